@@ -1,0 +1,42 @@
+#pragma once
+// The mail client as the exercise sees it: connect, send, disconnect, each
+// either done or failing with an ErrorCorreo that carries the text to show.
+
+#include <stdexcept>
+#include <string>
+
+namespace telvio {
+
+// The text is Windows-1252, ready for the pupil's error box.
+class ErrorCorreo : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct MensajeCorreo {
+  // Fixed beginning of the subject; the client adds the date and time of sending.
+  std::string asunto;
+  // Windows-1252 body: name, ", ", group, two blanks, the results line and CR LF.
+  std::string cuerpo;
+};
+
+// Receives the client's status lines (Windows-1252), on the thread that runs the
+// exercise.
+class ObservadorCorreo {
+ public:
+  virtual ~ObservadorCorreo() = default;
+  virtual void IdSMTP1Status(const std::string& texto) = 0;
+  virtual void IdSSLIOHandlerSocket1StatusInfo(const std::string& texto) = 0;
+};
+
+class ClienteCorreo {
+ public:
+  virtual ~ClienteCorreo() = default;
+  // Sender and recipients come from the client's own settings.
+  virtual void conecta() = 0;
+  virtual void envia(const MensajeCorreo& mensaje) = 0;
+  virtual void desconecta() = 0;
+  virtual void ponObservador(ObservadorCorreo* observador) = 0;
+};
+
+}  // namespace telvio

@@ -1,0 +1,172 @@
+#include "Texto.h"
+
+#include <array>
+
+namespace telvio {
+
+const std::string_view kNombresCategoria[kNumCategorias] = {
+    "LEXEMA", "PREFIJO", "INFIJO", "SUFIJO", "DESINENCIA", "G\xC9NERO", "N\xDAMERO"};
+
+void quitaBlancos(std::string& texto) {
+  if (texto.empty()) return;
+  std::size_t inicio = 0;
+  while (texto.size() - inicio > 1 && texto[inicio] == ' ') ++inicio;
+  std::size_t fin = texto.size();
+  while (fin - inicio > 1 && texto[fin - 1] == ' ') --fin;
+  if (inicio > 0 || fin < texto.size()) texto = texto.substr(inicio, fin - inicio);
+}
+
+std::string separaCampo(std::string& linea) {
+  const std::size_t dosPuntos = linea.find(':');
+  std::string campo = linea.substr(0, dosPuntos);
+  linea.erase(0, dosPuntos == std::string::npos ? linea.size() : dosPuntos + 1);
+  for (int k = 0; k < kNumCategorias; ++k) {
+    if (campo == kNombresCategoria[k]) return std::string(1, static_cast<char>('1' + k));
+  }
+  return campo;
+}
+
+NumeroClave convierteClave(std::string_view clave) {
+  // A whole number: an optional sign and decimal digits, nothing else, within
+  // the range of a 32-bit integer.
+  std::size_t i = 0;
+  bool negativo = false;
+  if (i < clave.size() && (clave[i] == '+' || clave[i] == '-')) negativo = clave[i++] == '-';
+  if (i == clave.size()) return {};
+  long long valor = 0;
+  for (; i < clave.size(); ++i) {
+    if (clave[i] < '0' || clave[i] > '9') return {};
+    valor = valor * 10 + (clave[i] - '0');
+    if (valor > 2147483648LL) return {};
+  }
+  if (negativo) valor = -valor;
+  if (valor > 2147483647LL) return {};
+  return {true, valor};
+}
+
+std::string normaliza(std::string_view texto) {
+  auto control = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  std::size_t inicio = 0, fin = texto.size();
+  while (inicio < fin && control(texto[inicio])) ++inicio;
+  while (fin > inicio && control(texto[fin - 1])) --fin;
+  while (inicio < fin && texto[inicio] == '(') ++inicio;
+
+  std::string sinParentesis;
+  sinParentesis.reserve(fin - inicio);
+  for (std::size_t i = inicio; i < fin; ++i)
+    if (texto[i] != ')') sinParentesis += texto[i];
+
+  // Every blank that touches a hyphen goes; other blanks stay.
+  std::string r;
+  r.reserve(sinParentesis.size());
+  for (std::size_t i = 0; i < sinParentesis.size(); ++i) {
+    const char c = sinParentesis[i];
+    if (c == ' ') {
+      std::size_t j = i;
+      while (j < sinParentesis.size() && sinParentesis[j] == ' ') ++j;
+      const bool guionDespues = j < sinParentesis.size() && sinParentesis[j] == '-';
+      const bool guionAntes = !r.empty() && r.back() == '-';
+      if (!guionDespues && !guionAntes) r.append(j - i, ' ');
+      i = j - 1;
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+std::string mayusculas(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::string recorta(std::string_view texto, std::size_t n) {
+  return std::string(texto.substr(0, n));
+}
+
+int porcentaje(long long parte, long long total) {
+  if (total == 0) return 0;
+  const long long numerador = 100 * parte;
+  long long q = numerador / total;
+  const long long resto = numerador % total;
+  if (2 * resto > total || (2 * resto == total && q % 2 != 0)) ++q;
+  return static_cast<int>(q);
+}
+
+namespace {
+// Code points of the bytes 0x80..0x9F; the five holes map to themselves.
+constexpr std::array<char32_t, 32> kAltos = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void anadeUtf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+}  // namespace
+
+char32_t cp1252AUnicode(unsigned char c) {
+  if (c >= 0x80 && c <= 0x9F) return kAltos[c - 0x80];
+  return c;
+}
+
+int unicodeACp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (std::size_t i = 0; i < kAltos.size(); ++i)
+    if (kAltos[i] == c) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+std::string cp1252AUtf8(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size() + texto.size() / 4);
+  for (char c : texto) anadeUtf8(r, cp1252AUnicode(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string utf8ACp1252(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    int largo = 0;
+    char32_t c = 0;
+    if (b < 0x80) { largo = 1; c = b; }
+    else if (b >= 0xC2 && b <= 0xDF) { largo = 2; c = b & 0x1F; }
+    else if (b >= 0xE0 && b <= 0xEF) { largo = 3; c = b & 0x0F; }
+    else if (b >= 0xF0 && b <= 0xF4) { largo = 4; c = b & 0x07; }
+    bool valido = largo > 0 && i + largo <= texto.size();
+    for (int j = 1; valido && j < largo; ++j) {
+      const auto cont = static_cast<unsigned char>(texto[i + j]);
+      if ((cont & 0xC0) != 0x80) valido = false;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if (valido && ((largo == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                   (largo == 4 && (c < 0x10000 || c > 0x10FFFF))))
+      valido = false;
+    if (!valido) {
+      r += '?';
+      ++i;
+      continue;
+    }
+    const int byte = unicodeACp1252(c);
+    r += byte < 0 ? '?' : static_cast<char>(byte);
+    i += largo;
+  }
+  return r;
+}
+
+}  // namespace telvio

@@ -1,0 +1,60 @@
+#pragma once
+// Text routines of the exercise. Every text here is single-byte Windows-1252,
+// one byte per character; conversion to and from Unicode happens only through
+// cp1252AUtf8 / utf8ACp1252, at the edge of the program.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace telvio {
+
+inline constexpr int kMaxPalabras = 14;
+inline constexpr int kNumCategorias = 7;
+inline constexpr std::size_t kLargoLinea = 80;      // word lines, words, pupil name and group
+inline constexpr std::size_t kLargoRespuesta = 66;  // answers and solutions
+
+// The seven category keys of a word file, in category order (1..7), Windows-1252.
+extern const std::string_view kNombresCategoria[kNumCategorias];
+
+// Removes blanks (code 32 only) at both ends, but never below one character:
+// a text of blanks becomes a single blank.
+void quitaBlancos(std::string& texto);
+
+// Takes the next field from the front of `linea`: the text up to the first ':'
+// (or all of it), removing that text and the ':' from `linea`. A field that is
+// exactly a category name is returned as that category's digit.
+std::string separaCampo(std::string& linea);
+
+// The category named by a key: its number when the key is a whole number
+// (after separaCampo has turned names into digits). Empty when the key is not
+// a whole number at all; a whole number outside 1..7 is returned as is.
+struct NumeroClave {
+  bool esNumero = false;
+  long long valor = 0;
+};
+NumeroClave convierteClave(std::string_view clave);
+
+// The normalised form of a typed term: control characters and blanks trimmed,
+// leading '(' and every ')' removed, blanks beside hyphens removed.
+std::string normaliza(std::string_view texto);
+
+// ASCII a-z to A-Z; every other byte (accented letters, ñ) unchanged.
+std::string mayusculas(std::string_view texto);
+
+// The first `n` characters of `texto`.
+std::string recorta(std::string_view texto, std::size_t n);
+
+// 100*parte/total rounded to the nearest whole number, halves to even; 0 when total is 0.
+int porcentaje(long long parte, long long total);
+
+// Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which have no
+// character in Windows-1252, travel as U+0081 etc. so the round trip is exact.
+// A character with no Windows-1252 form becomes '?'; invalid UTF-8 bytes too.
+std::string cp1252AUtf8(std::string_view texto);
+std::string utf8ACp1252(std::string_view texto);
+char32_t cp1252AUnicode(unsigned char c);
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int unicodeACp1252(char32_t c);
+
+}  // namespace telvio
