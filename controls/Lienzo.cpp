@@ -1,0 +1,400 @@
+#include "Lienzo.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr QRgb kOpaco = 0xff000000u;
+
+QRgb rgbDe(const QColor& c) { return c.rgb() | kOpaco; }
+
+// A source picture whose pixels can be read as 0xAARRGGBB words. RGB32 and the
+// ARGB32 formats are read in place; anything else is converted once (the only
+// allocation a copy can make).
+const QImage& comoRgb32(const QImage& img, QImage& convertida)
+{
+    switch (img.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return img;
+    default:
+        convertida = img.convertToFormat(QImage::Format_RGB32);
+        return convertida;
+    }
+}
+
+QRgb combina(ModoCopia modo, QRgb d, QRgb s)
+{
+    switch (modo) {
+    case ModoCopia::normal: return s | kOpaco;
+    case ModoCopia::invertida: return ~s | kOpaco;
+    case ModoCopia::y: return (d & s) | kOpaco;
+    case ModoCopia::o: return (d | s) | kOpaco;
+    case ModoCopia::xorDestino: return (d ^ s) | kOpaco;
+    }
+    return d;
+}
+
+} // namespace
+
+QColor colorSistema(ColorSistema c)
+{
+    const QPalette pal = QGuiApplication::palette();
+    switch (c) {
+    case clBtnFace: return pal.color(QPalette::Active, QPalette::Button);
+    case clBtnHighlight: return pal.color(QPalette::Active, QPalette::Light);
+    case clBtnShadow: return pal.color(QPalette::Active, QPalette::Dark);
+    case clWindowFrame: return pal.color(QPalette::Active, QPalette::Shadow);
+    case clGray: return QColor(128, 128, 128);
+    case clBlack: return QColor(0, 0, 0);
+    }
+    return QColor(0, 0, 0);
+}
+
+QFont fuenteDeAltura(const QString& familia, int altura)
+{
+    QFont f(familia);
+    f.setPixelSize(std::max(1, std::abs(altura)));
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+Lienzo::Lienzo(QImage& destino) : destino_(&destino)
+{
+    enlaza(destino);
+}
+
+void Lienzo::enlaza(QImage& destino)
+{
+    destino_ = &destino;
+    if (!destino_->isNull() && destino_->format() != QImage::Format_RGB32)
+        *destino_ = destino_->convertToFormat(QImage::Format_RGB32);
+}
+
+QColor Lienzo::pixel(int x, int y) const
+{
+    if (!destino_->valid(x, y))
+        return QColor();
+    return QColor::fromRgb(destino_->pixel(x, y));
+}
+
+void Lienzo::ponPixel(int x, int y, const QColor& c)
+{
+    if (destino_->valid(x, y))
+        reinterpret_cast<QRgb*>(destino_->scanLine(y))[x] = rgbDe(c);
+}
+
+// ---- Areas -------------------------------------------------------------------
+
+void Lienzo::rellenaColor(const QRect& r, QRgb c)
+{
+    const QRect a = r.intersected(destino_->rect());
+    if (a.isEmpty())
+        return;
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        QRgb* fila = reinterpret_cast<QRgb*>(destino_->scanLine(y));
+        std::fill(fila + a.left(), fila + a.left() + a.width(), c);
+    }
+}
+
+void Lienzo::rellena(const QRect& r)
+{
+    if (pincel.estilo == EstiloPincel::solido)
+        rellenaColor(r, rgbDe(pincel.color));
+}
+
+void Lienzo::contorno(const QRect& r)
+{
+    if (r.width() <= 0 || r.height() <= 0 || pincel.estilo != EstiloPincel::solido)
+        return;
+    const QRgb c = rgbDe(pincel.color);
+    const int l = r.left(), t = r.top(), der = l + r.width(), ab = t + r.height();
+    rellenaColor(rectExcl(l, t, der, t + 1), c);
+    rellenaColor(rectExcl(l, ab - 1, der, ab), c);
+    rellenaColor(rectExcl(l, t, l + 1, ab), c);
+    rellenaColor(rectExcl(der - 1, t, der, ab), c);
+}
+
+void Lienzo::rectangulo(const QRect& r)
+{
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    rellena(r);
+    const int l = r.left(), t = r.top(), der = l + r.width(), ab = t + r.height();
+    if (pluma.ancho <= 1) {
+        const QRgb c = rgbDe(pluma.color);
+        rellenaColor(rectExcl(l, t, der, t + 1), c);
+        rellenaColor(rectExcl(l, ab - 1, der, ab), c);
+        rellenaColor(rectExcl(l, t, l + 1, ab), c);
+        rellenaColor(rectExcl(der - 1, t, der, ab), c);
+        return;
+    }
+    // A wide pen is centred on the one-pixel outline, as the desktop canvas does.
+    QPainter p(destino_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(pluma.color, pluma.ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(l, t, r.width() - 1, r.height() - 1));
+}
+
+// ---- Lines -------------------------------------------------------------------
+
+void Lienzo::lineaPixeles(int x1, int y1, int x2, int y2, QRgb c)
+{
+    // Bresenham from (x1, y1) towards (x2, y2), end point excluded.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    if (dy == 0 && sx == 1) {  // the common horizontal case, row at a time
+        rellenaColor(rectExcl(x1, y1, x2, y1 + 1), c);
+        return;
+    }
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        if (destino_->valid(x, y))
+            reinterpret_cast<QRgb*>(destino_->scanLine(y))[x] = c;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void Lienzo::lineaAncha(QPoint a, QPoint b)
+{
+    QPainter p(destino_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(pluma.color, pluma.ancho, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.drawLine(a, b);
+}
+
+void Lienzo::mueveA(int x, int y) { posPluma_ = QPoint(x, y); }
+
+void Lienzo::lineaA(int x, int y)
+{
+    if (pluma.ancho <= 1)
+        lineaPixeles(posPluma_.x(), posPluma_.y(), x, y, rgbDe(pluma.color));
+    else
+        lineaAncha(posPluma_, QPoint(x, y));
+    posPluma_ = QPoint(x, y);
+}
+
+void Lienzo::linea(QPoint a, QPoint b)
+{
+    mueveA(a);
+    lineaA(b);
+}
+
+void Lienzo::polilinea(std::initializer_list<QPoint> puntos)
+{
+    if (puntos.size() == 0)
+        return;
+    auto it = puntos.begin();
+    mueveA(*it);
+    for (++it; it != puntos.end(); ++it)
+        lineaA(*it);
+}
+
+// ---- 3-D frames and focus ----------------------------------------------------
+
+QRect Lienzo::marco3D(const QRect& r, const QColor& claro, const QColor& oscuro, int ancho)
+{
+    pluma.ancho = 1;
+    QRect anillo = r;
+    for (int i = 0; i < ancho; ++i) {
+        const int l = anillo.left(), t = anillo.top();
+        const int der = l + anillo.width() - 1, ab = t + anillo.height() - 1;  // inclusive
+        pluma.color = claro;
+        polilinea({QPoint(l, ab), QPoint(l, t), QPoint(der, t)});
+        pluma.color = oscuro;
+        polilinea({QPoint(der, t), QPoint(der, ab), QPoint(l - 1, ab)});
+        anillo.adjust(1, 1, -1, -1);
+    }
+    return anillo;
+}
+
+void Lienzo::rectanguloFoco(const QRect& r)
+{
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const int l = r.left(), t = r.top(), der = l + r.width() - 1, ab = t + r.height() - 1;
+    auto invierte = [this](int x, int y) {
+        if (((x + y) & 1) == 0 && destino_->valid(x, y)) {
+            QRgb& p = reinterpret_cast<QRgb*>(destino_->scanLine(y))[x];
+            p ^= 0x00ffffffu;
+        }
+    };
+    for (int x = l; x <= der; ++x) {
+        invierte(x, t);
+        if (ab != t)
+            invierte(x, ab);
+    }
+    for (int y = t + 1; y < ab; ++y) {
+        invierte(l, y);
+        if (der != l)
+            invierte(der, y);
+    }
+}
+
+// ---- Copies ------------------------------------------------------------------
+
+void Lienzo::copiaConModo(const QRect& rDestino, const QImage& origenDado, const QRect& rOrigen,
+                          ModoCopia modo, bool reemplaza, QRgb reemplazado, QRgb porColor)
+{
+    if (rDestino.width() <= 0 || rDestino.height() <= 0 || rOrigen.width() <= 0
+        || rOrigen.height() <= 0 || origenDado.isNull())
+        return;
+    QImage convertida;
+    const QImage& origen = comoRgb32(origenDado, convertida);
+    const QRect visible = rDestino.intersected(destino_->rect());
+    if (visible.isEmpty())
+        return;
+    const bool mismaEscala = rDestino.size() == rOrigen.size();
+    const QRect limitesOrigen = origen.rect();
+    for (int dy = visible.top(); dy <= visible.bottom(); ++dy) {
+        const int sy = mismaEscala
+            ? rOrigen.top() + (dy - rDestino.top())
+            : rOrigen.top() + int(qint64(dy - rDestino.top()) * rOrigen.height() / rDestino.height());
+        if (sy < 0 || sy >= limitesOrigen.height())
+            continue;
+        const QRgb* filaO = reinterpret_cast<const QRgb*>(origen.constScanLine(sy));
+        QRgb* filaD = reinterpret_cast<QRgb*>(destino_->scanLine(dy));
+        for (int dx = visible.left(); dx <= visible.right(); ++dx) {
+            const int sx = mismaEscala
+                ? rOrigen.left() + (dx - rDestino.left())
+                : rOrigen.left() + int(qint64(dx - rDestino.left()) * rOrigen.width() / rDestino.width());
+            if (sx < 0 || sx >= limitesOrigen.width())
+                continue;
+            QRgb s = filaO[sx] | kOpaco;
+            if (reemplaza && s == reemplazado)
+                s = porColor;
+            filaD[dx] = combina(modo, filaD[dx], s);
+        }
+    }
+}
+
+void Lienzo::copia(const QRect& rDestino, const QImage& origen, const QRect& rOrigen)
+{
+    copiaConModo(rDestino, origen, rOrigen, modoCopia, false, 0, 0);
+}
+
+void Lienzo::dibuja(int x, int y, const QImage& origen)
+{
+    copia(QRect(QPoint(x, y), origen.size()), origen, origen.rect());
+}
+
+void Lienzo::estira(const QRect& rDestino, const QImage& origen)
+{
+    copia(rDestino, origen, origen.rect());
+}
+
+void Lienzo::copiaConPincel(const QRect& rDestino, const QImage& origen, const QRect& rOrigen,
+                            const QColor& reemplazado)
+{
+    copiaConModo(rDestino, origen, rOrigen, ModoCopia::normal, true, rgbDe(reemplazado),
+                 rgbDe(pincel.color));
+}
+
+void Lienzo::dibujaTransparente(int x, int y, const QImage& origen, const QColor& transparente)
+{
+    const QRect rDestino(QPoint(x, y), origen.size());
+    const QRgb t = rgbDe(transparente);
+    // (D AND S) OR S is S, and (D AND white) OR black is D: the two passes give
+    // the picture where it is opaque and leave the destination where it is not.
+    copiaConModo(rDestino, origen, origen.rect(), ModoCopia::y, true, t, 0xffffffffu);
+    copiaConModo(rDestino, origen, origen.rect(), ModoCopia::o, true, t, kOpaco);
+}
+
+// ---- Text --------------------------------------------------------------------
+
+QSize Lienzo::extensionTexto(const QString& texto) const
+{
+    const QFontMetrics fm(fuente, destino_);
+    return QSize(fm.horizontalAdvance(texto), fm.height());
+}
+
+void Lienzo::escribeEn(const QRect* recorte, int x, int y, const QString& texto)
+{
+    if (destino_->isNull())
+        return;
+    QPainter p(destino_);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(fuente);
+    if (recorte)
+        p.setClipRect(*recorte);
+    const QFontMetrics fm(fuente, destino_);
+    const QRect celda(x, y, fm.horizontalAdvance(texto), fm.height());
+    if (pincel.estilo == EstiloPincel::solido)
+        p.fillRect(celda, pincel.color);
+    p.setPen(colorFuente);
+    p.drawText(x, y + fm.ascent(), texto);
+}
+
+void Lienzo::escribe(int x, int y, const QString& texto) { escribeEn(nullptr, x, y, texto); }
+
+void Lienzo::escribeRecortado(const QRect& recorte, int x, int y, const QString& texto)
+{
+    escribeEn(&recorte, x, y, texto);
+}
+
+QRect Lienzo::escribeCentrado(const QRect& r, const QString& texto)
+{
+    if (destino_->isNull())
+        return QRect();
+    // The marked character is the one after the first single "&".
+    QString visible;
+    visible.reserve(texto.size());
+    qsizetype marcada = -1;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] == u'&') {
+            if (i + 1 >= texto.size())
+                break;
+            if (texto[i + 1] != u'&' && marcada < 0)
+                marcada = visible.size();
+            visible += texto[++i];
+            continue;
+        }
+        visible += texto[i];
+    }
+    const QFontMetrics fm(fuente, destino_);
+    const QSize ext(fm.horizontalAdvance(visible), fm.height());
+    const QRect celda(r.left() + (r.width() - ext.width()) / 2,
+                      r.top() + (r.height() - ext.height()) / 2, ext.width(), ext.height());
+    QPainter p(destino_);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(fuente);
+    p.setClipRect(r);
+    if (pincel.estilo == EstiloPincel::solido)
+        p.fillRect(celda, pincel.color);
+    p.setPen(colorFuente);
+    const int base = celda.top() + fm.ascent();
+    p.drawText(celda.left(), base, visible);
+    if (marcada >= 0) {
+        const int x1 = celda.left() + fm.horizontalAdvance(visible.left(marcada));
+        const int x2 = celda.left() + fm.horizontalAdvance(visible.left(marcada + 1));
+        const int grosor = std::max(1, fm.lineWidth());
+        p.fillRect(QRect(x1, base + fm.underlinePos(), x2 - x1, grosor), colorFuente);
+    }
+    return celda;
+}
+
+QString Lienzo::sinAmpersands(const QString& texto)
+{
+    QString s;
+    s.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] == u'&') {
+            if (i + 1 < texto.size())
+                s += texto[++i];  // "&&" gives "&", "&x" gives "x"
+            continue;
+        }
+        s += texto[i];
+    }
+    return s;
+}
