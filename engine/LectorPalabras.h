@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,14 @@ class FuenteBytes {
   virtual void rebobina(unsigned long long desplazamiento) = 0;
 };
 
+// A failed read or seek; `codigo` is the system's errno.
 class ErrorFuente : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ErrorFuente(int codigo);
+  int codigo() const { return codigo_; }
+
+ private:
+  int codigo_;
 };
 
 class FuenteMemoria final : public FuenteBytes {

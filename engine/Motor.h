@@ -30,9 +30,10 @@ std::string correoEnviado();
 
 class Motor : public ObservadorCorreo {
  public:
-  // `carpetaInicial` is where the file dialog opens; `correo` may be null when
-  // the program has no mail client (the press then reports that as an error).
-  Motor(Ventana& ventana, ClienteCorreo* correo, std::string carpetaInicial);
+  // `carpetaInicial` is where the file dialog opens (empty: the current working
+  // directory at each load); `correo` may be null when the program has no mail
+  // client (a send then reports that in the error box).
+  Motor(Ventana& ventana, ClienteCorreo* correo, std::string carpetaInicial = {});
   ~Motor() override;
 
   Ejercicio& estado() { return e_; }
@@ -42,8 +43,11 @@ class Motor : public ObservadorCorreo {
   // Main window created: counters reset, then the first load.
   void FormCreate();
   void LeeFichClick();
-  // Loads a chosen file as the dialog's confirmation would.
+  // Loads a chosen file as the dialog's confirmation would. The exercise is
+  // replaced only when the whole file was read without error.
   void cargaFichero(const std::string& ruta);
+  // Name without folder of the file last loaded, Windows-1252.
+  const std::string& nombreFichero() const { return nombreFichero_; }
 
   void SelPanel1Change();
   void SelPanel1MouseDown();

@@ -13,7 +13,8 @@ void quitaBlancos(std::string& texto) {
   while (texto.size() - inicio > 1 && texto[inicio] == ' ') ++inicio;
   std::size_t fin = texto.size();
   while (fin - inicio > 1 && texto[fin - 1] == ' ') --fin;
-  if (inicio > 0 || fin < texto.size()) texto = texto.substr(inicio, fin - inicio);
+  texto.erase(fin);
+  texto.erase(0, inicio);
 }
 
 std::string separaCampo(std::string& linea) {

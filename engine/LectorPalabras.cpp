@@ -1,0 +1,389 @@
+#include "LectorPalabras.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace telvio {
+
+ErrorFuente::ErrorFuente(int codigo) : std::runtime_error(std::strerror(codigo)), codigo_(codigo) {}
+
+std::size_t FuenteMemoria::lee(char* destino, std::size_t n) {
+  const std::size_t k = std::min(n, datos_.size() - pos_);
+  std::memcpy(destino, datos_.data() + pos_, k);
+  pos_ += k;
+  return k;
+}
+
+void FuenteMemoria::rebobina(unsigned long long desplazamiento) {
+  pos_ = static_cast<std::size_t>(std::min<unsigned long long>(desplazamiento, datos_.size()));
+}
+
+std::size_t FuenteFichero::lee(char* destino, std::size_t n) {
+  const std::size_t k = std::fread(destino, 1, n, f_);
+  if (k < n && std::ferror(f_)) {
+    throw ErrorFuente(errno);
+  }
+  return k;
+}
+
+void FuenteFichero::rebobina(unsigned long long desplazamiento) {
+  std::clearerr(f_);
+  if (fseeko(f_, static_cast<off_t>(desplazamiento), SEEK_SET) != 0) {
+    throw ErrorFuente(errno);
+  }
+}
+
+namespace {
+
+constexpr std::size_t kBuffer = 1 << 16;
+constexpr unsigned char kCtrlZ = 26;
+
+constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
+constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+
+inline bool tieneByte(std::uint64_t x, unsigned char b) {
+  const std::uint64_t v = x ^ (kUnos * b);
+  return ((v - kUnos) & ~v & kAltos) != 0;
+}
+
+// Length of the leading run of plain bytes: no CR, no Ctrl-Z and, unless
+// `altosNormales`, no byte above 127.
+std::size_t tramoLlano(const char* p, std::size_t n, bool altosNormales) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (tieneByte(x, '\r') || tieneByte(x, kCtrlZ) || (!altosNormales && (x & kAltos))) break;
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '\r' || c == kCtrlZ || (!altosNormales && c >= 0x80)) break;
+  }
+  return i;
+}
+
+// Incremental UTF-8 validation.
+class ValidadorUtf8 {
+ public:
+  // False as soon as the bytes seen so far cannot be UTF-8.
+  bool alimenta(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+      if (pendientes_ == 0) {
+        // Skip plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+          std::uint64_t x;
+          std::memcpy(&x, p + i, 8);
+          if (x & kAltos) break;
+          i += 8;
+        }
+        if (i >= n) break;
+        const auto b = static_cast<unsigned char>(p[i++]);
+        if (b < 0x80) continue;
+        multibyte_ = true;
+        if (b >= 0xC2 && b <= 0xDF) { pendientes_ = 1; min_ = 0x80; max_ = 0xBF; }
+        else if (b == 0xE0) { pendientes_ = 2; min_ = 0xA0; max_ = 0xBF; }
+        else if (b == 0xED) { pendientes_ = 2; min_ = 0x80; max_ = 0x9F; }
+        else if (b >= 0xE1 && b <= 0xEF) { pendientes_ = 2; min_ = 0x80; max_ = 0xBF; }
+        else if (b == 0xF0) { pendientes_ = 3; min_ = 0x90; max_ = 0xBF; }
+        else if (b == 0xF4) { pendientes_ = 3; min_ = 0x80; max_ = 0x8F; }
+        else if (b >= 0xF1 && b <= 0xF3) { pendientes_ = 3; min_ = 0x80; max_ = 0xBF; }
+        else return valido_ = false;
+      } else {
+        const auto b = static_cast<unsigned char>(p[i++]);
+        if (b < min_ || b > max_) return valido_ = false;
+        min_ = 0x80;
+        max_ = 0xBF;
+        --pendientes_;
+      }
+    }
+    return true;
+  }
+  bool completo() const { return valido_ && pendientes_ == 0; }
+  bool multibyte() const { return multibyte_; }
+
+ private:
+  int pendientes_ = 0;
+  unsigned char min_ = 0x80, max_ = 0xBF;
+  bool valido_ = true;
+  bool multibyte_ = false;
+};
+
+// The bytes of the source as lines of Windows-1252 text, following the line
+// rules of a word file: LF or CR LF ends a line, a lone CR is dropped, Ctrl-Z
+// ends the input, only the first 80 characters of a line are kept.
+//
+// The encoding is settled lazily: as long as only ASCII has been met both
+// readings agree; at the first byte above 127 the rest of the source is checked
+// once, and the file is UTF-8 when all of it is valid UTF-8.
+class LectorLineas {
+ public:
+  explicit LectorLineas(FuenteBytes& fuente) : fuente_(fuente) {}
+
+  // False at the end of the input. `cortada` tells whether characters beyond the
+  // 80th were skipped.
+  bool siguiente(std::string& linea, bool& cortada) {
+    linea.clear();
+    cortada = false;
+    if (terminado_) return false;
+    bool algo = false;
+    for (;;) {
+      if (pos_ == len_ && !rellena()) {
+        terminado_ = true;
+        if (algo) ++numero_;
+        return algo;
+      }
+      algo = true;
+      const char* p = buf_ + pos_;
+      const std::size_t n = len_ - pos_;
+      const void* fl = std::memchr(p, '\n', n);
+      const std::size_t tramo = fl ? static_cast<std::size_t>(static_cast<const char*>(fl) - p) : n;
+      const std::size_t llano = tramoLlano(p, tramo, estado_ == Estado::Cp1252);
+      anade(linea, p, llano, cortada);
+      pos_ += llano;
+      if (llano < tramo) {
+        const auto c = static_cast<unsigned char>(buf_[pos_]);
+        if (c == '\r') {
+          ++pos_;
+        } else if (c == kCtrlZ) {
+          terminado_ = true;
+          ++numero_;
+          return true;
+        } else if (estado_ == Estado::Indeciso) {
+          decide();
+        } else {
+          anadeUtf8(linea, cortada);
+        }
+        continue;
+      }
+      if (fl) {
+        ++pos_;
+        ++numero_;
+        return true;
+      }
+    }
+  }
+
+  long long numero() const { return numero_; }
+  Codificacion codificacion() const {
+    return estado_ == Estado::Utf8 ? Codificacion::Utf8 : Codificacion::Windows1252;
+  }
+
+ private:
+  enum class Estado { Indeciso, Cp1252, Utf8 };
+
+  static void anade(std::string& linea, const char* p, std::size_t n, bool& cortada) {
+    const std::size_t cabe = kLargoLinea - linea.size();
+    if (n > cabe) {
+      cortada = true;
+      n = cabe;
+    }
+    linea.append(p, n);
+  }
+
+  bool rellena() {
+    // Keep up to three unread bytes: a UTF-8 sequence may straddle two reads.
+    const std::size_t quedan = len_ - pos_;
+    std::memmove(buf_, buf_ + pos_, quedan);
+    inicioBuf_ += pos_;
+    pos_ = 0;
+    len_ = quedan;
+    const std::size_t k = fuente_.lee(buf_ + len_, kBuffer - len_);
+    len_ += k;
+    return k > 0;
+  }
+
+  // At the first byte above 127: check the rest of the source, then come back.
+  void decide() {
+    const unsigned long long desde = inicioBuf_ + pos_;
+    ValidadorUtf8 v;
+    fuente_.rebobina(desde);
+    bool valido = true;
+    for (;;) {
+      const std::size_t k = fuente_.lee(buf_, kBuffer);
+      if (k == 0) break;
+      if (!v.alimenta(buf_, k)) {
+        valido = false;
+        break;
+      }
+    }
+    estado_ = valido && v.completo() ? Estado::Utf8 : Estado::Cp1252;
+    // A byte-order mark at the very start is not text.
+    unsigned long long vuelta = desde;
+    if (estado_ == Estado::Utf8 && desde == 0) {
+      char bom[3] = {};
+      fuente_.rebobina(0);
+      std::size_t leidos = 0;
+      while (leidos < 3) {
+        const std::size_t k = fuente_.lee(bom + leidos, 3 - leidos);
+        if (k == 0) break;
+        leidos += k;
+      }
+      if (leidos == 3 && std::memcmp(bom, "\xEF\xBB\xBF", 3) == 0) vuelta = 3;
+    }
+    fuente_.rebobina(vuelta);
+    inicioBuf_ = vuelta;
+    pos_ = len_ = 0;
+  }
+
+  // One UTF-8 character at pos_ (the source was checked, so it is complete).
+  void anadeUtf8(std::string& linea, bool& cortada) {
+    const auto b = static_cast<unsigned char>(buf_[pos_]);
+    const int largo = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (len_ - pos_ < static_cast<std::size_t>(largo)) rellena();
+    if (len_ - pos_ < static_cast<std::size_t>(largo)) {
+      // Cannot happen on a checked source; treat the byte as unknown.
+      ++pos_;
+      char q = '?';
+      anade(linea, &q, 1, cortada);
+      return;
+    }
+    char32_t c = b & (largo == 2 ? 0x1F : largo == 3 ? 0x0F : 0x07);
+    for (int j = 1; j < largo; ++j) c = (c << 6) | (static_cast<unsigned char>(buf_[pos_ + j]) & 0x3F);
+    pos_ += largo;
+    const int byte = unicodeACp1252(c);
+    const char ch = byte < 0 ? '?' : static_cast<char>(byte);
+    anade(linea, &ch, 1, cortada);
+  }
+
+  FuenteBytes& fuente_;
+  char buf_[kBuffer];
+  std::size_t pos_ = 0, len_ = 0;
+  unsigned long long inicioBuf_ = 0;
+  long long numero_ = 0;
+  bool terminado_ = false;
+  Estado estado_ = Estado::Indeciso;
+};
+
+bool contiene(const std::string& t, std::string_view s) { return t.find(s) != std::string::npos; }
+
+bool esNombreCategoria(std::string_view t) {
+  for (auto nombre : kNombresCategoria)
+    if (t == nombre) return true;
+  return false;
+}
+
+}  // namespace
+
+Codificacion detectaCodificacion(FuenteBytes& fuente) {
+  fuente.rebobina(0);
+  ValidadorUtf8 v;
+  char buf[kBuffer];
+  bool bom = false;
+  bool primero = true;
+  for (;;) {
+    const std::size_t k = fuente.lee(buf, sizeof buf);
+    if (k == 0) break;
+    if (primero && k >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) bom = true;
+    primero = false;
+    if (!v.alimenta(buf, k)) return Codificacion::Windows1252;
+  }
+  return v.completo() && (v.multibyte() || bom) ? Codificacion::Utf8 : Codificacion::Windows1252;
+}
+
+ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opciones) {
+  LectorLineas lector(fuente);
+  ResultadoLectura r;
+  int contadas = 0;  // words met, also after a bad key when reading goes on
+
+  auto avisa = [&](Suceso s, std::string texto = {}, int palabra = 0, int categoria = 0) {
+    if (opciones.alSuceso) opciones.alSuceso(Aviso{s, lector.numero(), std::move(texto), palabra, categoria});
+  };
+
+  std::string linea;
+  bool cortada = false;
+  auto lee = [&]() {
+    if (!lector.siguiente(linea, cortada)) return false;
+    if (cortada) avisa(Suceso::LineaCortada, linea, contadas);
+    quitaBlancos(linea);
+    return true;
+  };
+
+  for (;;) {
+    // A word is expected: lines shorter than two characters are skipped.
+    bool saltoLineaCorta = false;
+    for (;;) {
+      if (!lee()) {
+        avisa(Suceso::FinSinFln);
+        r.codificacion = lector.codificacion();
+        return r;
+      }
+      if (linea.size() > 1) break;
+      if (linea.size() == 1) {
+        avisa(Suceso::LineaCortaSaltada, linea);
+        saltoLineaCorta = true;
+      }
+    }
+    if (contiene(linea, "FLN")) {
+      avisa(Suceso::Fin, linea);
+      break;
+    }
+    if (contiene(mayusculas(linea), "FLN")) avisa(Suceso::FlnMinusculas, linea);
+    if (contadas == kMaxPalabras) {
+      avisa(Suceso::PalabraSobrante, linea);
+      break;
+    }
+    ++contadas;
+    PalabraCargada* actual = nullptr;
+    if (!r.error) {
+      r.palabras.push_back(PalabraCargada{lector.numero(), linea, {}});
+      actual = &r.palabras.back();
+    }
+    if (saltoLineaCorta) avisa(Suceso::PalabraTrasLineaCorta, linea, contadas);
+    avisa(Suceso::PalabraLeida, linea, contadas);
+
+    // The word's body, up to the line with '*'.
+    std::array<bool, kNumCategorias + 1> dada{};
+    for (;;) {
+      if (!lee()) {
+        avisa(Suceso::FinSinAsterisco, {}, contadas);
+        r.codificacion = lector.codificacion();
+        return r;
+      }
+      if (linea.empty()) continue;
+      if (contiene(linea, "*")) {
+        if (contiene(linea, ":")) avisa(Suceso::ValorPerdido, linea, contadas);
+        break;
+      }
+      if (!contiene(linea, ":")) {
+        avisa(Suceso::LineaIgnorada, linea, contadas);
+        continue;
+      }
+      std::string resto = linea;
+      const std::string clave = separaCampo(resto);
+      const bool valorEsNombre = esNombreCategoria(std::string_view(resto).substr(0, resto.find(':')));
+      std::string valor = separaCampo(resto);
+      const NumeroClave numero = convierteClave(clave);
+      if (!numero.esNumero) {
+        Aviso a{Suceso::ClaveErronea, lector.numero(), clave, contadas, 0};
+        if (opciones.alSuceso) opciones.alSuceso(a);
+        if (!r.error) r.error = a;
+        actual = nullptr;  // what follows a bad key is never loaded
+        if (!opciones.seguirTrasError) {
+          r.codificacion = lector.codificacion();
+          return r;
+        }
+        continue;
+      }
+      if (numero.valor < 1 || numero.valor > kNumCategorias) {
+        avisa(Suceso::ClaveFueraDeRango, clave, contadas);
+        continue;
+      }
+      const int k = static_cast<int>(numero.valor);
+      if (valorEsNombre) avisa(Suceso::ValorEsCategoria, valor, contadas, k);
+      quitaBlancos(valor);
+      if (valor.size() > kLargoRespuesta) {
+        avisa(Suceso::ValorCortado, valor, contadas, k);
+        valor.resize(kLargoRespuesta);
+      }
+      if (dada[k]) avisa(Suceso::ValorRepetido, valor, contadas, k);
+      dada[k] = true;
+      if (actual) actual->soluciones[k - 1] = std::move(valor);
+    }
+  }
+  r.codificacion = lector.codificacion();
+  return r;
+}
+
+}  // namespace telvio

@@ -1,0 +1,231 @@
+#include "LectorPalabras.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace telvio {
+namespace {
+
+ResultadoLectura lee(std::string_view datos, std::vector<Aviso>* avisos = nullptr,
+                     bool seguir = false) {
+  FuenteMemoria f(datos);
+  OpcionesLectura op;
+  op.seguirTrasError = seguir;
+  if (avisos) op.alSuceso = [avisos](const Aviso& a) { avisos->push_back(a); };
+  return leePalabras(f, op);
+}
+
+std::string leeFichero(const std::string& nombre) {
+  std::ifstream in(std::string(TELVIO_FIXTURES) + "/" + nombre, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Words and their answers as one readable text: "niñas[1=niñ 6=a 7=s]".
+std::string resumen(const ResultadoLectura& r) {
+  std::string t;
+  for (const auto& p : r.palabras) {
+    if (!t.empty()) t += " | ";
+    t += p.palabra + "[";
+    bool primero = true;
+    for (int k = 0; k < kNumCategorias; ++k) {
+      if (p.soluciones[k].empty()) continue;
+      if (!primero) t += ' ';
+      primero = false;
+      t += std::to_string(k + 1) + "=" + p.soluciones[k];
+    }
+    t += "]";
+  }
+  if (r.error) t += " ERROR@" + std::to_string(r.error->linea);
+  return t;
+}
+
+TEST(LeePalabras, EjemploCargaDosPalabras) {
+  const auto r = lee(leeFichero("ejemplo.txt"));
+  EXPECT_EQ(resumen(r), "ni\xF1" "as[1=ni\xF1 6=a 7=s] | deshacer[1=hac 2=des 5=er]");
+  EXPECT_EQ(r.codificacion, Codificacion::Windows1252);
+  ASSERT_EQ(r.palabras.size(), 2u);
+  EXPECT_EQ(r.palabras[0].linea, 1);
+  EXPECT_EQ(r.palabras[1].linea, 6);
+}
+
+TEST(LeePalabras, UnFicheroUtf8SeLeeComoElMismoEnWindows1252) {
+  const auto esperado = resumen(lee(leeFichero("ejemplo.txt")));
+  for (const char* nombre : {"ejemplo_utf8.txt", "ejemplo_utf8_bom.txt"}) {
+    SCOPED_TRACE(nombre);
+    const auto r = lee(leeFichero(nombre));
+    EXPECT_EQ(resumen(r), esperado);
+    EXPECT_EQ(r.codificacion, Codificacion::Utf8);
+  }
+}
+
+struct CasoGramatica {
+  const char* nombre;
+  std::string fichero;
+  std::string esperado;
+};
+
+class Gramatica : public ::testing::TestWithParam<CasoGramatica> {};
+
+TEST_P(Gramatica, CargaLoQueDicenLasReglas) {
+  EXPECT_EQ(resumen(lee(GetParam().fichero)), GetParam().esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Gramatica,
+    ::testing::Values(
+        CasoGramatica{"PalabraDeUnaLetraTomaLaSiguienteLinea", "a\nLEXEMA: a\nN\xDAMERO: s\n*\nFLN\n",
+                      "LEXEMA: a[7=s]"},
+        CasoGramatica{"LineasEnBlancoEntrePalabrasYEnElCuerpo",
+                      "\n   \n\ncasa\n\nLEXEMA: cas\n   \nG\xC9NERO: a\n*\n\n  \nFLN\n",
+                      "casa[1=cas 6=a]"},
+        CasoGramatica{"FlnEnMinusculasNoTermina", "fln\nLEXEMA: x\n*\nFLN\n", "fln[1=x]"},
+        CasoGramatica{"FlnDentroDeOtroTextoTermina", "casa\n*\nXFLNX\notra\n*\n", "casa[]"},
+        CasoGramatica{"ClaveConYSinBlancoYPorDigito",
+                      "uno\nLEXEMA: ni\xF1\n*\ndos\nLEXEMA:ni\xF1\n*\ntres\n1:ni\xF1\n*\nFLN\n",
+                      "uno[1=ni\xF1] | dos[1=ni\xF1] | tres[1=ni\xF1]"},
+        CasoGramatica{"SegundoDosPuntosCortaElValor", "casa\nLEXEMA: a:b\n*\nFLN\n", "casa[1=a]"},
+        CasoGramatica{"AsteriscoEnLineaDeClaveTerminaSinGuardar",
+                      "casa\nLEXEMA: cas *\nSUFIJO: x\n*\nFLN\n", "casa[] | SUFIJO: x[]"},
+        CasoGramatica{"ComentarioSinDosPuntosNoCambiaNada", "casa\nesto es un comentario\nLEXEMA: cas\n*\nFLN\n",
+                      "casa[1=cas]"},
+        CasoGramatica{"PalabraSeguidaDeAsterisco", "casa\n*\nFLN\n", "casa[]"},
+        CasoGramatica{"ValorRepetidoReemplaza", "casa\nLEXEMA: a\nLEXEMA: b\n*\nFLN\n", "casa[1=b]"},
+        CasoGramatica{"ValorQueEsNombreDeCategoriaSeGuardaComoDigito", "casa\nSUFIJO:LEXEMA\n*\nFLN\n",
+                      "casa[4=1]"},
+        CasoGramatica{"ClaveNumericaFueraDeRangoNoGuarda", "casa\n8: x\n0: y\nLEXEMA: cas\n*\nFLN\n",
+                      "casa[1=cas]"},
+        CasoGramatica{"ValorLargoSeCortaA66", "casa\nLEXEMA: " + std::string(70, 'x') + "\n*\nFLN\n",
+                      "casa[1=" + std::string(66, 'x') + "]"},
+        CasoGramatica{"LineaLargaSoloCuentan80", std::string(90, 'p') + "\n*\nFLN\n",
+                      std::string(80, 'p') + "[]"},
+        CasoGramatica{"CrSueltoSeDescartaYCrLfTerminaLinea", "ca\rsa\r\nLEXEMA: cas\r\r\n*\r\nFLN", "casa[1=cas]"},
+        CasoGramatica{"CtrlZTerminaLaEntrada", "casa\nLEXEMA: cas\n*\n\x1Aotra\n*\nFLN\n", "casa[1=cas]"},
+        CasoGramatica{"SinFlnTerminaAlFinal", "casa\nLEXEMA: cas\n*\notra", "casa[1=cas] | otra[]"},
+        CasoGramatica{"SinAsteriscoFinalConservaLoLeido", "casa\nLEXEMA: cas", "casa[1=cas]"},
+        CasoGramatica{"FicheroVacio", "", ""},
+        CasoGramatica{"BytesNulosSonTexto", std::string("ca\0a\nLEXEMA: x\n*\nFLN\n", 21),
+                      std::string("ca\0a[1=x]", 9)},
+        CasoGramatica{"SoloBlancosEnValorQuedaUnBlanco", "casa\nLEXEMA:   :x\n*\nFLN\n", "casa[1= ]"},
+        CasoGramatica{"ClaveConBlancoEsError", "casa\nLEXEMA : cas\n*\nFLN\n", "casa[] ERROR@2"},
+        CasoGramatica{"ClaveEnMinusculasEsError", "casa\nlexema: cas\n*\nFLN\n", "casa[] ERROR@2"},
+        CasoGramatica{"ClaveVaciaEsError", "casa\nLEXEMA: cas\n: x\n*\nFLN\n", "casa[1=cas] ERROR@3"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(LeePalabras, QuincePalabrasCarganCatorceEnOrden) {
+  const auto r = lee(leeFichero("quince_palabras.txt"));
+  ASSERT_EQ(r.palabras.size(), 14u);
+  EXPECT_EQ(r.palabras[0].palabra, "palabra1");
+  EXPECT_EQ(r.palabras[0].soluciones[0], "lex1");
+  EXPECT_EQ(r.palabras[13].palabra, "palabra14");
+  EXPECT_FALSE(r.error);
+}
+
+TEST(LeePalabras, Windows1252ConBytesQueNoSonUtf8) {
+  // "ni\xF1as" is not UTF-8, so every byte is a Windows-1252 character.
+  const auto r = lee("ni\xF1" "as\nLEXEMA: ni\xF1\n*\nFLN\n\xC3\xB1");
+  EXPECT_EQ(r.codificacion, Codificacion::Windows1252);
+  EXPECT_EQ(resumen(r), "ni\xF1" "as[1=ni\xF1]");
+}
+
+TEST(LeePalabras, Utf8SinEquivalenteSeVuelveInterrogacion) {
+  const auto r = lee("caf\xC3\xA9\xE2\x86\x92\nLEXEMA: caf\n*\nFLN\n");
+  EXPECT_EQ(r.codificacion, Codificacion::Utf8);
+  EXPECT_EQ(resumen(r), "caf\xE9?[1=caf]");
+}
+
+TEST(LeePalabras, Utf8CuentaCaracteresNoBytes) {
+  // 80 two-byte characters fit in a word line.
+  std::string palabra;
+  for (int i = 0; i < 85; ++i) palabra += "\xC3\xB1";
+  const auto r = lee(palabra + "\n*\nFLN\n");
+  ASSERT_EQ(r.palabras.size(), 1u);
+  EXPECT_EQ(r.palabras[0].palabra, std::string(80, '\xF1'));
+}
+
+TEST(LeePalabras, LineaEnormeNoCreceLaMemoria) {
+  std::string datos = "casa\nLEXEMA: cas\n" + std::string(5'000'000, 'x') + "\n*\nFLN\n";
+  const auto r = lee(datos);
+  EXPECT_EQ(resumen(r), "casa[1=cas]");
+}
+
+struct CasoSuceso {
+  const char* nombre;
+  std::string fichero;
+  Suceso suceso;
+  long long linea;
+};
+
+class Sucesos : public ::testing::TestWithParam<CasoSuceso> {};
+
+TEST_P(Sucesos, SeAvisaEnSuLinea) {
+  std::vector<Aviso> avisos;
+  lee(GetParam().fichero, &avisos, true);
+  bool visto = false;
+  for (const auto& a : avisos)
+    if (a.suceso == GetParam().suceso) {
+      EXPECT_EQ(a.linea, GetParam().linea);
+      visto = true;
+      break;
+    }
+  EXPECT_TRUE(visto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Sucesos,
+    ::testing::Values(
+        CasoSuceso{"ClaveErronea", "casa\n\nLEXEMA : x\n*\nFLN\n", Suceso::ClaveErronea, 3},
+        CasoSuceso{"ClaveFueraDeRango", "casa\n9: x\n*\nFLN\n", Suceso::ClaveFueraDeRango, 2},
+        CasoSuceso{"LineaCortaSaltada", "\na\nLEXEMA: x\n*\nFLN\n", Suceso::LineaCortaSaltada, 2},
+        CasoSuceso{"PalabraTrasLineaCorta", "\na\nLEXEMA: x\n*\nFLN\n", Suceso::PalabraTrasLineaCorta, 3},
+        CasoSuceso{"LineaCortada", "casa\nLEXEMA: " + std::string(80, 'x') + "\n*\nFLN\n",
+                   Suceso::LineaCortada, 2},
+        CasoSuceso{"ValorCortado", "casa\nLEXEMA: " + std::string(67, 'x') + "\n*\nFLN\n",
+                   Suceso::ValorCortado, 2},
+        CasoSuceso{"ValorPerdido", "casa\nLEXEMA: x*\nFLN\n", Suceso::ValorPerdido, 2},
+        CasoSuceso{"ValorRepetido", "casa\nLEXEMA: x\n1: y\n*\nFLN\n", Suceso::ValorRepetido, 3},
+        CasoSuceso{"LineaIgnorada", "casa\ncomentario\n*\nFLN\n", Suceso::LineaIgnorada, 2},
+        CasoSuceso{"FlnMinusculas", "casa\n*\nFln\n*\nFLN\n", Suceso::FlnMinusculas, 3},
+        CasoSuceso{"FinSinFln", "casa\n*\n", Suceso::FinSinFln, 2},
+        CasoSuceso{"FinSinAsterisco", "casa\nLEXEMA: x\n", Suceso::FinSinAsterisco, 2},
+        CasoSuceso{"ValorEsCategoria", "casa\nSUFIJO:LEXEMA\n*\nFLN\n", Suceso::ValorEsCategoria, 2},
+        CasoSuceso{"PalabraSobrante", leeFichero("quince_palabras.txt"), Suceso::PalabraSobrante, 43},
+        CasoSuceso{"Fin", "casa\n*\nFLN\n", Suceso::Fin, 3}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(LeePalabras, SiguiendoTrasErrorAvisaDeCadaClaveMalaYNoCargaLoPosterior) {
+  std::vector<Aviso> avisos;
+  const auto r = lee("uno\nLEXEMA: a\nmal: b\nSUFIJO: c\n*\ndos\nfatal: x\n*\nFLN\n", &avisos, true);
+  int malas = 0;
+  for (const auto& a : avisos) malas += a.suceso == Suceso::ClaveErronea;
+  EXPECT_EQ(malas, 2);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->linea, 3);
+  EXPECT_EQ(resumen(r), "uno[1=a] ERROR@3");
+}
+
+TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
+  struct {
+    std::string datos;
+    Codificacion esperada;
+  } casos[] = {{"", Codificacion::Windows1252},
+               {"solo ascii\n", Codificacion::Windows1252},
+               {"\xEF\xBB\xBFsolo ascii", Codificacion::Utf8},
+               {"ni\xC3\xB1" "as", Codificacion::Utf8},
+               {"ni\xF1" "as", Codificacion::Windows1252},
+               {"ni\xC3", Codificacion::Windows1252},
+               {"\xC0\x80", Codificacion::Windows1252},
+               {"\xED\xA0\x80", Codificacion::Windows1252}};
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.datos);
+    FuenteMemoria f(c.datos);
+    EXPECT_EQ(detectaCodificacion(f), c.esperada);
+  }
+}
+
+}  // namespace
+}  // namespace telvio

@@ -1,0 +1,94 @@
+#pragma once
+// A window that remembers what the engine told it, for the engine's tests.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Ventana.h"
+
+namespace telvio {
+
+class VentanaFalsa : public Ventana {
+ public:
+  struct Formato {
+    std::string campo;
+    int inicio, largo;
+    Color color;
+    bool negrita;
+  };
+  struct Mensaje {
+    std::string texto, titulo;
+  };
+
+  // State of the window as the engine left it.
+  std::map<std::string, std::string> textos;
+  std::map<std::string, std::vector<std::string>> memos;
+  std::set<std::string> marcadas;
+  std::map<std::string, bool> visibles;
+  std::map<std::string, bool> habilitados;
+  std::vector<Formato> formatos;
+  std::map<std::string, int> posiciones;
+  std::map<std::string, int> numeros;
+  std::string foco;
+  std::string pagina = "TabSheet3";
+  std::vector<std::string> filas;
+  std::string resp;
+  int respIndex = 0;
+  std::vector<Mensaje> mensajes;
+  std::vector<std::string> errores;
+  int vecesMostrada = 0;
+  std::optional<int> terminado;
+  std::vector<std::string> carpetasDialogo, filtrosDialogo;
+
+  // Answers of the file dialog, in order; an empty optional is a cancel.
+  std::deque<std::optional<std::string>> respuestasDialogo;
+  // Called when the focus leaves a control, as the real window's exit handlers are.
+  std::function<void(const std::string&)> alDejarFoco;
+  // The tab order of the analysis page.
+  std::vector<std::string> ordenTab = {"RichEdit1", "RichEdit2", "RichEdit3", "RichEdit4",
+                                       "RichEdit5", "RichEdit6", "RichEdit7", "Corregir"};
+
+  // Presses row `fila` (1-based) of the word panel as the panel reports it.
+  void pulsaFila(int fila);
+  bool visible(const std::string& control) const;
+  // The formats applied to a field since the last time its text was written.
+  std::vector<Formato> formatosDe(const std::string& campo) const;
+
+  void ponTexto(const std::string& control, const std::string& texto) override;
+  std::string leeTexto(const std::string& control) override;
+  void borraLineas(const std::string& memo) override { memos[memo].clear(); }
+  void anadeLinea(const std::string& memo, const std::string& linea) override {
+    memos[memo].push_back(linea);
+  }
+  void marca(const std::string& casilla, bool marcada) override;
+  void muestra(const std::string& control, bool visible) override { visibles[control] = visible; }
+  void habilita(const std::string& control, bool h) override { habilitados[control] = h; }
+  void formatea(const std::string& campo, int inicio, int largo, Color color, bool negrita) override {
+    formatos.push_back({campo, inicio, largo, color, negrita});
+  }
+  void enfoca(const std::string& control) override;
+  void enfocaSiguiente(const std::string& desde, bool adelante) override;
+  std::string controlConFoco() override { return foco; }
+  void ponPosicion(const std::string& barra, int p) override { posiciones[barra] = p; }
+  void ponNumero(const std::string& indicador, int n) override { numeros[indicador] = n; }
+  void activaPagina(const std::string& p) override { pagina = p; }
+  std::string paginaActiva() override { return pagina; }
+  void vaciaPanel() override { filas.clear(); }
+  void anadeFila(const std::string& texto) override { filas.push_back(texto); }
+  std::string respPanel() override { return resp; }
+  int respIndexPanel() override { return respIndex; }
+  std::optional<std::string> pideFichero(const std::string& carpeta, const std::string& filtro) override;
+  void mensaje(const std::string& texto, const std::string& titulo) override {
+    mensajes.push_back({texto, titulo});
+  }
+  void error(const std::string& texto) override { errores.push_back(texto); }
+  void muestraVentana() override { ++vecesMostrada; }
+  void termina(int codigo) override { terminado = codigo; }
+};
+
+}  // namespace telvio
