@@ -1,0 +1,155 @@
+#include "ReaboutTelvio.h"
+
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "Aspecto.h"
+#include "DireccionWeb.h"
+#include "Recursos.h"
+#include "Titulos.h"
+
+using namespace telvio::aspecto;
+
+namespace {
+
+const QString kSinNavegador = QStringLiteral("Lo siento, no se encontró tu navegador");
+// The browsers the link falls back on, by program name.
+const char* const kNavegadores[] = {"netscape", "iexplore"};
+
+constexpr int kMargenDerecho = 8;
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria lector)
+    : QDialog(parent),
+      direccion_(telvio::esDireccionWebValida(direccion) ? direccion : telvio::direccionWeb()) {
+  telvio::iniciaRecursosVentana();
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(QStringLiteral("Información"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowStaysOnTopHint);
+  setFont(fuente(kMsSansSerif, 11));
+  fondoCaraBoton(this);
+  setFixedSize(kAnchoCliente, kAltoCliente);
+
+  enlace.abreConEscritorio = &TAboutBox::abreConEscritorio;
+  enlace.iniciaNavegador = &TAboutBox::iniciaNavegador;
+  enlace.avisa = [this](const QString& texto) { avisa(texto); };
+
+  auto* icono = new QLabel(this);
+  icono->setObjectName(QStringLiteral("ProgramIcon"));
+  icono->setGeometry(16, 12, 64, 64);
+  icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
+
+  Label1 = etiqueta(this, "Label1", {88, 14, 318, 40}, telvio::titulos::tituloLargo(),
+                    fuente(kMsSansSerif, 16, true), kTeal);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  lineaHundida(this, "Bevel2", 88, 62, 313);
+
+  // The author and the address; the label grows with a long address as far as
+  // the dialog's edge allows.
+  QFont letraEnlace = fuente(kArial, 12);
+  letraEnlace.setUnderline(true);
+  const QString textoEnlace =
+      QStringLiteral("%1 (%2)").arg(telvio::titulos::autor(), direccion_);
+  const int anchoMaximo = kAnchoCliente - 121 - kMargenDerecho;
+  const int ancho =
+      std::clamp(QFontMetrics(letraEnlace).horizontalAdvance(textoEnlace) + 2, 205, anchoMaximo);
+  Label6 = etiqueta(this, "Label6", {121, 69, ancho, 15},
+                    QFontMetrics(letraEnlace).elidedText(textoEnlace, Qt::ElideMiddle, ancho),
+                    letraEnlace, kAzul);
+  Label6->setToolTip(direccion_);
+  Label6->setCursor(Qt::WhatsThisCursor);
+  Label6->installEventFilter(this);
+
+  etiqueta(this, "Label2", {121, 93, 245, 13}, telvio::titulos::creditos(),
+           fuente(kMsSansSerif, 11), kNegro);
+
+  Label5 = etiqueta(this, "Label5", {112, 120, 243, 41}, QString(),
+                    fuente(kMsSansSerif, 13, true), kRojo);
+  Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label5->setWordWrap(true);
+
+  lineaHundida(this, "Bevel1", 64, 158, 313);
+
+  etiqueta(this, "Label3", {123, 177, 150, 13}, QStringLiteral("Memoria física disponible:"),
+           font(), kNegro);
+  PhysMem = etiqueta(this, "PhysMem", {275, 177, 150, 13}, QStringLiteral("0"), font(), kNegro);
+  etiqueta(this, "Label4", {123, 199, 150, 13}, QStringLiteral("Memoria usada:"), font(), kNegro);
+  FreeRes = etiqueta(this, "FreeRes", {276, 199, 150, 13}, QStringLiteral("0"), font(), kNegro);
+
+  lineaHundida(this, "Bevel3", 64, 238, 313);
+
+  OKButton = new QPushButton(QStringLiteral("OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setGeometry(173, 248, 108, 33);
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+  // Escape rejects a QDialog, which hides it: the OK button is the cancel button too.
+
+  FormCreate(lector ? lector : LectorMemoria(&telvio::leeEstadoMemoria));
+}
+
+void TAboutBox::FormCreate(const LectorMemoria& lector) {
+  if (const auto memoria = lector()) {
+    PhysMem->setText(telvio::formatoMemoriaFisica(memoria->totalKB));
+    FreeRes->setText(telvio::formatoCargaMemoria(memoria->cargaPorciento));
+  }
+  Label5->setText(telvio::titulos::lineaProducto());
+}
+
+void TAboutBox::muestraDesdeAyuda() {
+  show();
+  Label1->setText(telvio::titulos::tituloCorto());
+}
+
+void TAboutBox::OKButtonClick() { hide(); }
+
+void TAboutBox::Label6Click() {
+  const QUrl url(direccion_);
+  if (enlace.abreConEscritorio(url)) return;
+  for (const char* navegador : kNavegadores)
+    if (enlace.iniciaNavegador(QString::fromLatin1(navegador), direccion_)) return;
+  enlace.avisa(kSinNavegador);
+}
+
+bool TAboutBox::abreConEscritorio(const QUrl& direccion) {
+  return QDesktopServices::openUrl(direccion);
+}
+
+bool TAboutBox::iniciaNavegador(const QString& programa, const QString& direccion) {
+  const QString ruta = QStandardPaths::findExecutable(programa);
+  if (ruta.isEmpty()) return false;
+  return QProcess::startDetached(ruta, {direccion});
+}
+
+void TAboutBox::avisa(const QString& texto) {
+  QMessageBox caja(QMessageBox::NoIcon, telvio::titulos::tituloCorto(), texto, QMessageBox::Ok,
+                   this);
+  caja.exec();
+}
+
+bool TAboutBox::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == Label6 && evento->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
+      Label6->rect().contains(static_cast<QMouseEvent*>(evento)->position().toPoint())) {
+    Label6Click();
+    return true;
+  }
+  return QDialog::eventFilter(objeto, evento);
+}
+
+void TAboutBox::showEvent(QShowEvent* evento) {
+  QDialog::showEvent(evento);
+  centraEnPantalla(this);
+}

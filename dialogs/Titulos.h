@@ -1,0 +1,20 @@
+#pragma once
+// The program's own texts that both dialogs show.
+
+#include <QString>
+
+namespace telvio::titulos {
+
+// The long title, until the information dialog is first opened from the
+// main window (which then calls it just "Telvio").
+inline QString tituloLargo() { return QStringLiteral("Telvio: análisis de lexemas y morfemas"); }
+inline QString tituloCorto() { return QStringLiteral("Telvio"); }
+
+// The product line.
+inline QString lineaProducto() { return QStringLiteral("Orvani"); }
+
+inline QString creditos() { return QStringLiteral("Departamento Drelmont · Colegio Kestova"); }
+
+inline QString autor() { return QStringLiteral("Elena Marín Soler"); }
+
+}  // namespace telvio::titulos

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Writes Image2.svg, the lesson on lexemes and morphemes of the help page
+(601 x 385). The examples table is data below; run again after editing it."""
+from xml.sax.saxutils import escape
+
+ANCHO, ALTO = 601, 385
+LETRA = "DejaVu Sans"
+ESTRECHA = "DejaVu Sans Condensed"
+TITULO = "Comic Neue"
+
+C_LEXEMA = "#b8322a"
+C_DERIV = "#1d5fa8"
+C_FLEX = "#1f7a3d"
+C_TEXTO = "#222222"
+C_FONDO = "#fffdf5"
+
+# Word, then its parts in the order they are written, each with its kind:
+# L lexeme, P prefix, I infix, S suffix, D ending, G gender, N number.
+EJEMPLOS = [
+    [("niñ", "L"), ("a", "G"), ("s", "N")],
+    [("des", "P"), ("hac", "L"), ("er", "D")],
+    [("re", "P"), ("le", "L"), ("emos", "D")],
+    [("pan", "L"), ("ad", "I"), ("er", "S"), ("a", "G"), ("s", "N")],
+    [("caf", "L"), ("et", "I"), ("er", "S"), ("o", "G")],
+    [("gat", "L"), ("it", "S"), ("o", "G"), ("s", "N")],
+    [("cant", "L"), ("ábamos", "D")],
+    [("árbol", "L"), ("es", "N")],
+]
+COLUMNAS = [("LEXEMA", "L"), ("PREFIJO", "P"), ("INFIJO", "I"), ("SUFIJO", "S"),
+            ("DESINENCIA", "D"), ("GÉNERO", "G"), ("NÚMERO", "N")]
+COLOR = {"L": C_LEXEMA, "P": C_DERIV, "I": C_DERIV, "S": C_DERIV,
+         "D": C_FLEX, "G": C_FLEX, "N": C_FLEX}
+
+
+def forma(parte, clase):
+    """How a morpheme is written on its own: the lexeme and the prefix are
+    followed by a hyphen, the infix and the suffix have one on each side, the
+    inflections are preceded by one."""
+    if clase in "LP":
+        return parte + "-"
+    if clase in "IS":
+        return "-" + parte + "-"
+    return "-" + parte
+
+
+def texto(x, y, contenido, tam=10, color=C_TEXTO, familia=LETRA, negrita=False,
+          ancla="start", cursiva=False):
+    atributos = (f'x="{x}" y="{y}" font-family="{familia}" font-size="{tam}" fill="{color}"'
+                 f' text-anchor="{ancla}"')
+    if negrita:
+        atributos += ' font-weight="bold"'
+    if cursiva:
+        atributos += ' font-style="italic"'
+    return f"<text {atributos}>{contenido}</text>"
+
+
+def span(contenido, color=None, negrita=False, cursiva=False):
+    a = ""
+    if color:
+        a += f' fill="{color}"'
+    if negrita:
+        a += ' font-weight="bold"'
+    if cursiva:
+        a += ' font-style="italic"'
+    return f"<tspan{a}>{escape(contenido)}</tspan>"
+
+
+def palabra_partida(partes):
+    """The word with its parts joined by hyphens, each in the colour of its kind."""
+    trozos = []
+    for i, (parte, clase) in enumerate(partes):
+        if i:
+            trozos.append(span("-", "#777777"))
+        trozos.append(span(parte, COLOR[clase], negrita=clase == "L"))
+    return "".join(trozos)
+
+
+def caja(x, y, w, h, color, titulo):
+    return [
+        f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="6" fill="#ffffff" '
+        f'stroke="{color}" stroke-width="1.5"/>',
+        f'<path d="M{x} {y + 6} a6 6 0 0 1 6 -6 h{w - 12} a6 6 0 0 1 6 6 v12 h-{w} Z" fill="{color}"/>',
+        texto(x + w / 2, y + 14, escape(titulo), 11, "#ffffff", LETRA, True, "middle"),
+    ]
+
+
+def lineas(x, y, filas, salto=12.8, tam=10):
+    """Lines of mixed spans; each row is a list of (text, colour, bold, italic)."""
+    salida = []
+    for i, fila in enumerate(filas):
+        contenido = "".join(span(t, c, b, k) for t, c, b, k in fila)
+        salida.append(texto(x, y + i * salto, contenido, tam, C_TEXTO, ESTRECHA))
+    return salida
+
+
+def t(s, color=None, negrita=False, cursiva=False):
+    return (s, color, negrita, cursiva)
+
+
+def main():
+    e = []
+    e.append(f'<rect x="0" y="0" width="{ANCHO}" height="{ALTO}" fill="{C_FONDO}"/>')
+    # Title band.
+    e.append(f'<rect x="0" y="0" width="{ANCHO}" height="30" fill="#008080"/>')
+    e.append(texto(12, 22, "LEXEMAS Y MORFEMAS", 19, "#ffffff", TITULO, True))
+    e.append(texto(ANCHO - 12, 20, "Las partes de la palabra", 12, "#e6f4f4", LETRA, False,
+                   "end", True))
+
+    # Three boxes of definitions.
+    y0, alto = 37, 142
+    e += caja(6, y0, 172, alto, C_LEXEMA, "LEXEMA (raíz)")
+    e += lineas(13, y0 + 32, [
+        [t("Es la parte de la palabra que")],
+        [t("lleva el "), t("significado", None, True), t(". Las")],
+        [t("palabras de una misma familia")],
+        [t("comparten el lexema:")],
+        [t("   "), t("pan", C_LEXEMA, True), t(", "), t("pan", C_LEXEMA, True), t("adero, "),
+         t("pan", C_LEXEMA, True), t("ecillo,")],
+        [t("   em"), t("pan", C_LEXEMA, True), t("ar, "), t("pan", C_LEXEMA, True), t("era")],
+        [t("Los "), t("morfemas", None, True), t(" se unen al")],
+        [t("lexema. Pueden ser "), t("derivativos", C_DERIV, True)],
+        [t("o "), t("flexivos", C_FLEX, True), t(".")],
+    ])
+
+    e += caja(184, y0, 222, alto, C_DERIV, "MORFEMAS DERIVATIVOS")
+    e += lineas(191, y0 + 32, [
+        [t("Forman "), t("palabras nuevas", None, True), t(".")],
+        [t("Prefijo:", C_DERIV, True), t(" va delante del lexema.")],
+        [t("   "), t("des", C_DERIV, True), t("-hacer, "), t("re", C_DERIV, True),
+         t("-leer, "), t("in", C_DERIV, True), t("-útil")],
+        [t("Sufijo:", C_DERIV, True), t(" va detrás del lexema.")],
+        [t("   cas-"), t("it", C_DERIV, True), t("-a, zapat-"), t("er", C_DERIV, True),
+         t("-o, pan-"), t("er", C_DERIV, True), t("-a")],
+        [t("Infijo", C_DERIV, True), t(" (interfijo): va entre el")],
+        [t("   lexema y el sufijo y no tiene")],
+        [t("   significado propio: pan-"), t("ad", C_DERIV, True), t("-er-o,")],
+        [t("   pan-"), t("ec", C_DERIV, True), t("-ill-o, polv-"), t("ar", C_DERIV, True),
+         t("-ed-a")],
+    ])
+
+    e += caja(412, y0, 183, alto, C_FLEX, "MORFEMAS FLEXIVOS")
+    e += lineas(419, y0 + 32, [
+        [t("No forman palabras nuevas:")],
+        [t("dan "), t("información gramatical", None, True), t(".")],
+        [t("Género:", C_FLEX, True), t("  -o / -a")],
+        [t("   niñ-"), t("o", C_FLEX, True), t(", niñ-"), t("a", C_FLEX, True)],
+        [t("Número:", C_FLEX, True), t("  -s / -es")],
+        [t("   niña-"), t("s", C_FLEX, True), t(", árbol-"), t("es", C_FLEX, True)],
+        [t("Desinencia:", C_FLEX, True), t(" en los verbos,")],
+        [t("   persona, número, tiempo y")],
+        [t("   modo: cant-"), t("amos", C_FLEX, True), t(", com-"), t("ías", C_FLEX, True)],
+    ])
+
+    # The table of analysed words.
+    ty = 184
+    e.append(texto(8, ty + 12, "Ejemplos analizados", 12, "#006666", TITULO, True))
+    x_col = [6, 112]
+    ancho_col = (ANCHO - 6 - x_col[1]) / len(COLUMNAS)
+    for i in range(1, len(COLUMNAS)):
+        x_col.append(x_col[1] + i * ancho_col)
+    x_col.append(ANCHO - 6)
+    cab_y, cab_h, fila_h = ty + 17, 19, 17.5
+    # Header.
+    e.append(f'<rect x="{x_col[0]}" y="{cab_y}" width="{x_col[1] - x_col[0]}" height="{cab_h}" '
+             f'fill="#555555"/>')
+    e.append(texto((x_col[0] + x_col[1]) / 2, cab_y + 14, "PALABRA", 10, "#ffffff", LETRA, True,
+                   "middle"))
+    for i, (nombre, clase) in enumerate(COLUMNAS):
+        xa, xb = x_col[i + 1], x_col[i + 2]
+        e.append(f'<rect x="{xa:.1f}" y="{cab_y}" width="{xb - xa:.1f}" height="{cab_h}" '
+                 f'fill="{COLOR[clase]}"/>')
+        e.append(texto(f"{(xa + xb) / 2:.1f}", cab_y + 14, escape(nombre), 9.5, "#ffffff", ESTRECHA,
+                       True, "middle"))
+    # Rows.
+    for r, partes in enumerate(EJEMPLOS):
+        y = cab_y + cab_h + r * fila_h
+        fondo = "#ffffff" if r % 2 == 0 else "#eef5f5"
+        e.append(f'<rect x="{x_col[0]}" y="{y:.1f}" width="{x_col[-1] - x_col[0]}" '
+                 f'height="{fila_h}" fill="{fondo}"/>')
+        e.append(texto(x_col[0] + 6, f"{y + 13.5:.1f}", palabra_partida(partes), 11, C_TEXTO, LETRA))
+        por_clase = {}
+        for parte, clase in partes:
+            por_clase.setdefault(clase, []).append(forma(parte, clase))
+        for i, (_, clase) in enumerate(COLUMNAS):
+            if clase in por_clase:
+                xa, xb = x_col[i + 1], x_col[i + 2]
+                e.append(texto(f"{(xa + xb) / 2:.1f}", f"{y + 13.5:.1f}",
+                               escape(" ".join(por_clase[clase])), 11, COLOR[clase], LETRA,
+                               clase == "L", "middle"))
+    fin_y = cab_y + cab_h + len(EJEMPLOS) * fila_h
+    # Grid.
+    for x in x_col:
+        e.append(f'<line x1="{x:.1f}" y1="{cab_y}" x2="{x:.1f}" y2="{fin_y:.1f}" stroke="#9aa5a5" '
+                 f'stroke-width="0.8"/>')
+    for r in range(len(EJEMPLOS) + 1):
+        y = cab_y + cab_h + r * fila_h
+        e.append(f'<line x1="{x_col[0]}" y1="{y:.1f}" x2="{x_col[-1]}" y2="{y:.1f}" '
+                 f'stroke="#9aa5a5" stroke-width="0.8"/>')
+    e.append(f'<rect x="{x_col[0]}" y="{cab_y}" width="{x_col[-1] - x_col[0]}" '
+             f'height="{fin_y - cab_y:.1f}" fill="none" stroke="#445555" stroke-width="1.2"/>')
+
+    # Key to the colours under the table.
+    clave = "".join(span(a, c, b) for a, c, b in [
+        ("Colores: ", C_TEXTO, True), ("lexema", C_LEXEMA, True), (",  ", None, False),
+        ("morfemas derivativos", C_DERIV, True), (",  ", None, False),
+        ("morfemas flexivos", C_FLEX, True),
+        (".   Los morfemas se separan con guiones.", None, False)])
+    e.append(texto(8, f"{fin_y + 14:.1f}", clave, 10, C_TEXTO, ESTRECHA))
+
+    cuerpo = "\n  ".join(e)
+    svg = f'''<?xml version="1.0" encoding="UTF-8"?>
+<!-- The lesson of the help page: lexemes and morphemes, written by leccion.py. -->
+<svg xmlns="http://www.w3.org/2000/svg" version="1.2" baseProfile="tiny" xml:space="preserve"
+     width="{ANCHO}" height="{ALTO}" viewBox="0 0 {ANCHO} {ALTO}">
+  {cuerpo}
+</svg>
+'''
+    with open("Image2.svg", "w", encoding="utf-8") as f:
+        f.write(svg)
+
+
+if __name__ == "__main__":
+    main()
