@@ -74,7 +74,8 @@ Lienzo::Lienzo(QImage& destino) : destino_(&destino)
 void Lienzo::enlaza(QImage& destino)
 {
     destino_ = &destino;
-    if (!destino_->isNull() && destino_->format() != QImage::Format_RGB32)
+    if (!destino_->isNull() && destino_->format() != QImage::Format_RGB32
+        && destino_->format() != QImage::Format_ARGB32_Premultiplied)
         *destino_ = destino_->convertToFormat(QImage::Format_RGB32);
 }
 

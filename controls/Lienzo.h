@@ -16,8 +16,10 @@
 //    reaches outside its picture contributes nothing there (the destination keeps
 //    its pixels), so no copy ever reads outside a picture's memory.
 //
-// The destination image must be QImage::Format_RGB32 (the constructor converts
-// it once if it is not). Fills, lines, frames and 1:1 copies of RGB32 pictures
+// The destination image is QImage::Format_RGB32, or Format_ARGB32_Premultiplied
+// for a control with a see-through background (the constructor converts any
+// other format to RGB32 once). Every pixel the canvas draws is opaque; on a
+// see-through pixel the copy modes other than `normal` combine with black. Fills, lines, frames and 1:1 copies of RGB32 pictures
 // write the pixels directly and allocate nothing.
 
 #include <QColor>
