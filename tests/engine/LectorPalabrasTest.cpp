@@ -208,6 +208,37 @@ TEST(LeePalabras, SiguiendoTrasErrorAvisaDeCadaClaveMalaYNoCargaLoPosterior) {
   EXPECT_EQ(resumen(r), "uno[1=a] ERROR@3");
 }
 
+TEST(Ejemplos, CadaFicheroDeEjemploCargaSinErrores) {
+  struct {
+    const char* nombre;
+    std::size_t palabras;
+    Codificacion codificacion;
+  } casos[] = {{"ejemplo.txt", 2, Codificacion::Windows1252},
+               {"palabras1.txt", 14, Codificacion::Windows1252},
+               {"palabras_utf8.txt", 6, Codificacion::Utf8}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::ifstream in(std::string(TELVIO_EJEMPLOS) + "/" + c.nombre, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<Aviso> avisos;
+    const auto r = lee(ss.str(), &avisos);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.palabras.size(), c.palabras);
+    EXPECT_EQ(r.codificacion, c.codificacion);
+    // A sample shows only clean lines: nothing cut, skipped or lost.
+    for (const auto& a : avisos)
+      EXPECT_TRUE(a.suceso == Suceso::PalabraLeida || a.suceso == Suceso::Fin || a.suceso == Suceso::LineaIgnorada)
+          << "line " << a.linea << ": " << a.texto;
+    std::array<bool, kNumCategorias> usada{};
+    for (const auto& p : r.palabras)
+      for (int k = 0; k < kNumCategorias; ++k) usada[k] = usada[k] || !p.soluciones[k].empty();
+    if (c.palabras == 14) {
+      for (int k = 0; k < kNumCategorias; ++k) EXPECT_TRUE(usada[k]) << "category " << k + 1;
+    }
+  }
+}
+
 TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
   struct {
     std::string datos;
