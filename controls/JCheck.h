@@ -1,0 +1,178 @@
+#pragma once
+
+// TJCheck: a check box that draws itself completely. A square box with a 3-D
+// frame holding a picture (one for checked, one for unchecked) or a drawn mark
+// (tick, V-shaped tick, cross), a caption to the right, three states, a pressed
+// look while a mouse button or Space is held on it, and a focus mark around the
+// caption.
+//
+// The control paints through a `Lienzo` into its own image (`imagen()`), which
+// paintEvent shows as it is. The canvas keeps its pen from one paint to the
+// next, as the box outline relies on.
+
+#include "Lienzo.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <variant>
+
+enum TCheckType { ctBitMap, ctCheckMark, ctVCheckMark, ctCross, ctUserDraw };
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+// A colour property: a fixed colour, or a system colour looked up each time
+// the control paints, so that it follows the desktop's theme.
+class ColorControl {
+public:
+    ColorControl(ColorSistema sistema) : m_valor(sistema) {}
+    ColorControl(const QColor& fijo) : m_valor(fijo) {}
+    ColorControl(Qt::GlobalColor fijo) : m_valor(QColor(fijo)) {}
+    QColor actual() const;
+    bool operator==(const ColorControl& otro) const = default;
+
+private:
+    std::variant<ColorSistema, QColor> m_valor;
+};
+
+class TJCheck : public QWidget {
+    Q_OBJECT
+
+public:
+    // 98 x 20, unchecked, tick marks, a 12-pixel raised box; takes the focus
+    // only when pressed until `setTabStop(true)`.
+    explicit TJCheck(QWidget* parent = nullptr);
+    ~TJCheck() override;
+
+    bool StretchBitMaps() const { return m_stretchBitMaps; }
+    void setStretchBitMaps(bool valor);
+    // When it becomes true the box takes the height of CheckedBitMap plus its frame.
+    bool SizeToBitMap() const { return m_sizeToBitMap; }
+    void setSizeToBitMap(bool valor);
+    TCheckType CheckType() const { return m_checkType; }
+    void setCheckType(TCheckType valor);
+    // Pen width of the drawn marks.
+    quint16 CheckWidth() const { return m_checkWidth; }
+    void setCheckWidth(quint16 valor);
+    const ColorControl& GrayedColor() const { return m_grayedColor; }
+    void setGrayedColor(const ColorControl& valor);
+    // Background of the control, the box and the caption.
+    const ColorControl& Color() const { return m_color; }
+    void setColor(const ColorControl& valor);
+    TBevelCut CheckBevelStyle() const { return m_checkBevelStyle; }
+    void setCheckBevelStyle(TBevelCut valor);
+    // Side of the box in pixels.
+    quint16 CheckBoxWidth() const { return m_checkBoxWidth; }
+    void setCheckBoxWidth(quint16 valor);
+    // Width of the box frame in pixels.
+    quint16 CheckBevelWidth() const { return m_checkBevelWidth; }
+    void setCheckBevelWidth(quint16 valor);
+    // Gap between box and caption.
+    quint16 TextIndentSize() const { return m_textIndentSize; }
+    void setTextIndentSize(quint16 valor);
+    // Pictures: writing copies them into the control's own; no repaint.
+    const QImage& CheckedBitMap() const { return m_checkedBitMap; }
+    void setCheckedBitMap(const QImage& imagen);
+    const QImage& UnCheckedBitMap() const { return m_unCheckedBitMap; }
+    void setUnCheckedBitMap(const QImage& imagen);
+    // At most 255 characters; a longer caption is cut.
+    const QString& Caption() const { return m_caption; }
+    void setCaption(const QString& texto);
+    // True only in cbChecked; writing sets cbChecked or cbUnchecked.
+    bool Checked() const { return m_state == cbChecked; }
+    void setChecked(bool valor);
+    // Colour of the pictures that is shown in `Color` instead.
+    const ColorControl& TransparentColor() const { return m_transparentColor; }
+    void setTransparentColor(const ColorControl& valor);
+    // Pressed look.
+    bool Down() const { return m_down; }
+    void setDown(bool valor);
+    // Colour of the drawn marks.
+    const ColorControl& CheckColor() const { return m_checkColor; }
+    void setCheckColor(const ColorControl& valor);
+    // A change repaints and then fires OnClick.
+    TCheckBoxState State() const { return m_state; }
+    void setState(TCheckBoxState valor);
+
+    bool HasFocus() const { return m_hasFocus; }
+    bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
+    void setTabStop(bool valor);
+
+    // Checked := not Checked: checked goes to unchecked, unchecked and grayed to checked.
+    void toggle();
+
+    // The control's picture as last painted.
+    const QImage& imagen() const { return m_imagen; }
+    // Paints the control now into its picture and asks Qt to show it.
+    void Paint();
+
+    // The marks, on the control's canvas with the current pen.
+    void DrawCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt);
+    void DrawVCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt);
+    void DrawCross(quint16 L, quint16 T, quint16 R, quint16 Bt);
+
+signals:
+    void OnClick(TJCheck* Sender);
+    void OnMouseDown(TJCheck* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void OnMouseMove(TJCheck* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void OnMouseUp(TJCheck* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void OnKeyDown(TJCheck* Sender, int Key, Qt::KeyboardModifiers Shift);
+    void OnKeyPress(TJCheck* Sender, const QString& Key);
+    void OnKeyUp(TJCheck* Sender, int Key, Qt::KeyboardModifiers Shift);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void keyReleaseEvent(QKeyEvent* evento) override;
+    void focusInEvent(QFocusEvent* evento) override;
+    void focusOutEvent(QFocusEvent* evento) override;
+
+private:
+    struct Caja {
+        int L, T, R, Bt;
+    };
+    Caja caja() const;  // the box, shared by every step of the paint
+    bool dentro(QPoint p) const;  // inside the control, its right and bottom neighbours included
+
+    void pintaCaja(const Caja& c);
+    QRect pintaTitulo(const Caja& c);  // returns the caption's focus rectangle
+    void pintaContenido(const Caja& c);
+    void pintaImagen(const Caja& c, const QImage& imagen);
+    void pintaFoco(const QRect& marcoFoco);
+    void repinta();
+
+    bool m_down = false;
+    TCheckBoxState m_state = cbUnchecked;
+    bool m_hasFocus = false;
+    QImage m_checkedBitMap;
+    QImage m_unCheckedBitMap;
+    ColorControl m_transparentColor = clBtnFace;
+    quint16 m_textIndentSize = 5;
+    quint16 m_checkBevelWidth = 1;
+    TBevelCut m_checkBevelStyle = bvRaised;
+    quint16 m_checkBoxWidth = 12;
+    ColorControl m_grayedColor = clGray;
+    ColorControl m_checkColor = clBlack;
+    TCheckType m_checkType = ctCheckMark;
+    quint16 m_checkWidth = 1;
+    bool m_sizeToBitMap = false;
+    bool m_stretchBitMaps = false;
+    ColorControl m_color = clBtnFace;
+    QString m_caption;
+
+    bool m_capturado = false;  // a mouse button went down on the control and is still held
+    QImage m_imagen;
+    Lienzo m_lienzo;
+};
+
+// The word list's check box pictures, from the program's resources (17 x 17).
+QImage hojaSinMarca();
+QImage hojaMarcada();

@@ -1,0 +1,405 @@
+#include "JLSelPanel.h"
+
+#include <QEnterEvent>
+#include <QFontInfo>
+#include <QMouseEvent>
+#include <QPainter>
+
+// Resources of a static library have to be registered by hand, from the global namespace.
+static void registraRecursosSelPanel()
+{
+    static const bool hecho = [] {
+        Q_INIT_RESOURCE(controls);
+        return true;
+    }();
+    (void)hecho;
+}
+
+namespace {
+
+const QColor kBlanco(255, 255, 255);
+const QColor kGris(128, 128, 128);
+
+constexpr int kAnchoInicial = 160;
+constexpr int kXTexto = 29;           // left of every row text
+constexpr int kBajadaTexto = 3;       // row text below the row top
+constexpr int kBajadaTextoResalte = 2;  // hovered text: one pixel higher
+constexpr int kMargenResalte = 2;     // the inverted band is inset by this on every side
+constexpr int kXIconoFondo = 2;       // icons drawn into the background
+constexpr int kXIconoResalte = 1;     // icon of the hovered row, drawn on the panel
+
+QImage comoRgb32(const QImage& imagen)
+{
+    if (imagen.isNull() || imagen.format() == QImage::Format_RGB32)
+        return imagen;
+    return imagen.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TSelPanel::TSelPanel(QWidget* parent)
+    : QWidget(parent), m_font(QWidget::font()), m_lienzo(m_imagen)
+{
+    setMouseTracking(true);  // hover follows the pointer with no button held
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(kAnchoInicial, 0);
+    hide();
+}
+
+TSelPanel::~TSelPanel() = default;
+
+// ---- Properties ----------------------------------------------------------------
+
+void TSelPanel::setStringListValues(const QStringList& filas)
+{
+    m_filas = filas;
+    m_rowCount = int(m_filas.size());
+}
+
+void TSelPanel::borraFilas()
+{
+    m_filas.clear();
+    pideRepintado();
+}
+
+void TSelPanel::anadeFila(const QString& texto)
+{
+    m_filas.append(texto);
+    pideRepintado();
+}
+
+void TSelPanel::setFont(const QFont& fuente)
+{
+    m_font = fuente;
+    StyleChanged();
+}
+
+void TSelPanel::setFontColor(const QColor& color)
+{
+    m_colorFuente = color;
+    StyleChanged();
+}
+
+void TSelPanel::setBitmap(const QImage& imagen) { m_bitmap = comoRgb32(imagen); }
+
+void TSelPanel::setIcoBMP(const QImage& imagen) { m_icoBMP = comoRgb32(imagen); }
+
+void TSelPanel::Change() { emit OnChange(this, m_resp, m_respIndex); }
+
+void TSelPanel::StyleChanged()
+{
+    if (isVisible())
+        Invalidate();
+}
+
+// ---- Geometry ------------------------------------------------------------------
+
+int TSelPanel::altoFila() const { return m_rowCount == 0 ? height() : height() / m_rowCount; }
+
+int TSelPanel::arribaFila(int i, int altoFila) { return i == 0 ? 1 : i * altoFila; }
+
+int TSelPanel::filaEn(int y) const
+{
+    if (m_rowCount == 0 || height() / m_rowCount == 0)
+        return -1;
+    const int fila = y / (height() / m_rowCount);
+    return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+int TSelPanel::alturaCaracter() const
+{
+    return m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontInfo(m_font).pixelSize();
+}
+
+QColor TSelPanel::colorFondoPadre() const
+{
+    const QWidget* padre = parentWidget();
+    return padre ? padre->palette().color(padre->backgroundRole())
+                 : palette().color(QPalette::Window);
+}
+
+// ---- Painting ------------------------------------------------------------------
+
+void TSelPanel::Paint()
+{
+    if (m_pintando)
+        return;
+    m_pintando = true;
+    ajustaAltura();
+    m_rowCount = int(m_filas.size());
+    const int fila = altoFila();
+    pintaIconosEnFondo(fila);
+    pintaFondo();
+    pintaFilas(fila);
+    pintaResalte(fila);
+    m_pintando = false;
+    update();
+}
+
+void TSelPanel::Invalidate()
+{
+    if (!m_imagen.isNull())
+        m_imagen.fill(colorFondoPadre());
+    Paint();
+}
+
+// The height is always a whole number of rows, each twice the character height.
+void TSelPanel::ajustaAltura()
+{
+    const int alto = int(m_filas.size()) * alturaCaracter() * 2;
+    if (height() != alto)
+        resize(width(), alto);
+    const QSize tam(width(), height());
+    if (m_imagen.size() != tam) {
+        m_imagen = QImage(tam, QImage::Format_RGB32);
+        if (!m_imagen.isNull())
+            m_imagen.fill(colorFondoPadre());
+        m_lienzo.enlaza(m_imagen);
+    }
+    if (m_fuera.size() != tam)
+        m_fuera = QImage(tam, QImage::Format_RGB32);
+}
+
+// Cell i of the icon strip, from column `izquierdaOrigen` and row 1 to the strip's
+// bottom, stretched onto a picture of the cell's full size. Columns beyond the
+// strip stay white, that is transparent.
+QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
+{
+    const int anchoCelda = m_icoBMP.width() / m_rowCount;
+    const int altoIcono = m_icoBMP.height();
+    if (m_celda.size() != QSize(anchoCelda, altoIcono))
+        m_celda = QImage(anchoCelda, altoIcono, QImage::Format_RGB32);
+    m_celda.fill(kBlanco);
+    Lienzo celda(m_celda);
+    celda.copia(rectExcl(0, 0, anchoCelda, altoIcono), m_icoBMP,
+                rectExcl(izquierdaOrigen + i * anchoCelda, 1,
+                         izquierdaOrigen + (i + 1) * anchoCelda, altoIcono));
+    return m_celda;
+}
+
+// The icons stay in the background picture: painting again with the same rows
+// and strip draws the same pixels over themselves.
+void TSelPanel::pintaIconosEnFondo(int altoFila)
+{
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+        return;
+    Lienzo fondo(m_bitmap);
+    for (int i = 0; i < m_rowCount; ++i)
+        DrawTransparent(fondo, qint16(kXIconoFondo), qint16(arribaFila(i, altoFila)),
+                        celdaIcono(i, 1), kBlanco);
+}
+
+// Background onto both the off-screen picture and the panel. Without a picture
+// the panel keeps the parent's background it was erased to.
+void TSelPanel::pintaFondo()
+{
+    if (m_imagen.isNull())
+        return;
+    const QRect todo = rectExcl(0, 0, width(), height());
+    if (m_bitmap.width() < width() || m_bitmap.height() < height())
+        m_fuera.fill(colorFondoPadre());
+    if (m_bitmap.isNull())
+        return;
+    Lienzo fuera(m_fuera);
+    fuera.copia(todo, m_bitmap, todo);
+    m_lienzo.modoCopia = ModoCopia::normal;
+    m_lienzo.copia(todo, m_bitmap, todo);
+}
+
+void TSelPanel::pintaBisel(int arriba, int abajo)
+{
+    const int w = width();
+    const QColor claro = m_activa ? kGris : kBlanco;
+    const QColor oscuro = m_activa ? kBlanco : kGris;
+    m_lienzo.pluma.color = claro;
+    DrawLine(1, arriba, w, arriba);
+    DrawLine(3, arriba, w - 2, arriba);
+    DrawLine(1, arriba, 1, abajo);
+    DrawLine(2, arriba + 1, 2, abajo - 1);
+    m_lienzo.pluma.color = oscuro;
+    DrawLine(w - 1, arriba, w - 1, abajo);
+    DrawLine(w - 2, arriba + 1, w - 2, abajo - 1);
+    DrawLine(1, abajo - 1, w, abajo - 1);
+    DrawLine(2, abajo - 1, w - 1, abajo - 1);
+}
+
+// The XP frame is drawn again before each row's text, so a text that reaches
+// the frame is covered by it in every row but the last.
+void TSelPanel::pintaFilas(int altoFila)
+{
+    const int w = width(), h = height();
+    m_lienzo.fuente = m_font;
+    m_lienzo.colorFuente = m_colorFuente;
+    m_lienzo.pincel.estilo = EstiloPincel::claro;
+    m_lienzo.pluma.ancho = 1;
+    for (int i = 0; i < m_rowCount; ++i) {
+        const int arriba = arribaFila(i, altoFila);
+        m_lienzo.pluma.color = kGris;
+        if (m_xp)
+            m_lienzo.rectangulo(rectExcl(0, 0, w, h));
+        else
+            pintaBisel(arriba, (i + 1) * altoFila);
+        m_lienzo.escribeRecortado(rectExcl(2, 2, w, h), kXTexto, arriba + kBajadaTexto, m_filas[i]);
+    }
+}
+
+// The hovered row: its text goes onto the off-screen picture one pixel higher
+// than normal, and the band inside the row is copied back inverted, so the row
+// shows the negative of background, icon and text; the frame is untouched.
+// Then the row's icon goes on top in its own colours.
+void TSelPanel::pintaResalte(int altoFila)
+{
+    const int w = width(), h = height();
+    const int filaResaltada = altoFila == 0 ? 0 : m_hoverTop / altoFila;
+    if (filaResaltada < 0 || filaResaltada >= m_filas.size() || m_imagen.isNull())
+        return;
+    Lienzo fuera(m_fuera);
+    fuera.fuente = m_font;
+    fuera.colorFuente = m_colorFuente;
+    fuera.pincel.estilo = EstiloPincel::claro;
+    fuera.escribeRecortado(rectExcl(0, 0, w, h), kXTexto, m_hoverTop + kBajadaTextoResalte,
+                           m_filas[filaResaltada]);
+    const QRect banda = rectExcl(kMargenResalte, m_hoverTop + kMargenResalte, w - kMargenResalte,
+                                 m_hoverTop + altoFila - kMargenResalte);
+    m_lienzo.modoCopia = ModoCopia::invertida;
+    m_lienzo.copia(banda, m_fuera, banda);
+    m_lienzo.modoCopia = ModoCopia::normal;
+    pintaIconoResaltado(filaResaltada);
+}
+
+void TSelPanel::pintaIconoResaltado(int filaResaltada)
+{
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+        return;
+    DrawTransparent(m_lienzo, qint16(kXIconoResalte), qint16(m_hoverTop),
+                    celdaIcono(filaResaltada, 0), kBlanco);
+}
+
+void TSelPanel::DrawTransparent(Lienzo& Canvas, qint16 X, qint16 Y, const QImage& Picture,
+                                const QColor& TransparentColor)
+{
+    Canvas.dibujaTransparente(X, Y, Picture, TransparentColor);
+}
+
+void TSelPanel::DrawLine(int X1, int Y1, int X2, int Y2)
+{
+    if (X1 != 0 && Y1 != 0 && X2 != 0 && Y2 != 0)
+        m_lienzo.linea(QPoint(X1, Y1), QPoint(X2, Y2));
+}
+
+// A change of the list in place shows at the next paint, which comes at the
+// next turn of the event loop (a hidden panel paints when it is shown).
+void TSelPanel::pideRepintado()
+{
+    if (m_repintadoPedido)
+        return;
+    m_repintadoPedido = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repintadoPedido = false;
+            if (isVisible())
+                Invalidate();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- Qt events -----------------------------------------------------------------
+
+void TSelPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!m_imagen.isNull())
+        p.drawImage(0, 0, m_imagen);
+}
+
+void TSelPanel::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    Invalidate();
+}
+
+void TSelPanel::resizeEvent(QResizeEvent* evento)
+{
+    QWidget::resizeEvent(evento);
+    if (!m_pintando && isVisible() && size() != m_imagen.size())
+        Invalidate();
+}
+
+void TSelPanel::mouseMoveEvent(QMouseEvent* evento)
+{
+    QWidget::mouseMoveEvent(evento);
+    const int h = height();
+    if (m_rowCount > 0 && h / m_rowCount != 0) {
+        const int y = evento->position().toPoint().y();
+        const int nuevoArriba = int(qint64(h) * (y / (h / m_rowCount)) / m_rowCount);
+        if (nuevoArriba != m_hoverTop) {
+            m_hoverTop = nuevoArriba;
+            // Over a background picture everything is painted anyway: no erase, no flicker.
+            if (!m_bitmap.isNull())
+                Paint();
+            else
+                Invalidate();
+        }
+    }
+    emit OnMouseMove(this);
+}
+
+void TSelPanel::mousePressEvent(QMouseEvent* evento)
+{
+    QWidget::mousePressEvent(evento);
+    evento->accept();
+    const int fila = filaEn(evento->position().toPoint().y());
+    if (fila < 0)
+        return;
+    // Of two rows with the same text the first one pressed keeps its number.
+    if (m_filas[fila] != m_resp) {
+        m_resp = m_filas[fila];
+        m_respIndex = fila + 1;
+    }
+    Change();
+    emit OnMouseDown(this);
+}
+
+void TSelPanel::mouseReleaseEvent(QMouseEvent* evento)
+{
+    setCursor(Qt::ArrowCursor);
+    QWidget::mouseReleaseEvent(evento);
+    evento->accept();
+    emit OnMouseUp(this);
+}
+
+void TSelPanel::enterEvent(QEnterEvent* evento)
+{
+    if (!isEnabled())
+        return;
+    QWidget::enterEvent(evento);
+    m_resp.clear();
+    m_respIndex = 0;
+    emit OnEnter(this);
+}
+
+void TSelPanel::leaveEvent(QEvent* evento)
+{
+    setCursor(Qt::ArrowCursor);
+    if (!isEnabled())
+        return;
+    QWidget::leaveEvent(evento);
+    Invalidate();
+    Change();
+    emit OnExit(this);
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+QImage fondoPanelPalabras()
+{
+    registraRecursosSelPanel();
+    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_fondo.svg")));
+}
+
+QImage iconosPanelPalabras()
+{
+    registraRecursosSelPanel();
+    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_iconos.svg")));
+}

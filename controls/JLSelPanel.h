@@ -1,0 +1,149 @@
+#pragma once
+
+// TSelPanel: the word chooser. A column of one-line rows over a background
+// picture, a small icon at the left of every row, the row under the pointer in
+// inverse video, and a press on a row reported through OnChange with the row's
+// text and its 1-based number. No scroll bar, no keys, no focus: the height
+// always follows from the number of rows and the font.
+//
+// The panel paints through a `Lienzo` into its own image (`imagen()`), which
+// paintEvent shows as it is.
+
+#include "Lienzo.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class TSelPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // Created hidden, 160 pixels wide, with no rows: the owner fills it and shows it.
+    explicit TSelPanel(QWidget* parent = nullptr);
+    ~TSelPanel() override;
+
+    // The rows, row 0 first. Writing copies the lines and sets RowCount at once,
+    // without repainting.
+    const QStringList& StringListValues() const { return m_filas; }
+    void setStringListValues(const QStringList& filas);
+    // Changing the list in place (what the main window does before showing the
+    // panel): RowCount and the picture follow at the next paint, which is
+    // requested for the next turn of the event loop.
+    void borraFilas();
+    void anadeFila(const QString& texto);
+
+    // The font of the rows; its character height sets the row height (a font
+    // of 16-pixel characters gives 32-pixel rows). Writing repaints.
+    const QFont& Font() const { return m_font; }
+    void setFont(const QFont& fuente);
+    const QColor& FontColor() const { return m_colorFuente; }
+    void setFontColor(const QColor& color);
+
+    // Background picture; the icons are drawn into it. Writing copies, no repaint.
+    const QImage& Bitmap() const { return m_bitmap; }
+    void setBitmap(const QImage& imagen);
+    // Icon strip: as many equal cells side by side as there are rows. Writing copies, no repaint.
+    const QImage& IcoBMP() const { return m_icoBMP; }
+    void setIcoBMP(const QImage& imagen);
+
+    // Swaps the light and dark colours of the row bevels. No repaint.
+    bool Activa() const { return m_activa; }
+    void setActiva(bool activa) { m_activa = activa; }
+    // One gray frame around the whole panel instead of row bevels. No repaint.
+    bool XP() const { return m_xp; }
+    void setXP(bool xp) { m_xp = xp; }
+
+    // Exact text of the last pressed row, and its number + 1 (0: no row).
+    const QString& Resp() const { return m_resp; }
+    void setResp(const QString& resp) { m_resp = resp; }
+    int RespIndex() const { return m_respIndex; }
+
+    // Number of rows as counted at the last paint or list assignment.
+    int RowCount() const { return m_rowCount; }
+    // Top pixel of the row under the pointer.
+    int HoverTop() const { return m_hoverTop; }
+
+    // The panel's picture as last painted.
+    const QImage& imagen() const { return m_imagen; }
+
+    // Draws the panel now into its picture (and asks Qt to show it), without
+    // erasing first; `Invalidate` erases to the parent's background first.
+    void Paint();
+    void Invalidate();
+
+    // Transparent copy of `Picture` onto `Canvas` at (X, Y): pixels of
+    // `TransparentColor` leave the canvas as it was.
+    void DrawTransparent(Lienzo& Canvas, qint16 X, qint16 Y, const QImage& Picture,
+                         const QColor& TransparentColor);
+    // A line on the panel's picture in the current pen, drawn only when none of
+    // the four coordinates is 0.
+    void DrawLine(int X1, int Y1, int X2, int Y2);
+
+signals:
+    void OnEnter(TSelPanel* Sender);
+    void OnExit(TSelPanel* Sender);
+    void OnMouseDown(TSelPanel* Sender);
+    void OnMouseUp(TSelPanel* Sender);
+    void OnMouseMove(TSelPanel* Sender);
+    void OnChange(TSelPanel* Sender, const QString& Value, int Index);
+
+protected:
+    // Fires OnChange with Resp and RespIndex.
+    virtual void Change();
+    void StyleChanged();
+
+    void paintEvent(QPaintEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void enterEvent(QEnterEvent* evento) override;
+    void leaveEvent(QEvent* evento) override;
+
+private:
+    // Row geometry, shared by painting and hit-testing.
+    int altoFila() const;              // RowH: Height div RowCount (Height itself with no rows)
+    static int arribaFila(int i, int altoFila);  // T(i): 1 for row 0, i x RowH after
+    int filaEn(int y) const;           // the row under y, -1 when there is none
+
+    int alturaCaracter() const;        // the font's character height in pixels
+    QColor colorFondoPadre() const;
+
+    void ajustaAltura();
+    void pintaIconosEnFondo(int altoFila);
+    void pintaFondo();
+    void pintaFilas(int altoFila);
+    void pintaBisel(int arriba, int abajo);
+    void pintaResalte(int altoFila);
+    void pintaIconoResaltado(int filaResaltada);
+    QImage& celdaIcono(int i, int izquierdaOrigen);
+    void pideRepintado();
+
+    QStringList m_filas;
+    int m_respIndex = 0;
+    QFont m_font;
+    QColor m_colorFuente = Qt::black;
+    QImage m_bitmap;
+    QImage m_icoBMP;
+    bool m_activa = false;
+    bool m_xp = false;
+    int m_rowCount = 0;
+    int m_hoverTop = 0;
+    QString m_resp;
+
+    QImage m_imagen;     // the panel's picture
+    Lienzo m_lienzo;     // the panel's canvas, over m_imagen
+    QImage m_fuera;      // off-screen picture of a paint, kept to spare an allocation per paint
+    QImage m_celda;      // one icon cell
+    bool m_pintando = false;
+    bool m_repintadoPedido = false;
+};
+
+// The word list's pictures as the main window sets them, from the program's resources.
+QImage fondoPanelPalabras();   // 300 x 800 background with the row bullets
+QImage iconosPanelPalabras();  // 350 x 28 strip of 14 bullets
