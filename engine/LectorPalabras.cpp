@@ -47,19 +47,30 @@ inline bool tieneByte(std::uint64_t x, unsigned char b) {
   return ((v - kUnos) & ~v & kAltos) != 0;
 }
 
-// Length of the leading run of plain bytes: no CR, no Ctrl-Z and, unless
-// `altosNormales`, no byte above 127.
+inline bool especial(unsigned char c, bool altosNormales) {
+  return c == '\n' || c == '\r' || c == kCtrlZ || (c >= 0x80 && !altosNormales);
+}
+
+// Length of the leading run of plain bytes: no LF, no CR, no Ctrl-Z and, unless
+// `altosNormales`, no byte above 127. Eight bytes are checked at a time for
+// anything below 32 or above 127; only such words are looked at byte by byte.
 std::size_t tramoLlano(const char* p, std::size_t n, bool altosNormales) {
+  const std::uint64_t mascaraAltos = altosNormales ? 0 : kAltos;
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  while (i + 8 <= n) {
     std::uint64_t x;
     std::memcpy(&x, p + i, 8);
-    if (tieneByte(x, '\r') || tieneByte(x, kCtrlZ) || (!altosNormales && (x & kAltos))) break;
+    const std::uint64_t control = (x - kUnos * 0x20) & ~x & kAltos;
+    if ((control | (x & mascaraAltos)) == 0) {
+      i += 8;
+      continue;
+    }
+    for (std::size_t j = 0; j < 8; ++j)
+      if (especial(static_cast<unsigned char>(p[i + j]), altosNormales)) return i + j;
+    i += 8;
   }
-  for (; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (c == '\r' || c == kCtrlZ || (!altosNormales && c >= 0x80)) break;
-  }
+  for (; i < n; ++i)
+    if (especial(static_cast<unsigned char>(p[i]), altosNormales)) break;
   return i;
 }
 
@@ -135,32 +146,26 @@ class LectorLineas {
         return algo;
       }
       algo = true;
-      const char* p = buf_ + pos_;
-      const std::size_t n = len_ - pos_;
-      const void* fl = std::memchr(p, '\n', n);
-      const std::size_t tramo = fl ? static_cast<std::size_t>(static_cast<const char*>(fl) - p) : n;
-      const std::size_t llano = tramoLlano(p, tramo, estado_ == Estado::Cp1252);
-      anade(linea, p, llano, cortada);
+      const std::size_t llano = tramoLlano(buf_ + pos_, len_ - pos_, estado_ == Estado::Cp1252);
+      anade(linea, buf_ + pos_, llano, cortada);
       pos_ += llano;
-      if (llano < tramo) {
-        const auto c = static_cast<unsigned char>(buf_[pos_]);
-        if (c == '\r') {
-          ++pos_;
-        } else if (c == kCtrlZ) {
-          terminado_ = true;
-          ++numero_;
-          return true;
-        } else if (estado_ == Estado::Indeciso) {
-          decide();
-        } else {
-          anadeUtf8(linea, cortada);
-        }
-        continue;
-      }
-      if (fl) {
+      if (pos_ == len_) continue;
+      const auto c = static_cast<unsigned char>(buf_[pos_]);
+      if (c == '\n') {
         ++pos_;
         ++numero_;
         return true;
+      }
+      if (c == '\r') {
+        ++pos_;
+      } else if (c == kCtrlZ) {
+        terminado_ = true;
+        ++numero_;
+        return true;
+      } else if (estado_ == Estado::Indeciso) {
+        decide();
+      } else {
+        anadeUtf8(linea, cortada);
       }
     }
   }
@@ -257,6 +262,7 @@ class LectorLineas {
 };
 
 bool contiene(const std::string& t, std::string_view s) { return t.find(s) != std::string::npos; }
+bool contiene(const std::string& t, char c) { return std::memchr(t.data(), c, t.size()) != nullptr; }
 
 bool esNombreCategoria(std::string_view t) {
   for (auto nombre : kNombresCategoria)
@@ -287,8 +293,9 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
   ResultadoLectura r;
   int contadas = 0;  // words met, also after a bad key when reading goes on
 
-  auto avisa = [&](Suceso s, std::string texto = {}, int palabra = 0, int categoria = 0) {
-    if (opciones.alSuceso) opciones.alSuceso(Aviso{s, lector.numero(), std::move(texto), palabra, categoria});
+  // Events cost nothing when nobody listens: the program reads without a listener.
+  auto avisa = [&](Suceso s, std::string_view texto = {}, int palabra = 0, int categoria = 0) {
+    if (opciones.alSuceso) opciones.alSuceso(Aviso{s, lector.numero(), std::string(texto), palabra, categoria});
   };
 
   std::string linea;
@@ -342,11 +349,11 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
         return r;
       }
       if (linea.empty()) continue;
-      if (contiene(linea, "*")) {
-        if (contiene(linea, ":")) avisa(Suceso::ValorPerdido, linea, contadas);
+      if (contiene(linea, '*')) {
+        if (contiene(linea, ':')) avisa(Suceso::ValorPerdido, linea, contadas);
         break;
       }
-      if (!contiene(linea, ":")) {
+      if (!contiene(linea, ':')) {
         avisa(Suceso::LineaIgnorada, linea, contadas);
         continue;
       }
