@@ -1,0 +1,427 @@
+#include "Comprobador.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace telvio {
+
+namespace {
+
+constexpr unsigned char kCtrlZ = 26;
+constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
+
+// Category names as the checker writes them (UTF-8).
+std::string nombreCategoria(int k) { return cp1252AUtf8(kNombresCategoria[k - 1]); }
+
+// A Windows-1252 text in UTF-8 for a person to read: control characters become
+// their pictures (U+2400…), so that a message never holds an invisible byte.
+std::string visible(std::string_view cp1252) {
+  std::string t;
+  for (char c : cp1252) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20) {
+      t += "\xE2\x90";
+      t += static_cast<char>(0x80 + b);
+    } else if (b == 0x7F) {
+      t += "\xE2\x90\xA1";
+    } else {
+      t += cp1252AUtf8(std::string_view(&c, 1));
+    }
+  }
+  return t;
+}
+
+std::string cita(std::string_view cp1252) { return "«" + visible(cp1252) + "»"; }
+
+bool esNombre(std::string_view t) {
+  return std::find(std::begin(kNombresCategoria), std::end(kNombresCategoria), t) !=
+         std::end(kNombresCategoria);
+}
+
+// A key as a careless hand might write it, reduced to compare with the names:
+// trailing blanks dropped, capitals, no accents.
+std::string sinDescuidos(std::string_view clave) {
+  std::string t(clave);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  t = mayusculas(t);
+  for (char& c : t) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0xC9 || b == 0xE9) c = 'E';
+    if (b == 0xDA || b == 0xFA) c = 'U';
+  }
+  return t;
+}
+
+// What the teacher probably meant by a key the program refuses.
+std::string pista(std::string_view clave) {
+  if (clave.empty()) return "falta la clave antes de «:»";
+  std::string recortada(clave);
+  while (!recortada.empty() && recortada.back() == ' ') recortada.pop_back();
+  if (recortada.size() < clave.size() && (esNombre(recortada) || convierteClave(recortada).esNumero))
+    return "sobran blancos entre la clave y «:»";
+  const std::string reducida = sinDescuidos(clave);
+  for (int k = 1; k <= kNumCategorias; ++k)
+    if (reducida == sinDescuidos(kNombresCategoria[k - 1]))
+      return "¿quería decir " + cita(kNombresCategoria[k - 1]) +
+             "? Las claves se escriben así, en mayúsculas y con sus tildes, pegadas a «:»";
+  return "las claves son LEXEMA, PREFIJO, INFIJO, SUFIJO, DESINENCIA, GÉNERO, NÚMERO o su número, "
+         "de 1 a 7";
+}
+
+// The last characters of a text, to show where a cut falls.
+std::string finalDe(std::string_view t, std::size_t n) {
+  return t.size() <= n ? cita(t) : "«…" + visible(t.substr(t.size() - n)) + "»";
+}
+
+// Turns the reader's events into findings.
+class Recolector {
+ public:
+  explicit Recolector(std::vector<Hallazgo>& h) : h_(h) {}
+
+  void operator()(const Aviso& a) {
+    const std::string palabra = "la palabra " + std::to_string(a.palabra);
+    switch (a.suceso) {
+      case Suceso::ClaveErronea:
+        if (!vistoError_) {
+          vistoError_ = true;
+          error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + "): el programa muestra «" +
+                kErrorFichero + "» y no carga el fichero", a.linea);
+        } else {
+          error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + ")", a.linea);
+        }
+        break;
+      case Suceso::ClaveFueraDeRango:
+        aviso("clave " + cita(a.texto) + " fuera de 1 a 7: la línea no guarda nada", a.linea);
+        break;
+      case Suceso::LineaCortaSaltada:
+        // A line of blanks is as good as an empty line.
+        if (a.texto != " ") {
+          aviso("línea de un solo carácter " + cita(a.texto) +
+                    ": el programa la salta, porque una palabra de una letra no se puede cargar",
+                a.linea);
+          lineaCorta_ = a.linea;
+        }
+        break;
+      case Suceso::PalabraTrasLineaCorta:
+        if (lineaCorta_) {
+          aviso("se toma " + cita(a.texto) + " como " + palabra + ", porque la línea " +
+                    std::to_string(*lineaCorta_) + ", de un solo carácter, se salta",
+                a.linea);
+        }
+        break;
+      case Suceso::PalabraLeida:
+        lineaCorta_.reset();
+        break;
+      case Suceso::PalabraSobrante:
+        aviso(cita(a.texto) + " sería la palabra " + std::to_string(kMaxPalabras + 1) +
+                  ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
+                  " palabras y deja de leer aquí",
+              a.linea);
+        break;
+      case Suceso::LineaCortada:
+        aviso("línea de más de " + std::to_string(kLargoLinea) + " caracteres: el programa no lee lo que sigue a " +
+                  finalDe(a.texto, 12),
+              a.linea);
+        break;
+      case Suceso::ValorCortado:
+        aviso("la respuesta de " + nombreCategoria(a.categoria) + " tiene " + std::to_string(a.texto.size()) +
+                  " caracteres: se guardan los " + std::to_string(kLargoRespuesta) + " primeros, hasta " +
+                  finalDe(std::string_view(a.texto).substr(0, kLargoRespuesta), 12),
+              a.linea);
+        break;
+      case Suceso::ValorPerdido:
+        aviso("línea con «:» y «*»: el «*» termina " + palabra + " y lo escrito en la línea no se guarda",
+              a.linea);
+        break;
+      case Suceso::ValorRepetido:
+        aviso("segunda respuesta de " + nombreCategoria(a.categoria) + " para " + palabra + ": " +
+                  cita(a.texto) + " sustituye a la anterior",
+              a.linea);
+        break;
+      case Suceso::LineaIgnorada:
+        if (a.texto != " ")
+          aviso("línea sin «:» ni «*» dentro de " + palabra + ": el programa la ignora", a.linea);
+        break;
+      case Suceso::FlnMinusculas:
+        aviso(cita(a.texto) + " no es la marca de fin, que se escribe «FLN», en mayúsculas: "
+                  "el programa lo toma como una palabra",
+              a.linea);
+        break;
+      case Suceso::FinSinFln:
+        aviso("el fichero termina sin la línea «FLN»", a.linea);
+        ultimaLinea_ = a.linea;
+        break;
+      case Suceso::FinSinAsterisco:
+        aviso("el fichero termina dentro de " + palabra + ", sin su línea «*»", a.linea);
+        ultimaLinea_ = a.linea;
+        break;
+      case Suceso::ValorEsCategoria: {
+        // The stored value is the digit of the category name that was written.
+        const int nombrada = a.texto.size() == 1 ? a.texto[0] - '0' : 0;
+        const std::string escrito = nombrada >= 1 && nombrada <= kNumCategorias
+                                        ? cita(kNombresCategoria[nombrada - 1])
+                                        : "un nombre de categoría";
+        aviso("la respuesta de " + nombreCategoria(a.categoria) + " es " + escrito +
+                  ", el nombre de una categoría: el programa guarda " + cita(a.texto),
+              a.linea);
+        break;
+      }
+      case Suceso::Fin:
+        ultimaLinea_ = a.linea;
+        break;
+    }
+  }
+
+  // The last line the reader looked at.
+  long long ultimaLinea() const { return ultimaLinea_; }
+
+ private:
+  void aviso(std::string m, long long linea) { anade(Nivel::Aviso, std::move(m), linea); }
+  void error(std::string m, long long linea) { anade(Nivel::Error, std::move(m), linea); }
+  void anade(Nivel n, std::string m, long long linea) {
+    h_.push_back(Hallazgo{std::max(linea, 1LL), n, std::move(m)});
+  }
+
+  std::vector<Hallazgo>& h_;
+  bool vistoError_ = false;
+  std::optional<long long> lineaCorta_;
+  long long ultimaLinea_ = 0;
+};
+
+// Looks through the text as the program sees it (the first 80 characters of
+// each line, after transcoding a UTF-8 file) for two signs of a file saved in
+// the wrong encoding: UTF-8 read as Windows-1252 ("Ã±" for "ñ") and, in a
+// UTF-8 file, characters that Windows-1252 lacks (shown as "?").
+class BuscaCodificacion {
+ public:
+  BuscaCodificacion(Codificacion cod, long long ultimaLinea, std::vector<Hallazgo>& h)
+      : utf8_(cod == Codificacion::Utf8), ultimaLinea_(ultimaLinea), h_(h) {}
+
+  void recorre(FuenteBytes& fuente) {
+    fuente.rebobina(0);
+    char buf[1 << 16];
+    bool inicio = true;
+    for (;;) {
+      const std::size_t k = fuente.lee(buf, sizeof buf);
+      if (k == 0) return;
+      std::size_t i = 0;
+      if (inicio && utf8_ && k >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) i = 3;
+      inicio = false;
+      for (; i < k; ++i)
+        if (!byte(static_cast<unsigned char>(buf[i]))) return;
+    }
+  }
+
+ private:
+  // False once the reading is over.
+  bool byte(unsigned char b) {
+    if (b == kCtrlZ || linea_ > ultimaLinea_) return false;
+    if (b == '\n') {
+      ++linea_;
+      columna_ = 0;
+      anterior_ = 0;
+      avisadoDoble_ = avisadoFalta_ = false;
+      pendientes_ = 0;
+      return true;
+    }
+    if (b == '\r') return true;  // dropped from the line, or ends it with the LF
+    if (!utf8_ || b < 0x80) {
+      caracter(b);
+    } else if (b >= 0xC0) {
+      pendientes_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      punto_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+      original_.assign(1, static_cast<char>(b));
+    } else if (pendientes_ > 0) {
+      punto_ = (punto_ << 6) | (b & 0x3F);
+      original_ += static_cast<char>(b);
+      if (--pendientes_ == 0) {
+        const int c = unicodeACp1252(punto_);
+        if (c < 0) falta();
+        caracter(c < 0 ? '?' : static_cast<unsigned char>(c));
+      }
+    }
+    return true;
+  }
+
+  void caracter(unsigned char c) {
+    if (++columna_ > kLargoLinea) return;
+    if ((anterior_ == 0xC2 || anterior_ == 0xC3) && c >= 0x80 && c <= 0xBF && !avisadoDoble_) {
+      avisadoDoble_ = true;
+      const char par[2] = {static_cast<char>(anterior_), static_cast<char>(c)};
+      h_.push_back(Hallazgo{linea_, Nivel::Aviso,
+                            cita(std::string_view(par, 2)) + " parece texto UTF-8 leído como Windows-1252 (¿«" +
+                                std::string(par, 2) +
+                                "»?): guarde el fichero de nuevo como UTF-8 o como Windows-1252"});
+    }
+    anterior_ = c;
+  }
+
+  void falta() {
+    if (avisadoFalta_ || columna_ >= kLargoLinea) return;
+    avisadoFalta_ = true;
+    h_.push_back(Hallazgo{linea_, Nivel::Aviso,
+                          "«" + original_ + "» no existe en Windows-1252: el programa lo muestra como «?»"});
+  }
+
+  bool utf8_;
+  long long ultimaLinea_;
+  std::vector<Hallazgo>& h_;
+  long long linea_ = 1;
+  std::size_t columna_ = 0;
+  unsigned char anterior_ = 0;
+  bool avisadoDoble_ = false, avisadoFalta_ = false;
+  int pendientes_ = 0;
+  char32_t punto_ = 0;
+  std::string original_;
+};
+
+// JSON string contents from UTF-8 text.
+void anadeJson(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (b < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[b >> 4];
+          out += hex[b & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+const char* textoNivel(Nivel n) { return n == Nivel::Error ? "error" : "aviso"; }
+
+}  // namespace
+
+Informe compruebaPalabras(FuenteBytes& fuente) {
+  Informe inf;
+  Recolector recolector(inf.hallazgos);
+  OpcionesLectura op;
+  op.seguirTrasError = true;
+  op.alSuceso = [&recolector](const Aviso& a) { recolector(a); };
+  fuente.rebobina(0);
+  inf.lectura = leePalabras(fuente, op);
+
+  if (!inf.lectura.error && inf.lectura.palabras.empty())
+    inf.hallazgos.push_back(Hallazgo{1, Nivel::Aviso, "el fichero no tiene ninguna palabra"});
+
+  BuscaCodificacion(inf.lectura.codificacion, recolector.ultimaLinea(), inf.hallazgos).recorre(fuente);
+  std::stable_sort(inf.hallazgos.begin(), inf.hallazgos.end(),
+                   [](const Hallazgo& a, const Hallazgo& b) { return a.linea < b.linea; });
+  return inf;
+}
+
+std::string informeTexto(const std::string& nombre, const Informe& inf) {
+  const ResultadoLectura& r = inf.lectura;
+  std::string t;
+  for (const Hallazgo& h : inf.hallazgos)
+    t += nombre + ":" + std::to_string(h.linea) + ": " + textoNivel(h.nivel) + ": " + h.mensaje + "\n";
+
+  const std::string codificacion =
+      r.codificacion == Codificacion::Utf8 ? "UTF-8" : "Windows-1252";
+  const std::size_t n = r.palabras.size();
+  if (r.error) {
+    t += nombre + ": el programa NO carga este fichero: muestra «" + kErrorFichero +
+         "» por la clave de la línea " + std::to_string(r.error->linea) + " (codificación " + codificacion +
+         ")\n";
+    if (n > 0) t += nombre + ": palabras leídas antes de esa clave:\n";
+  } else {
+    t += nombre + ": el programa carga " + std::to_string(n) + (n == 1 ? " palabra" : " palabras") +
+         " (codificación " + codificacion + ")" + (n > 0 ? ":" : "") + "\n";
+  }
+  for (std::size_t w = 0; w < n; ++w) {
+    const PalabraCargada& p = r.palabras[w];
+    const std::string numero = std::to_string(w + 1);
+    t += std::string(numero.size() < 2 ? 3 : 2, ' ') + numero + ". " + visible(p.palabra) + "   (línea " +
+         std::to_string(p.linea) + ")\n";
+    bool alguna = false;
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      if (p.soluciones[k - 1].empty()) continue;
+      alguna = true;
+      t += "       " + nombreCategoria(k) + ": " + visible(p.soluciones[k - 1]) + "\n";
+    }
+    if (!alguna) t += "       (ninguna respuesta)\n";
+  }
+  return t;
+}
+
+std::string informeJson(const Informe& inf) {
+  const ResultadoLectura& r = inf.lectura;
+  std::string j = "{\"encoding\": ";
+  j += r.codificacion == Codificacion::Utf8 ? "\"utf-8\"" : "\"windows-1252\"";
+  j += ", \"words\": [";
+  for (std::size_t w = 0; w < r.palabras.size(); ++w) {
+    const PalabraCargada& p = r.palabras[w];
+    if (w > 0) j += ", ";
+    j += "{\"line\": " + std::to_string(p.linea) + ", \"word\": ";
+    anadeJson(j, cp1252AUtf8(p.palabra));
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      j += ", ";
+      anadeJson(j, nombreCategoria(k));
+      j += ": ";
+      anadeJson(j, cp1252AUtf8(p.soluciones[k - 1]));
+    }
+    j += "}";
+  }
+  j += "], \"error\": ";
+  if (r.error) {
+    // The message of the finding made for that key.
+    std::string mensaje;
+    for (const Hallazgo& h : inf.hallazgos)
+      if (h.nivel == Nivel::Error && h.linea == std::max(r.error->linea, 1LL)) {
+        mensaje = h.mensaje;
+        break;
+      }
+    j += "{\"line\": " + std::to_string(r.error->linea) + ", \"message\": ";
+    anadeJson(j, mensaje);
+    j += "}";
+  } else {
+    j += "null";
+  }
+  j += ", \"findings\": [";
+  for (std::size_t i = 0; i < inf.hallazgos.size(); ++i) {
+    const Hallazgo& h = inf.hallazgos[i];
+    if (i > 0) j += ", ";
+    j += "{\"line\": " + std::to_string(h.linea) + ", \"level\": \"" + textoNivel(h.nivel) + "\", \"message\": ";
+    anadeJson(j, h.mensaje);
+    j += "}";
+  }
+  j += "]}\n";
+  return j;
+}
+
+std::string informeJson(FuenteBytes& fuente) { return informeJson(compruebaPalabras(fuente)); }
+
+std::string motivoError(int codigo) {
+  switch (codigo) {
+    case ENOENT: return "el fichero no existe";
+    case EACCES:
+    case EPERM: return "no hay permiso para leerlo";
+    case EISDIR: return "es una carpeta, no un fichero";
+    case ENOTDIR: return "una parte de la ruta no es una carpeta";
+    case EIO: return "error de entrada/salida del disco";
+    case ENOMEM: return "no hay memoria suficiente";
+    case ELOOP:
+    case ENAMETOOLONG: return "la ruta no es válida";
+    case EMFILE:
+    case ENFILE: return "hay demasiados ficheros abiertos";
+    default: return std::strerror(codigo);
+  }
+}
+
+}  // namespace telvio

@@ -1,0 +1,109 @@
+// telvio-check: tells a teacher what Telvio will make of a word file.
+//
+//   telvio-check FICHERO...      findings and the words the program loads
+//   telvio-check --json FICHERO  the same as one JSON object
+//
+// Exit status: 0 when the program loads every file, 1 when it refuses one,
+// 2 when a file cannot be read (or the command line is wrong).
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "Comprobador.h"
+
+namespace {
+
+constexpr int kCarga = 0;
+constexpr int kRechaza = 1;
+constexpr int kIlegible = 2;
+
+const char* const kUso =
+    "Uso: telvio-check FICHERO...\n"
+    "     telvio-check --json FICHERO\n"
+    "Comprueba ficheros de palabras de Telvio: muestra, línea a línea, lo que el programa\n"
+    "hará con cada uno y las palabras que cargará con sus respuestas.\n"
+    "Estado de salida: 0 si el programa carga todos los ficheros, 1 si rechaza alguno,\n"
+    "2 si alguno no se puede leer.\n";
+
+struct CierraFichero {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The report of one file, or the reason it could not be read (printed here).
+std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
+  errno = 0;
+  std::unique_ptr<std::FILE, CierraFichero> f(std::fopen(ruta.c_str(), "rb"));
+  if (!f) {
+    const int e = errno;
+    std::fprintf(stderr, "telvio-check: no se puede abrir «%s»: %s\n", ruta.c_str(),
+                 telvio::motivoError(e).c_str());
+    return std::nullopt;
+  }
+  try {
+    // The reader goes back in the file; a pipe cannot, so it is read whole first.
+    if (fseeko(f.get(), 0, SEEK_CUR) != 0) {
+      std::string datos;
+      char buf[1 << 16];
+      telvio::FuenteFichero flujo(f.get());
+      while (const std::size_t k = flujo.lee(buf, sizeof buf)) datos.append(buf, k);
+      telvio::FuenteMemoria fuente(datos);
+      return telvio::compruebaPalabras(fuente);
+    }
+    telvio::FuenteFichero fuente(f.get());
+    return telvio::compruebaPalabras(fuente);
+  } catch (const telvio::ErrorFuente& e) {
+    std::fprintf(stderr, "telvio-check: no se puede leer «%s»: %s\n", ruta.c_str(),
+                 telvio::motivoError(e.codigo()).c_str());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  bool finOpciones = false;
+  std::vector<std::string> ficheros;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!finOpciones && arg == "--json") {
+      json = true;
+    } else if (!finOpciones && (arg == "--help" || arg == "-h")) {
+      std::fputs(kUso, stdout);
+      return kCarga;
+    } else if (!finOpciones && arg == "--") {
+      finOpciones = true;
+    } else if (!finOpciones && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "telvio-check: opción desconocida «%s»\n%s", arg.c_str(), kUso);
+      return kIlegible;
+    } else {
+      ficheros.push_back(arg);
+    }
+  }
+  if (ficheros.empty() || (json && ficheros.size() != 1)) {
+    std::fputs(json && !ficheros.empty() ? "telvio-check: --json admite un solo fichero\n" : kUso, stderr);
+    return kIlegible;
+  }
+
+  int estado = kCarga;
+  for (std::size_t i = 0; i < ficheros.size(); ++i) {
+    const auto informe = compruebaFichero(ficheros[i]);
+    if (!informe) {
+      estado = kIlegible;
+      continue;
+    }
+    if (!informe->cargaria() && estado == kCarga) estado = kRechaza;
+    const std::string salida = json ? telvio::informeJson(*informe) : telvio::informeTexto(ficheros[i], *informe);
+    if (!json && i > 0) std::fputs("\n", stdout);
+    std::fwrite(salida.data(), 1, salida.size(), stdout);
+  }
+  std::fflush(stdout);
+  return estado;
+}
