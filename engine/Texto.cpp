@@ -83,6 +83,28 @@ std::string mayusculas(std::string_view texto) {
   return r;
 }
 
+namespace {
+// normaliza until it changes nothing more. One pass is not always enough: a
+// removed ")" can leave a blank at the end ("des )" gives "des ") or a "(" at
+// the start, and a removed "(" a blank at the start ("( des" gives " des"),
+// which the next pass takes. The stored answer has already been through one
+// pass when the pupil left the field, the solution has not; comparing the
+// settled forms keeps the two sides alike, so the solution typed as written
+// is a hit. Every pass that changes the text shortens it, so this ends.
+std::string normalizaDelTodo(std::string_view texto) {
+  std::string actual = normaliza(texto);
+  for (;;) {
+    std::string siguiente = normaliza(actual);
+    if (siguiente == actual) return actual;
+    actual = std::move(siguiente);
+  }
+}
+}  // namespace
+
+bool mismaRespuesta(std::string_view solucion, std::string_view respuesta) {
+  return mayusculas(normalizaDelTodo(solucion)) == mayusculas(normalizaDelTodo(respuesta));
+}
+
 std::string recorta(std::string_view texto, std::size_t n) {
   return std::string(texto.substr(0, n));
 }

@@ -42,6 +42,11 @@ std::string normaliza(std::string_view texto);
 // ASCII a-z to A-Z; every other byte (accented letters, ñ) unchanged.
 std::string mayusculas(std::string_view texto);
 
+// The correction's comparison of a stored answer with the expected one: equal
+// after normalisation and capitals. An answer typed exactly as the solution is
+// written is always a hit.
+bool mismaRespuesta(std::string_view solucion, std::string_view respuesta);
+
 // The first `n` characters of `texto`.
 std::string recorta(std::string_view texto, std::size_t n);
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -386,6 +387,15 @@ TEST_F(MotorTest, UnFicheroIlegibleAvisaYDejaElEjercicioIntacto) {
   const CasoFicheroIlegible casos[] = {
       {"NoExiste", [&] { return tmp + "/no_existe.txt"; }, "el fichero no existe"},
       {"Carpeta", [&] { return tmp; }, "es una carpeta"},
+      {"Tuberia",
+       [&] {
+         const std::string r = tmp + "/tuberia.txt";
+         ::unlink(r.c_str());
+         mkfifo(r.c_str(), 0600);
+         return r;
+       },
+       "tuber\xED" "a"},
+      {"Dispositivo", [] { return std::string("/dev/zero"); }, "dispositivo"},
       {"SinPermiso",
        [&] {
          const std::string r = tmp + "/sin_permiso.txt";
