@@ -1,0 +1,186 @@
+#include "roundbut.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+constexpr int kXGlifo = 9;          // the glyph's left edge
+constexpr int kSeparoCaption = 2;   // caption rectangle starts this far right of the glyph image
+constexpr int kMaxCaption = 255;    // the caption is drawn from a buffer of 256 characters
+
+} // namespace
+
+TRoundButton::TRoundButton(QWidget* parent) : TRoundButton(QString(), parent) {}
+
+TRoundButton::TRoundButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent),
+      brush_{colorSistema(clBtnFace), EstiloPincel::solido},
+      font_(QApplication::font())
+{
+    // The look changes with the hover state, which this button tracks itself.
+    setAttribute(Qt::WA_Hover, false);
+    connect(this, &QAbstractButton::clicked, this, &TRoundButton::OnClick);
+}
+
+void TRoundButton::setGlyph(const QImage& glyph)
+{
+    glyph_ = glyph.convertToFormat(QImage::Format_RGB32);
+}
+
+void TRoundButton::setBrush(const Pincel& brush)
+{
+    if (brush.color == brush_.color && brush.estilo == brush_.estilo)
+        return;
+    brush_ = brush;
+    StyleChanged();
+}
+
+void TRoundButton::setBrushColor(const QColor& color)
+{
+    setBrush({color, brush_.estilo});
+}
+
+void TRoundButton::setCaptionFont(const QFont& font)
+{
+    if (font == font_)
+        return;
+    font_ = font;
+    StyleChanged();
+}
+
+void TRoundButton::setFontColor(const QColor& color)
+{
+    if (color == fontColor_)
+        return;
+    fontColor_ = color;
+    StyleChanged();
+}
+
+void TRoundButton::StyleChanged() { update(); }
+
+QRect TRoundButton::rectGlifo() const
+{
+    const int anchoImagen = glyph_.width() / 2;
+    const int alto = glyph_.height();
+    return QRect(kXGlifo, height() / 2 - alto / 2, anchoImagen, anchoImagen > 0 ? alto : 0);
+}
+
+QRect TRoundButton::rectCaption() const
+{
+    return rectExcl(glyph_.width() / 2 + kSeparoCaption, 0, width(), height());
+}
+
+QSize TRoundButton::sizeHint() const
+{
+    Lienzo medida(const_cast<QImage&>(imagen_));
+    medida.fuente = font_;
+    const int texto = medida.anchoTexto(Lienzo::sinAmpersands(text()));
+    return QSize(rectGlifo().right() + 1 + kSeparoCaption + texto + 2 * kXGlifo,
+                 std::max(25, glyph_.height() + 2));
+}
+
+void TRoundButton::pintaMarco(FormaMarco forma)
+{
+    const int w = imagen_.width(), h = imagen_.height();
+    const QColor luz = colorSistema(clBtnHighlight), marco = colorSistema(clWindowFrame);
+    const QColor& claro = forma == FormaMarco::elevado ? luz : marco;
+    const QColor& oscuro = forma == FormaMarco::elevado ? marco : luz;
+    lienzo_.pluma = {claro, 1};
+    lienzo_.linea({2, 1}, {w, 1});          // top
+    lienzo_.linea({2, 1}, {2, h});          // left, outer
+    lienzo_.linea({3, 2}, {3, h - 1});      // left, inner
+    lienzo_.pluma.color = oscuro;
+    lienzo_.linea({w - 1, 1}, {w - 1, h});  // right, outer
+    lienzo_.linea({w - 2, 2}, {w - 2, h - 1});  // right, inner
+    lienzo_.linea({2, h - 1}, {w, h - 1});  // bottom
+}
+
+void TRoundButton::pinta(bool seleccionado, bool enfocado)
+{
+    if (imagen_.size() != size()) {
+        imagen_ = QImage(size(), QImage::Format_RGB32);
+        lienzo_.enlaza(imagen_);
+    }
+    const int w = imagen_.width(), h = imagen_.height();
+    if (w <= 0 || h <= 0)
+        return;
+
+    // The face.
+    lienzo_.pincel = brush_;
+    lienzo_.rellena(rectExcl(0, 0, w, h));
+    if (hover_)
+        pintaMarco(seleccionado ? FormaMarco::hundido : FormaMarco::elevado);
+
+    // The glyph: left half under the mouse, right half otherwise; an odd last column never shows.
+    const QRect destino = rectGlifo();
+    if (!destino.isEmpty()) {
+        lienzo_.modoCopia = ModoCopia::normal;
+        const QRect mitad(hover_ ? 0 : destino.width(), 0, destino.width(), destino.height());
+        lienzo_.copia(destino, glyph_, mitad);
+    }
+
+    // Focus shows the sunken frame over everything else.
+    if (enfocado)
+        pintaMarco(FormaMarco::hundido);
+
+    lienzo_.fuente = font_;
+    lienzo_.colorFuente = !isEnabled() ? colorSistema(clBtnShadow) : hover_ ? fontColor_ : QColor(Qt::black);
+    lienzo_.pincel = {brush_.color, EstiloPincel::solido};
+    lienzo_.escribeCentrado(rectCaption(), text().left(kMaxCaption));
+}
+
+void TRoundButton::paintEvent(QPaintEvent*)
+{
+    pinta();
+    QPainter(this).drawImage(0, 0, imagen_);
+}
+
+void TRoundButton::enterEvent(QEnterEvent* e)
+{
+    if (!isEnabled())
+        return;
+    QPushButton::enterEvent(e);
+    hover_ = true;
+    pinta();
+    update();
+    emit OnEnter();
+}
+
+void TRoundButton::leaveEvent(QEvent* e)
+{
+    unsetCursor();
+    if (!isEnabled())
+        return;
+    QPushButton::leaveEvent(e);
+    hover_ = false;
+    pinta();
+    update();
+    emit OnExit();
+}
+
+QImage cargaGlyph(const QString& recurso, QSize tamano)
+{
+    static const bool registrado = [] {
+        Q_INIT_RESOURCE(controls);
+        return true;
+    }();
+    Q_UNUSED(registrado);
+    QImage img(tamano, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer svg(recurso);
+        if (!svg.isValid())
+            return QImage();
+        QPainter p(&img);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(tamano)));
+        return img;
+    }
+    const QImage leida(recurso);
+    if (leida.isNull())
+        return QImage();
+    return leida.scaled(tamano).convertToFormat(QImage::Format_RGB32);
+}
