@@ -26,6 +26,8 @@ std::string visible(std::string_view cp1252) {
       t += static_cast<char>(0x80 + b);
     } else if (b == 0x7F) {
       t += "\xE2\x90\xA1";
+    } else if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+      t += "\xEF\xBF\xBD";  // no character in Windows-1252
     } else {
       t += cp1252AUtf8(std::string_view(&c, 1));
     }
@@ -112,6 +114,11 @@ class Recolector {
         }
         break;
       case Suceso::PalabraLeida:
+        // A key line taken as a word: the "*" before it came too early.
+        if (!lineaCorta_ && a.texto.find(':') != std::string::npos)
+          aviso("se toma " + cita(a.texto) + " como " + palabra +
+                    ", aunque parece una línea de clave: revise la palabra y el «*» que la preceden",
+                a.linea);
         lineaCorta_.reset();
         break;
       case Suceso::PalabraSobrante:

@@ -1,0 +1,355 @@
+#include "Comprobador.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "JsonEstricto.h"
+#include "Motor.h"
+#include "VentanaFalsa.h"
+
+namespace telvio {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::Json;
+using prueba::LectorJson;
+
+const std::string kFixtures = TELVIO_FIXTURES;
+const std::string kFixturesMotor = TELVIO_FIXTURES_MOTOR;
+const std::string kEjemplos = TELVIO_EJEMPLOS;
+const std::string kCheck = TELVIO_CHECK;
+
+std::string leeTodo(const std::string& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Informe compruebaRuta(const std::string& ruta) {
+  const std::string datos = leeTodo(ruta);
+  FuenteMemoria fuente(datos);
+  return compruebaPalabras(fuente);
+}
+
+std::string comillas(const std::string& t) { return "'" + t + "'"; }
+
+struct Ejecucion {
+  int estado = -1;
+  std::string salida, errores;
+};
+
+// Runs a shell command line that calls the checker; `argumentos` are already quoted.
+Ejecucion ejecuta(const std::string& argumentos, const std::string& delante = {}) {
+  char plantilla[] = "/tmp/telvio-check-errXXXXXX";
+  const int fd = mkstemp(plantilla);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  const std::string orden = delante + comillas(kCheck) + " " + argumentos + " 2>" + plantilla;
+  Ejecucion e;
+  FILE* p = popen(orden.c_str(), "r");
+  if (!p) return e;
+  char buf[4096];
+  while (const std::size_t k = std::fread(buf, 1, sizeof buf, p)) e.salida.append(buf, k);
+  const int st = pclose(p);
+  e.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  e.errores = leeTodo(plantilla);
+  std::remove(plantilla);
+  return e;
+}
+
+// ---------------------------------------------------------------------------
+// Each finding, on its line.
+
+struct Esperado {
+  long long linea;
+  Nivel nivel;
+  std::string fragmento;
+};
+
+struct CasoHallazgos {
+  const char* nombre;
+  std::string ruta;
+  std::vector<Esperado> hallazgos;
+  friend void PrintTo(const CasoHallazgos& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class Hallazgos : public ::testing::TestWithParam<CasoHallazgos> {};
+
+TEST_P(Hallazgos, CadaUnoEnSuLineaYNadaMas) {
+  const Informe inf = compruebaRuta(GetParam().ruta);
+  std::string todos;
+  for (const Hallazgo& h : inf.hallazgos)
+    todos += std::to_string(h.linea) + (h.nivel == Nivel::Error ? " error: " : " aviso: ") + h.mensaje + "\n";
+  SCOPED_TRACE(todos);
+  const auto& esperados = GetParam().hallazgos;
+  ASSERT_EQ(inf.hallazgos.size(), esperados.size());
+  for (std::size_t i = 0; i < esperados.size(); ++i) {
+    EXPECT_EQ(inf.hallazgos[i].linea, esperados[i].linea) << i;
+    EXPECT_EQ(inf.hallazgos[i].nivel, esperados[i].nivel) << i;
+    EXPECT_NE(inf.hallazgos[i].mensaje.find(esperados[i].fragmento), std::string::npos)
+        << "falta «" << esperados[i].fragmento << "» en el hallazgo " << i;
+  }
+}
+
+constexpr Nivel E = Nivel::Error;
+constexpr Nivel A = Nivel::Aviso;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ficheros, Hallazgos,
+    ::testing::Values(
+        CasoHallazgos{"EjemploSinNadaQueDecir", kFixturesMotor + "/ejemplo.txt", {}},
+        CasoHallazgos{"ClavesErroneasTodasConSuPista",
+                      kFixtures + "/claves_erroneas.txt",
+                      {{3, E, "«GENERO» no válida (¿quería decir «GÉNERO»?"},
+                       {7, E, "«lexema» no válida (¿quería decir «LEXEMA»?"},
+                       {8, E, "«NÚMERO » no válida (sobran blancos"},
+                       {9, E, "«» no válida (falta la clave"}}},
+        CasoHallazgos{"CuerpoDeLaPalabra",
+                      kFixtures + "/cuerpo.txt",
+                      {{3, A, "clave «9» fuera de 1 a 7"},
+                       {4, A, "línea sin «:» ni «*» dentro de la palabra 1"},
+                       {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
+                       {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
+                       {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
+                       {13, A, "se toma «DESINENCIA: er» como la palabra 3, aunque parece una línea de clave"}}},
+        CasoHallazgos{"PalabraDeUnaLetraYFlnEnMinusculas",
+                      kFixtures + "/una_letra.txt",
+                      {{2, A, "línea de un solo carácter «a»"},
+                       {3, A, "se toma «LEXEMA: a» como la palabra 1, porque la línea 2"},
+                       {10, A, "«fln» no es la marca de fin"}}},
+        CasoHallazgos{"LineaYRespuestaCortadas",
+                      kFixtures + "/largas.txt",
+                      {{1, A, "línea de más de 80 caracteres: el programa no lee lo que sigue a «…oooooooooooo»"},
+                       {3, A, "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros"}}},
+        CasoHallazgos{"PalabraQuince", kFixtures + "/quince.txt", {{43, A, "«pa15ñ» sería la palabra 15"}}},
+        CasoHallazgos{"SinFln", kFixtures + "/sin_fln.txt", {{5, A, "termina sin la línea «FLN»"}}},
+        CasoHallazgos{"SinAsteriscoFinal",
+                      kFixtures + "/sin_asterisco.txt",
+                      {{3, A, "termina dentro de la palabra 1, sin su línea «*»"}}},
+        CasoHallazgos{"SinPalabras", kFixtures + "/sin_palabras.txt", {{1, A, "no tiene ninguna palabra"}}},
+        CasoHallazgos{"Utf8LeidoComoWindows1252HastaElFln",
+                      kFixtures + "/utf8_leido_dos_veces.txt",
+                      {{1, A, "«Ã±» parece texto UTF-8 leído como Windows-1252 (¿«ñ»?)"},
+                       {2, A, "«Ã±» parece texto UTF-8"},
+                       {3, E, "clave «GÃ‰NERO» no válida"},
+                       {3, A, "«Ã‰» parece texto UTF-8 leído como Windows-1252 (¿«É»?)"},
+                       {6, A, "«Ã³» parece texto UTF-8 leído como Windows-1252 (¿«ó»?)"}}},
+        CasoHallazgos{"Utf8ConvertidoDosVecesYCaracterSinWindows1252",
+                      kFixtures + "/utf8_doble.txt",
+                      {{1, A, "«Ã±» parece texto UTF-8"},
+                       {2, A, "«→» no existe en Windows-1252: el programa lo muestra como «?»"}}},
+        CasoHallazgos{"BytesDeControlNoSonHallazgos", kFixtures + "/controles.txt", {}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
+  // "Ã±" as characters 79-80 is read; as characters 80-81 the line is cut between
+  // the two; after Ctrl-Z nothing is read. The 0xF1 keeps the file Windows-1252.
+  const std::string datos = std::string(78, 'x') + "\xC3\xB1\n*\n" + std::string(79, 'y') + "\xC3\xB1\n*\n" +
+                            "\x1A" "ni\xC3\xB1o\xF1\nFLN\n";
+  FuenteMemoria fuente(datos);
+  const Informe inf = compruebaPalabras(fuente);
+  ASSERT_EQ(inf.lectura.codificacion, Codificacion::Windows1252);
+  ASSERT_EQ(inf.hallazgos.size(), 3u);
+  EXPECT_EQ(inf.hallazgos[0].linea, 1);
+  EXPECT_NE(inf.hallazgos[0].mensaje.find("«Ã±» parece"), std::string::npos);
+  EXPECT_EQ(inf.hallazgos[1].linea, 3);
+  EXPECT_NE(inf.hallazgos[1].mensaje.find("más de 80"), std::string::npos);
+  EXPECT_EQ(inf.hallazgos[2].linea, 5);
+  EXPECT_NE(inf.hallazgos[2].mensaje.find("sin la línea «FLN»"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The JSON report holds exactly what the program loads.
+
+std::vector<std::string> ficherosComparados() {
+  std::vector<std::string> r = {kFixturesMotor + "/ejemplo.txt", kFixturesMotor + "/ejemplo_utf8.txt",
+                                kFixturesMotor + "/ejemplo_utf8_bom.txt", kFixturesMotor + "/quince_palabras.txt"};
+  for (const std::string& carpeta : {kFixtures, kEjemplos}) {
+    std::vector<std::string> txt;
+    if (fs::is_directory(carpeta))
+      for (const auto& e : fs::directory_iterator(carpeta))
+        if (e.path().extension() == ".txt") txt.push_back(e.path().string());
+    std::sort(txt.begin(), txt.end());
+    r.insert(r.end(), txt.begin(), txt.end());
+  }
+  return r;
+}
+
+const char* const kClavesPalabra[] = {"line",   "word",       "LEXEMA", "PREFIJO", "INFIJO",
+                                      "SUFIJO", "DESINENCIA", "GÉNERO", "NÚMERO"};
+
+::testing::AssertionResult mismaPalabra(const Json& j, long long linea, const std::string& palabra,
+                                        const std::array<std::string, kNumCategorias + 1>& soluciones) {
+  const std::vector<std::string> claves(std::begin(kClavesPalabra), std::end(kClavesPalabra));
+  if (j.claves != claves) return ::testing::AssertionFailure() << "claves de la palabra distintas";
+  if (j["line"].numero != linea)
+    return ::testing::AssertionFailure() << "línea " << j["line"].numero << " en vez de " << linea;
+  if (j["word"].cadena != cp1252AUtf8(palabra))
+    return ::testing::AssertionFailure() << "palabra «" << j["word"].cadena << "»";
+  for (int k = 1; k <= kNumCategorias; ++k) {
+    const Json& v = j[cp1252AUtf8(kNombresCategoria[k - 1])];
+    if (v.tipo != Json::Tipo::Cadena || v.cadena != cp1252AUtf8(soluciones[k]))
+      return ::testing::AssertionFailure() << "categoría " << k << ": «" << v.cadena << "» en vez de «"
+                                           << cp1252AUtf8(soluciones[k]) << "»";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class IgualQueElPrograma : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(IgualQueElPrograma, PalabrasRespuestasYErrorDelJson) {
+  const std::string ruta = GetParam();
+  const Ejecucion ej = ejecuta("--json " + comillas(ruta));
+  SCOPED_TRACE(ej.salida);
+  Json j;
+  ASSERT_NO_THROW(j = LectorJson::lee(ej.salida));
+  EXPECT_EQ(j.claves, (std::vector<std::string>{"encoding", "words", "error", "findings"}));
+  for (const Json& h : j["findings"].lista) {
+    EXPECT_EQ(h.claves, (std::vector<std::string>{"line", "level", "message"}));
+    EXPECT_TRUE(h["level"].cadena == "error" || h["level"].cadena == "aviso");
+    EXPECT_GE(h["line"].numero, 1);
+  }
+
+  // The program itself, loading the same file into a window that remembers.
+  VentanaFalsa v;
+  Motor motor(v, nullptr);
+  motor.cargaFichero(ruta);
+  ASSERT_TRUE(v.errores.empty());
+  const bool rechazado = !v.mensajes.empty();
+
+  // What the program reads before it decides (the same call as its load).
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  ASSERT_TRUE(f);
+  FuenteFichero fuente(f);
+  const ResultadoLectura leido = leePalabras(fuente);
+  std::fclose(f);
+
+  EXPECT_EQ(j["encoding"].cadena, leido.codificacion == Codificacion::Utf8 ? "utf-8" : "windows-1252");
+  const auto& palabras = j["words"].lista;
+  if (rechazado) {
+    EXPECT_EQ(v.mensajes[0].texto, textos::kErrorFichero);
+    EXPECT_EQ(ej.estado, 1);
+    ASSERT_FALSE(j["error"].esNulo());
+    ASSERT_TRUE(leido.error);
+    EXPECT_EQ(j["error"]["line"].numero, leido.error->linea);
+    EXPECT_NE(j["error"]["message"].cadena.find("ERROR EN FICHERO DE FRASES"), std::string::npos);
+    ASSERT_EQ(palabras.size(), leido.palabras.size());
+    for (std::size_t w = 0; w < palabras.size(); ++w) {
+      std::array<std::string, kNumCategorias + 1> soluciones;
+      std::copy(leido.palabras[w].soluciones.begin(), leido.palabras[w].soluciones.end(), soluciones.begin() + 1);
+      EXPECT_TRUE(mismaPalabra(palabras[w], leido.palabras[w].linea, leido.palabras[w].palabra, soluciones)) << w;
+    }
+  } else {
+    EXPECT_EQ(ej.estado, 0);
+    EXPECT_TRUE(j["error"].esNulo());
+    const Ejercicio& e = motor.estado();
+    ASSERT_EQ(static_cast<int>(palabras.size()), e.NumPalabras);
+    for (int w = 1; w <= e.NumPalabras; ++w) {
+      std::array<std::string, kNumCategorias + 1> soluciones;
+      for (int k = 1; k <= kNumCategorias; ++k) soluciones[k] = e.Soluciones[k][w];
+      EXPECT_TRUE(mismaPalabra(palabras[w - 1], leido.palabras[w - 1].linea, e.Palabras[w], soluciones)) << w;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ficheros, IgualQueElPrograma, ::testing::ValuesIn(ficherosComparados()),
+                         [](const auto& info) {
+                           std::string n = fs::path(info.param).parent_path().filename().string() + "_" +
+                                           fs::path(info.param).stem().string();
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+TEST(Json, EscapaControlesComillasYBarrasConLosTextosExactos) {
+  const Ejecucion ej = ejecuta("--json " + comillas(kFixtures + "/controles.txt"));
+  for (std::size_t i = 0; i + 1 < ej.salida.size(); ++i)
+    EXPECT_GE(static_cast<unsigned char>(ej.salida[i]), 0x20) << "byte de control sin escapar en " << i;
+  const Json j = LectorJson::lee(ej.salida);
+  ASSERT_EQ(j["words"].lista.size(), 1u);
+  const Json& p = j["words"].lista[0];
+  EXPECT_EQ(p["word"].cadena, std::string("co\0sa", 5));
+  EXPECT_EQ(p["LEXEMA"].cadena, "\"c\\a\"");
+  EXPECT_EQ(p["SUFIJO"].cadena, "\ta\x01" "b\x7F");
+  EXPECT_EQ(p["PREFIJO"].cadena, "\u0081\u008D\u008F\u0090\u009D");
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+struct CasoOrden {
+  const char* nombre;
+  std::string argumentos;
+  int estado;
+  std::vector<std::string> enSalida, enErrores;
+  std::string delante = {};
+  friend void PrintTo(const CasoOrden& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class Orden : public ::testing::TestWithParam<CasoOrden> {};
+
+TEST_P(Orden, EstadoDeSalidaYMensajes) {
+  const CasoOrden& c = GetParam();
+  const Ejecucion ej = ejecuta(c.argumentos, c.delante);
+  SCOPED_TRACE(ej.salida + ej.errores);
+  EXPECT_EQ(ej.estado, c.estado);
+  for (const auto& t : c.enSalida) EXPECT_NE(ej.salida.find(t), std::string::npos) << t;
+  for (const auto& t : c.enErrores) EXPECT_NE(ej.errores.find(t), std::string::npos) << t;
+}
+
+const std::string kBueno = kFixturesMotor + "/ejemplo.txt";
+const std::string kMalo = kFixtures + "/claves_erroneas.txt";
+const std::string kNoExiste = kFixtures + "/no_existe.txt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Orden,
+    ::testing::Values(
+        CasoOrden{"FicheroQueCarga",
+                  comillas(kBueno),
+                  0,
+                  {kBueno + ": el programa carga 2 palabras (codificación Windows-1252):\n"
+                            "   1. niñas   (línea 1)\n"
+                            "       LEXEMA: niñ\n"
+                            "       GÉNERO: a\n"
+                            "       NÚMERO: s\n"
+                            "   2. deshacer   (línea 6)\n"},
+                  {}},
+        CasoOrden{"FicheroRechazadoComoUnCompilador",
+                  comillas(kMalo),
+                  1,
+                  {kMalo + ":3: error: clave «GENERO» no válida",
+                   kMalo + ":7: error: clave «lexema»",
+                   kMalo + ": el programa NO carga este fichero: muestra «ERROR EN FICHERO DE FRASES» por la clave "
+                           "de la línea 3",
+                   "palabras leídas antes de esa clave:\n   1. niñas   (línea 1)\n       LEXEMA: niñ\n"},
+                  {}},
+        CasoOrden{"AvisosNoImpidenCargar", comillas(kFixtures + "/cuerpo.txt"), 0,
+                  {kFixtures + "/cuerpo.txt:3: aviso: clave «9»"}, {}},
+        CasoOrden{"UnoRechazadoEntreVarios", comillas(kBueno) + " " + comillas(kMalo) + " " + comillas(kBueno), 1,
+                  {kBueno + ": el programa carga", kMalo + ":3: error"}, {}},
+        CasoOrden{"FicheroQueNoExiste", comillas(kNoExiste), 2, {},
+                  {"no se puede abrir «" + kNoExiste + "»: el fichero no existe"}},
+        CasoOrden{"IlegibleManda", comillas(kMalo) + " " + comillas(kNoExiste) + " " + comillas(kBueno), 2,
+                  {kMalo + ":3: error", kBueno + ": el programa carga"}, {kNoExiste}},
+        CasoOrden{"CarpetaEnVezDeFichero", comillas(kFixtures), 2, {},
+                  {"no se puede leer «" + kFixtures + "»: es una carpeta, no un fichero"}},
+        CasoOrden{"JsonDeUnFicheroRechazado", "--json " + comillas(kMalo), 1, {"\"error\": {\"line\": 3"}, {}},
+        CasoOrden{"JsonDeUnFicheroQueNoExiste", "--json " + comillas(kNoExiste), 2, {}, {"el fichero no existe"}},
+        CasoOrden{"JsonSoloDeUnFichero", "--json " + comillas(kBueno) + " " + comillas(kBueno), 2, {}, {"un solo"}},
+        CasoOrden{"SinFicheros", "", 2, {}, {"Uso: telvio-check"}},
+        CasoOrden{"DesdeUnaTuberia", "/dev/stdin", 0, {"/dev/stdin: el programa carga 2 palabras"}, {},
+                  "cat " + comillas(kFixturesMotor + "/ejemplo_utf8.txt") + " | "}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
+}  // namespace telvio
