@@ -1,0 +1,161 @@
+// telvio_capturas DIR [WORD-FILE]: renders the main window's three pages after
+// a short scripted exercise (some words right, some wrong), the two dialogs and
+// the program's message boxes to PNG files in DIR, on whatever platform Qt runs
+// (scripts/screenshots uses the offscreen one).
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdio>
+
+#include "JLSelPanel.h"
+#include "PrTelvio.h"
+#include "Texto.h"
+#include "UnitTelvio.h"
+
+#ifdef TELVIO_CON_DIALOGOS
+#include "DatosTelvio.h"
+#include "ReaboutTelvio.h"
+#endif
+
+#ifndef TELVIO_EJEMPLOS
+#define TELVIO_EJEMPLOS "ejemplos"
+#endif
+
+namespace {
+
+QString carpetaSalida;
+int errores = 0;
+
+void guarda(QWidget& w, const QString& nombre) {
+  QApplication::processEvents();
+  const QString ruta = QDir(carpetaSalida).filePath(nombre + QStringLiteral(".png"));
+  if (!w.grab().save(ruta)) {
+    std::fprintf(stderr, "capturas: no se puede escribir %s\n", qPrintable(ruta));
+    ++errores;
+  } else {
+    std::printf("%s\n", qPrintable(ruta));
+  }
+}
+
+void guardaCaja(QMessageBox& caja, const QString& nombre) {
+  caja.show();
+  QApplication::processEvents();
+  guarda(caja, nombre);
+  caja.hide();
+}
+
+QWidget* foco() { return QApplication::focusWidget(); }
+
+// Types `texto` into the focused control, one key per character (ñ and the
+// accented letters included, which QTest::keyClicks does not take).
+void teclea(const QString& texto) {
+  for (const QChar c : texto) {
+    const auto tecla = static_cast<Qt::Key>(c.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, foco(), tecla, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, foco(), tecla, QString(c), Qt::NoModifier);
+  }
+}
+
+// Presses row `fila` (from 0) of the word list.
+void eligePalabra(TPagesDlg& v, int fila) {
+  auto* panel = v.findChild<TSelPanel*>(QStringLiteral("SelPanel1"));
+  QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(120, 32 * fila + 16));
+}
+
+// Types the seven answers, Enter after each, and corrects with Enter on "Corregir".
+void analiza(TPagesDlg& v, const QStringList& respuestas) {
+  auto* primero = v.findChild<QWidget*>(QStringLiteral("RichEdit1"));
+  QTest::mouseClick(primero, Qt::LeftButton);
+  for (const QString& r : respuestas) {
+    teclea(r);
+    QTest::keyClick(foco(), Qt::Key_Return);
+  }
+  QTest::keyClick(foco(), Qt::Key_Return);
+}
+
+void pulsaPestana(TPagesDlg& v, int indice) {
+  auto* tabs = v.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(indice).center());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "uso: telvio_capturas CARPETA [FICHERO-DE-PALABRAS]\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  telvio::instalaTextosEspanoles(app);
+  carpetaSalida = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(carpetaSalida);
+  const QString fichero = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                   : QStringLiteral(TELVIO_EJEMPLOS "/palabras1.txt");
+  if (!QFileInfo::exists(fichero)) {
+    std::fprintf(stderr, "capturas: no existe %s\n", qPrintable(fichero));
+    return 2;
+  }
+
+  TPagesDlg::Opciones o;
+  o.pideFichero = [&](const QString&, const QString&) { return std::optional<QString>(fichero); };
+  o.mensaje = [](const QString&, const QString&) {};
+  o.error = [](const QString& t) { std::fprintf(stderr, "capturas: %s\n", qPrintable(t)); };
+  o.confirmaSalida = [] { return true; };
+  TPagesDlg v(o);
+  if (!v.isVisible()) v.muestraVentana();
+  if (!QTest::qWaitForWindowExposed(&v)) {
+    std::fprintf(stderr, "capturas: la ventana no llega a mostrarse\n");
+    return 1;
+  }
+  QApplication::setActiveWindow(&v);
+  (void)QTest::qWaitForWindowActive(&v);
+
+  // The list as loaded.
+  guarda(v, QStringLiteral("palabras_cargado"));
+
+  // niñas all right; deshacer with two mistakes; panecillos half right.
+  eligePalabra(v, 0);
+  analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
+  eligePalabra(v, 1);
+  analiza(v, {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"),
+              QStringLiteral("o"), {}});
+  pulsaPestana(v, 1);
+  eligePalabra(v, 2);
+  analiza(v, {QStringLiteral("pan"), {}, QStringLiteral("ec"), QStringLiteral("it"), {},
+              QStringLiteral("o"), QStringLiteral("es")});
+  guarda(v, QStringLiteral("analisis"));
+
+  pulsaPestana(v, 1);
+  guarda(v, QStringLiteral("palabras_estadistica"));
+  pulsaPestana(v, 0);
+  guarda(v, QStringLiteral("ayuda"));
+
+#ifdef TELVIO_CON_DIALOGOS
+  TAboutBox acerca;
+  acerca.show();
+  guarda(acerca, QStringLiteral("dialogo_informacion"));
+  acerca.hide();
+  TDatosBox datos(v.motor());
+  datos.show();
+  guarda(datos, QStringLiteral("dialogo_datos"));
+  datos.hide();
+#endif
+
+  using namespace telvio;
+  auto aQt = [](const std::string& s) { return QString::fromUtf8(cp1252AUtf8(s)); };
+  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso), &v),
+             QStringLiteral("caja_aviso"));
+  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado), &v),
+             QStringLiteral("caja_enviado"));
+  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje), &v),
+             QStringLiteral("caja_error_fichero"));
+  guardaCaja(*TPagesDlg::cajaConfirmaSalida(&v), QStringLiteral("caja_salir"));
+  return errores == 0 ? 0 : 1;
+}

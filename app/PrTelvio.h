@@ -1,0 +1,35 @@
+#pragma once
+// The program's start: the toolkit, the Spanish texts, the main window (whose
+// creation asks for the word file), the information dialog, the pupil-data
+// dialog, then the event loop until the main window is closed.
+
+#include <QApplication>
+#include <functional>
+
+#include "UnitTelvio.h"
+
+namespace telvio {
+
+// The toolkit's own texts (file dialog, message-box buttons, context menus) in
+// Spanish, whatever the desktop's language; number and date formats keep the
+// user's locale. False when the translation is not installed.
+bool instalaTextosEspanoles(QCoreApplication& aplicacion);
+
+// The application object: an error escaping any event handler is shown in the
+// standard error box and the program goes on.
+class AplicacionTelvio : public QApplication {
+ public:
+  AplicacionTelvio(int& argc, char** argv);
+  bool notify(QObject* receptor, QEvent* evento) override;
+};
+
+struct Arranque {
+  // The main window's questions (see TPagesDlg::Opciones); empty: the real ones.
+  TPagesDlg::Opciones opciones;
+  // Called once the main window is first on screen, before the loop handles anything else.
+  std::function<void(TPagesDlg&)> alMostrarse;
+};
+
+int PrTelvio(int argc, char** argv, Arranque arranque = {});
+
+}  // namespace telvio

@@ -1,0 +1,155 @@
+#pragma once
+// PagesDlg, the main window: a toolbar of four glyph buttons over a frame of
+// three pages, "Ayuda", "Palabras" and "Análisis". The window builds its
+// controls, carries out the engine's user-interface operations on them by
+// name (telvio::Ventana) and forwards every event to the engine (telvio::Motor),
+// which decides everything about the exercise.
+//
+// Creating the window runs FormCreate: the counters are reset and the word
+// file is asked for before the window is shown.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ClienteCorreo.h"
+#include "Motor.h"
+#include "Ventana.h"
+
+class QMessageBox;
+class QTabWidget;
+class CampoRespuesta;
+class TAboutBox;
+class TDatosBox;
+
+// A text list that is never shown (Memo1, Memo2, Memo3).
+class TMemo : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMemo(QWidget* padre = nullptr) : QWidget(padre) { setVisible(false); }
+  QStringList Lines;
+};
+
+class TPagesDlg : public QWidget, public telvio::Ventana {
+  Q_OBJECT
+
+ public:
+  // The modal questions the window asks and how the program ends. Each one left
+  // empty is the real thing (dialog, message box, end of the process); tests
+  // answer them instead.
+  struct Opciones {
+    // The mail client; null: the program's own (none when the program is built without mail).
+    telvio::ClienteCorreo* correo = nullptr;
+    // Where the file dialog opens; empty: the current working directory.
+    QString carpetaInicial;
+    // The file dialog: gets the folder and the filter's description, answers a path or nothing.
+    std::function<std::optional<QString>(const QString& carpeta, const QString& filtro)> pideFichero;
+    std::function<void(const QString& texto, const QString& titulo)> mensaje;
+    std::function<void(const QString& texto)> error;
+    // "Los resultados no se han enviado...": true to close anyway.
+    std::function<bool()> confirmaSalida;
+    std::function<void(int codigo)> termina;
+  };
+
+  static constexpr int kAnchoCliente = 699;
+  static constexpr int kAltoCliente = 601;
+
+  TPagesDlg();
+  explicit TPagesDlg(Opciones opciones, QWidget* padre = nullptr);
+  ~TPagesDlg() override;
+
+  telvio::Motor& motor() { return *motor_; }
+
+  // The two dialogs that the toolbar shows; created after the window.
+  void ponDialogos(TAboutBox* acerca, TDatosBox* datos);
+
+  // Builds a message box as `mensaje` shows it: the engine's CR line breaks,
+  // an OK button, no icon.
+  static std::unique_ptr<QMessageBox> cajaMensaje(const QString& texto, const QString& titulo,
+                                                  QWidget* padre);
+  // The question shown when closing with results that have not been sent.
+  static std::unique_ptr<QMessageBox> cajaConfirmaSalida(QWidget* padre);
+  // The standard error box.
+  static std::unique_ptr<QMessageBox> cajaError(const QString& texto, QWidget* padre);
+
+  // --- telvio::Ventana ---
+  void ponTexto(const std::string& control, const std::string& texto) override;
+  std::string leeTexto(const std::string& control) override;
+  void borraLineas(const std::string& memo) override;
+  void anadeLinea(const std::string& memo, const std::string& linea) override;
+  void marca(const std::string& casilla, bool marcada) override;
+  void muestra(const std::string& control, bool visible) override;
+  void habilita(const std::string& control, bool habilitado) override;
+  void formatea(const std::string& campo, int inicio, int largo, telvio::Color color,
+                bool negrita) override;
+  void enfoca(const std::string& control) override;
+  void enfocaSiguiente(const std::string& desde, bool adelante) override;
+  std::string controlConFoco() override;
+  void ponPosicion(const std::string& barra, int posicion) override;
+  void ponNumero(const std::string& indicador, int numero) override;
+  void activaPagina(const std::string& pagina) override;
+  std::string paginaActiva() override;
+  void vaciaPanel() override;
+  void anadeFila(const std::string& texto) override;
+  std::string respPanel() override;
+  int respIndexPanel() override;
+  std::optional<std::string> pideFichero(const std::string& carpetaInicial,
+                                         const std::string& filtro) override;
+  void mensaje(const std::string& texto, const std::string& titulo) override;
+  void error(const std::string& texto) override;
+  void muestraVentana() override;
+  void termina(int codigo) override;
+
+ public slots:
+  // The event table: each handler hands the event to the engine.
+  void FormCreate();
+  void LeeFichClick();
+  void EdicionClick();
+  void AyudaClick();
+  void CorreoClick();
+  void PageControl1Change();
+  void SelPanel1Change();
+  void SelPanel1MouseDown();
+  void RichEditExit(int k);
+  void ElementosEnter();
+  void CorregirClick();
+  void VerEstadisticaClick();
+
+ signals:
+  // The window has been closed: the program ends.
+  void cerrada();
+
+ protected:
+  void closeEvent(QCloseEvent* evento) override;
+
+ private:
+  // Runs an event's work; an error it does not handle goes to the standard error box.
+  void protege(const std::function<void()>& trabajo);
+
+  template <class T>
+  T* busca(const std::string& nombre) const;
+  QWidget* control(const std::string& nombre) const;
+  CampoRespuesta* campo(const std::string& nombre) const;
+
+  void construye();
+  void construyeMarco();
+  void construyeBarra();
+  void construyePaginaAyuda(QWidget* pagina);
+  void construyePaginaPalabras(QWidget* pagina);
+  void construyePaginaAnalisis(QWidget* pagina);
+  void conecta();
+  void centra();
+
+  Opciones opciones_;
+  std::unique_ptr<telvio::ClienteCorreo> correoPropio_;
+  std::unique_ptr<telvio::Motor> motor_;
+  QTabWidget* paginas_ = nullptr;
+  TAboutBox* acerca_ = nullptr;
+  TDatosBox* datos_ = nullptr;
+  bool cambioPropio_ = false;  // the program itself is changing the page
+  bool centrada_ = false;
+};

@@ -1,0 +1,4 @@
+// PrTelvio: the Telvio exercise program.
+#include "PrTelvio.h"
+
+int main(int argc, char** argv) { return telvio::PrTelvio(argc, argv); }
