@@ -1,0 +1,41 @@
+#pragma once
+// The mail settings and the web address, read with QSettings in INI format from
+// the pupil's own file and then the school's system-wide one:
+//   $XDG_CONFIG_HOME/telvio/telvio.ini   (default ~/.config/telvio/telvio.ini)
+//   <each of $XDG_CONFIG_DIRS>/telvio/telvio.ini   (default /etc/xdg/telvio/telvio.ini)
+// A key takes its value from the first file that gives it a non-empty one.
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace telvio {
+
+struct AjustesCorreo {
+  std::string host;
+  int puerto = 465;
+  std::string usuario;
+  std::string password;
+  std::string remitente;                   // From
+  std::vector<std::string> destinatarios;  // Recipients, one or more
+  std::string ficheroCa;                   // CaFile; empty: the system's store
+  int msConexion = 20000;                  // ConnectTimeout
+  int msTotal = 60000;                     // Timeout
+};
+
+// The settings files in the order they are searched, the pupil's own first.
+QStringList ficherosAjustes();
+
+// Reads and checks every mail setting. Throws ErrorCorreo (Windows-1252) naming
+// the key and the file to put it in when one is missing, empty or not valid:
+// host names and addresses with line breaks or anything beyond a plain name or
+// address are refused here, before any connection is made.
+AjustesCorreo leeAjustesCorreo();
+
+// The web address of the information dialog, [informacion] Web, or
+// kWebPorDefecto when no file gives one.
+inline constexpr const char* kWebPorDefecto = "https://example.org/telvio/";
+QString leeWeb();
+
+}  // namespace telvio

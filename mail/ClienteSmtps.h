@@ -1,0 +1,71 @@
+#pragma once
+// The results mail over SMTP with TLS from the first byte (SMTPS), on libcurl
+// and OpenSSL. libcurl carries out the whole SMTP dialogue in one transfer, so
+// the three steps the exercise calls are split like this:
+//
+//  conecta()     reads the settings (or takes them from `fuente`), checks them
+//                and the addresses, and prepares the transfer. No network yet:
+//                a missing or wrong setting fails here, before any connection.
+//  envia(m)      composes the message and runs the dialogue: TCP and TLS
+//                (TLS 1.2 or later, chain and host name verified), EHLO,
+//                AUTH LOGIN, MAIL FROM, RCPT TO for each recipient, DATA, QUIT,
+//                and closes the connection, failed or not. Blocks; may run on a
+//                worker thread.
+//  desconecta()  releases the transfer; it never throws. Calling it is needed
+//                even after a failure; it is harmless twice.
+//
+// Status lines: every reply line of the server goes to IdSMTP1Status and every
+// status message of the TLS layer to IdSSLIOHandlerSocket1StatusInfo, on the
+// thread that runs envia. Neither they nor any error text ever carry the
+// password or the client's side of the AUTH exchange.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "AjustesCorreo.h"
+#include "ClienteCorreo.h"
+
+namespace telvio {
+
+class ClienteSmtps : public ClienteCorreo {
+ public:
+  using FuenteAjustes = std::function<AjustesCorreo()>;
+  // `fuente` is asked for the settings at each conecta(); by default the INI files.
+  explicit ClienteSmtps(FuenteAjustes fuente = leeAjustesCorreo);
+  ~ClienteSmtps() override;
+  ClienteSmtps(const ClienteSmtps&) = delete;
+  ClienteSmtps& operator=(const ClienteSmtps&) = delete;
+
+  void conecta() override;
+  void envia(const MensajeCorreo& mensaje) override;
+  void desconecta() override;
+  void ponObservador(ObservadorCorreo* observador) override;
+
+  // From any thread: the running (or next) envia ends at once with an
+  // ErrorCorreo "Envío cancelado...". conecta() clears the request.
+  void cancela();
+
+  // The last message sent, as composed (for tests and the benchmark).
+  const std::string& ultimoMensaje() const { return mensaje_; }
+
+ private:
+  struct Transferencia;
+
+  FuenteAjustes fuente_;
+  ObservadorCorreo* observador_ = nullptr;
+  std::atomic<bool> cancelado_{false};
+  std::mutex mutex_;  // guards transferencia_ against cancela()
+  // Owns the libcurl handles and the sink of the TLS status callback, which
+  // must outlive them (OpenSSL calls it during the close too).
+  std::unique_ptr<Transferencia> transferencia_;
+  std::string mensaje_;
+};
+
+// Removes every trace of the password from a text meant for the pupil or the
+// trace: the password itself and its base64 form.
+std::string ocultaSecreto(std::string texto, const std::string& password);
+
+}  // namespace telvio

@@ -1,0 +1,262 @@
+#include "ComposicionCorreo.h"
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+namespace telvio {
+
+namespace {
+
+constexpr std::size_t kLargoLineaQP = 76;
+constexpr std::size_t kLargoCabecera = 78;  // recommended header line length
+constexpr std::string_view kCrLf = "\r\n";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void anadeEscapado(std::string& salida, unsigned char c) {
+  salida += '=';
+  salida += kHex[c >> 4];
+  salida += kHex[c & 0x0F];
+}
+
+bool esAtext(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) !=
+         std::string_view::npos;
+}
+
+// dot-atom: atoms of atext joined by single dots.
+bool esDotAtom(std::string_view s) {
+  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '.') {
+      if (s[i + 1] == '.') return false;
+    } else if (!esAtext(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool esDominio(std::string_view s) {
+  if (s.empty() || s.size() > 253) return false;
+  std::size_t inicio = 0;
+  while (true) {
+    const std::size_t fin = std::min(s.find('.', inicio), s.size());
+    const std::string_view etiqueta = s.substr(inicio, fin - inicio);
+    if (etiqueta.empty() || etiqueta.size() > 63) return false;
+    if (etiqueta.front() == '-' || etiqueta.back() == '-') return false;
+    for (char ch : etiqueta) {
+      const auto c = static_cast<unsigned char>(ch);
+      const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-';
+      if (!valido) return false;
+    }
+    if (fin == s.size()) return true;
+    inicio = fin + 1;
+  }
+}
+
+// Length of the UTF-8 sequence that starts with `c`; 1 for stray bytes, so an
+// invalid text is still cut somewhere.
+std::size_t largoSecuencia(unsigned char c) {
+  if (c >= 0xF0 && c < 0xF8) return 4;
+  if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
+  if (c >= 0xC0) return 2;
+  return 1;
+}
+
+bool esAsciiImprimible(std::string_view s) {
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string base64(std::string_view datos) {
+  static constexpr char kTabla[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string salida;
+  std::size_t i = 0;
+  for (; i + 2 < datos.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(datos[i]) << 16) |
+                       (static_cast<unsigned char>(datos[i + 1]) << 8) |
+                       static_cast<unsigned char>(datos[i + 2]);
+    salida += kTabla[(v >> 18) & 63];
+    salida += kTabla[(v >> 12) & 63];
+    salida += kTabla[(v >> 6) & 63];
+    salida += kTabla[v & 63];
+  }
+  if (i < datos.size()) {
+    unsigned v = static_cast<unsigned char>(datos[i]) << 16;
+    if (i + 1 < datos.size()) v |= static_cast<unsigned char>(datos[i + 1]) << 8;
+    salida += kTabla[(v >> 18) & 63];
+    salida += kTabla[(v >> 12) & 63];
+    salida += i + 1 < datos.size() ? kTabla[(v >> 6) & 63] : '=';
+    salida += '=';
+  }
+  return salida;
+}
+
+bool tieneSaltoLinea(std::string_view texto) {
+  return texto.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool esDireccionSimple(std::string_view direccion) {
+  if (direccion.size() > 254) return false;
+  const std::size_t arroba = direccion.rfind('@');
+  if (arroba == std::string_view::npos) return false;
+  const std::string_view local = direccion.substr(0, arroba);
+  return local.size() <= 64 && esDotAtom(local) && esDominio(direccion.substr(arroba + 1));
+}
+
+std::string codificaQP(std::string_view texto) {
+  std::string salida;
+  std::string linea;  // the encoded line being built, without its break
+
+  // Appends one encoded unit (a character or an =XX escape), breaking the line
+  // softly first when the unit would not fit together with a possible "=".
+  auto anadeUnidad = [&](std::string_view unidad) {
+    if (linea.size() + unidad.size() > kLargoLineaQP - 1) {
+      salida += linea;
+      salida += "=\r\n";
+      linea.clear();
+    }
+    linea += unidad;
+  };
+
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
+      salida += linea;
+      salida += kCrLf;
+      linea.clear();
+      ++i;
+      continue;
+    }
+    const bool finDeLinea = i + 1 == texto.size() || texto.substr(i + 1, 2) == kCrLf;
+    const bool blanco = c == ' ' || c == '\t';
+    // A dot at the start of a line is escaped too, so no SMTP server that
+    // mishandles dot-stuffing can eat it.
+    const bool literal = (c >= 33 && c <= 126 && c != '=' && !(c == '.' && linea.empty())) ||
+                         (blanco && !finDeLinea);
+    if (literal) {
+      anadeUnidad(std::string_view(&texto[i], 1));
+    } else {
+      std::string escape;
+      anadeEscapado(escape, c);
+      anadeUnidad(escape);
+    }
+  }
+  salida += linea;
+  // A text that does not end in CR LF ends in a soft break: the message still
+  // ends in CR LF and decoding adds nothing.
+  if (!texto.empty() && !texto.ends_with(kCrLf)) salida += "=\r\n";
+  return salida;
+}
+
+std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre) {
+  if (esAsciiImprimible(utf8) && largoNombre + utf8.size() <= kLargoCabecera) {
+    return std::string(utf8);
+  }
+  // Anything else, long ASCII text included, as encoded-words that fill each
+  // line up to 78 characters, never cutting a UTF-8 sequence, one per line.
+  constexpr std::size_t kMarco = std::string_view("=?UTF-8?B?").size() + 2;  // and "?="
+  std::string salida;
+  std::size_t ocupado = largoNombre;  // what precedes the word on its line
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t libre = kLargoCabecera - std::min(ocupado, kLargoCabecera - kMarco - 4);
+    const std::size_t bytesPorPalabra = (libre - kMarco) / 4 * 3;
+    std::size_t fin = i;
+    while (fin < utf8.size()) {
+      const std::size_t largo =
+          std::min(largoSecuencia(static_cast<unsigned char>(utf8[fin])), utf8.size() - fin);
+      if (fin + largo - i > bytesPorPalabra) break;
+      fin += largo;
+    }
+    if (fin == i) fin = i + 1;  // never stall on a stray byte
+    if (!salida.empty()) salida += "\r\n ";
+    salida += "=?UTF-8?B?";
+    salida += base64(utf8.substr(i, fin - i));
+    salida += "?=";
+    i = fin;
+    ocupado = 1;
+  }
+  return salida;
+}
+
+std::string fechaCorreo(std::time_t momento) {
+  std::tm local{};
+  localtime_r(&momento, &local);
+  static constexpr std::array<const char*, 7> kDias{"Sun", "Mon", "Tue", "Wed",
+                                                    "Thu", "Fri", "Sat"};
+  static constexpr std::array<const char*, 12> kMeses{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const long desfase = local.tm_gmtoff / 60;  // minutes east of UTC
+  const long absoluto = desfase < 0 ? -desfase : desfase;
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld",
+                kDias[local.tm_wday], local.tm_mday, kMeses[local.tm_mon], local.tm_year + 1900,
+                local.tm_hour, local.tm_min, local.tm_sec, desfase < 0 ? '-' : '+',
+                absoluto / 60, absoluto % 60);
+  return texto;
+}
+
+std::string nuevoIdMensaje(std::string_view dominio) {
+  std::random_device azar;
+  char texto[40];
+  std::snprintf(texto, sizeof texto, "%08x%08x.%08x%08x", azar(), azar(), azar(), azar());
+  std::string id = "<";
+  id += texto;
+  id += '@';
+  id += esDominio(dominio) ? dominio : std::string_view("telvio.invalid");
+  id += '>';
+  return id;
+}
+
+std::string componeMensaje(const DatosMensaje& datos) {
+  if (!esDireccionSimple(datos.remitente) || datos.destinatarios.empty()) {
+    throw std::invalid_argument("componeMensaje: remitente o destinatarios no validos");
+  }
+  for (const auto& d : datos.destinatarios) {
+    if (!esDireccionSimple(d)) throw std::invalid_argument("componeMensaje: destinatario no valido");
+  }
+  if (!esAsciiImprimible(datos.fecha) || !esAsciiImprimible(datos.idMensaje) ||
+      datos.fecha.size() > 200 || datos.idMensaje.size() > 400) {
+    throw std::invalid_argument("componeMensaje: fecha o Message-ID no validos");
+  }
+  std::string m;
+  auto cabecera = [&m](std::string_view nombre, std::string_view valor) {
+    m += nombre;
+    m += ": ";
+    m += valor;
+    m += kCrLf;
+  };
+  cabecera("Date", datos.fecha);
+  cabecera("Message-ID", datos.idMensaje);
+  cabecera("From", datos.remitente);
+
+  // One address per line after the first, so no line grows with the list.
+  std::string para;
+  for (std::size_t i = 0; i < datos.destinatarios.size(); ++i) {
+    if (i > 0) para += ",\r\n ";
+    para += datos.destinatarios[i];
+  }
+  cabecera("To", para);
+  cabecera("Subject", codificaCabecera(datos.asunto, std::string_view("Subject: ").size()));
+  cabecera("MIME-Version", "1.0");
+  cabecera("Content-Type", "text/plain; charset=UTF-8");
+  cabecera("Content-Transfer-Encoding", "quoted-printable");
+  m += kCrLf;
+  m += codificaQP(datos.cuerpo);
+  if (!m.ends_with(kCrLf)) m += kCrLf;
+  return m;
+}
+
+}  // namespace telvio

@@ -1,0 +1,52 @@
+#pragma once
+// The results mail as text: an RFC 5322 / MIME plain-text message in UTF-8,
+// quoted-printable, with CR LF line ends and no line over 998 bytes. Pure
+// functions, no I/O, so they can be tested and fuzzed on their own.
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvio {
+
+struct DatosMensaje {
+  std::string remitente;                   // a plain address (esDireccionSimple)
+  std::vector<std::string> destinatarios;  // plain addresses, at least one
+  std::string asunto;                      // UTF-8, whole subject
+  std::string cuerpo;                      // UTF-8, any bytes; CR LF pairs are its line breaks
+  std::string fecha;                       // the Date header's value (fechaCorreo)
+  std::string idMensaje;                   // the Message-ID header's value, with <>
+};
+
+// The whole message, headers and body, ready for the DATA command. Throws
+// std::invalid_argument when an address is not plain or the date or id is not
+// printable ASCII: those come from checked settings and from this file.
+std::string componeMensaje(const DatosMensaje& datos);
+
+// Quoted-printable (RFC 2045) with lines of at most 76 characters. Only CR LF
+// pairs become line breaks; a lone CR or LF is encoded, and a text that does
+// not end in CR LF ends in a soft break, so decoding gives back every byte.
+std::string codificaQP(std::string_view texto);
+
+// A header value: as is when it is printable ASCII, otherwise RFC 2047
+// encoded-words ("=?UTF-8?B?...?=") folded onto continuation lines.
+// `largoNombre` is the length of "Subject: " before it on the first line.
+std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre);
+
+// "Tue, 15 Dec 2026 03:31:00 +0100" for the given moment in the local zone.
+std::string fechaCorreo(std::time_t momento);
+
+// "<hex.hex@dominio>" with 128 random bits; `dominio` is the sender's domain.
+std::string nuevoIdMensaje(std::string_view dominio);
+
+// An address of the form local@dominio (RFC 5321 dot-atom on both sides, ASCII,
+// at most 254 characters): no blanks, line breaks, angle brackets or quotes.
+bool esDireccionSimple(std::string_view direccion);
+// Standard base64 (RFC 4648) with padding, on one line.
+std::string base64(std::string_view datos);
+
+// True when the text holds a CR or LF anywhere.
+bool tieneSaltoLinea(std::string_view texto);
+
+}  // namespace telvio

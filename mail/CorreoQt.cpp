@@ -1,0 +1,110 @@
+#include "CorreoQt.h"
+
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <exception>
+#include <thread>
+
+namespace telvio {
+
+namespace {
+constexpr const char* kEnviando = "Enviando los resultados…";
+constexpr const char* kCancelar = "Cancelar";
+constexpr const char* kCancelando = "Cancelando el envío…";
+}  // namespace
+
+// Hands the client's status lines, from whatever thread, to the observer on
+// the GUI thread, in order.
+class CorreoQt::Puente : public ObservadorCorreo {
+ public:
+  explicit Puente(CorreoQt& correo) : correo_(correo) {}
+
+  void IdSMTP1Status(const std::string& texto) override {
+    entrega([texto](ObservadorCorreo& o) { o.IdSMTP1Status(texto); });
+  }
+  void IdSSLIOHandlerSocket1StatusInfo(const std::string& texto) override {
+    entrega([texto](ObservadorCorreo& o) { o.IdSSLIOHandlerSocket1StatusInfo(texto); });
+  }
+
+ private:
+  template <typename F>
+  void entrega(F f) {
+    CorreoQt* c = &correo_;
+    auto llama = [c, f] {
+      if (c->observador_) f(*c->observador_);
+    };
+    if (QThread::currentThread() == c->thread()) {
+      llama();
+    } else {
+      QMetaObject::invokeMethod(c, llama, Qt::QueuedConnection);
+    }
+  }
+
+  CorreoQt& correo_;
+};
+
+CorreoQt::CorreoQt(QWidget* padre) : CorreoQt(padre, leeAjustesCorreo) {}
+
+CorreoQt::CorreoQt(QWidget* padre, ClienteSmtps::FuenteAjustes fuente)
+    : padre_(padre),
+      puente_(std::make_unique<Puente>(*this)),
+      cliente_(std::make_unique<ClienteSmtps>(std::move(fuente))) {
+  cliente_->ponObservador(puente_.get());
+}
+
+CorreoQt::~CorreoQt() {
+  // The client goes first: its close may still report through the bridge.
+  cliente_.reset();
+}
+
+void CorreoQt::ponObservador(ObservadorCorreo* observador) { observador_ = observador; }
+
+void CorreoQt::conecta() { cliente_->conecta(); }
+
+void CorreoQt::desconecta() { cliente_->desconecta(); }
+
+void CorreoQt::envia(const MensajeCorreo& mensaje) {
+  QProgressDialog dialogo(QString::fromUtf8(kEnviando), QString::fromUtf8(kCancelar), 0, 0,
+                          padre_.data());
+  dialogo.setWindowTitle("Telvio");
+  // Every window of the program waits, the pupil-data and information dialogs too.
+  dialogo.setWindowModality(Qt::ApplicationModal);
+  dialogo.setMinimumDuration(0);
+  dialogo.setAutoClose(false);
+  dialogo.setAutoReset(false);
+  // The dialog stays up until the worker has really stopped, instead of
+  // hiding at once as QProgressDialog does by itself.
+  QObject::disconnect(&dialogo, &QProgressDialog::canceled, &dialogo, &QProgressDialog::cancel);
+  QObject::connect(&dialogo, &QProgressDialog::canceled, this, [this, &dialogo] {
+    dialogo.setLabelText(QString::fromUtf8(kCancelando));
+    if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
+    cliente_->cancela();
+  });
+
+  QEventLoop bucle;
+  std::exception_ptr fallo;
+  ClienteSmtps* cliente = cliente_.get();
+  std::thread trabajador([&] {
+    try {
+      cliente->envia(mensaje);
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    // Queued behind every status line this thread posted.
+    QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+
+  dialogo_ = &dialogo;
+  dialogo.show();
+  emit envioEmpezado();
+  bucle.exec(QEventLoop::AllEvents);
+  trabajador.join();
+  dialogo_ = nullptr;
+  dialogo.hide();
+
+  if (fallo) std::rethrow_exception(fallo);
+}
+
+}  // namespace telvio

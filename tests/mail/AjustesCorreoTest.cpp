@@ -1,0 +1,142 @@
+#include "AjustesCorreo.h"
+
+#include <gtest/gtest.h>
+
+#include "AjustesPrueba.h"
+#include "ClienteCorreo.h"
+#include "Texto.h"
+
+namespace telvio {
+namespace {
+
+using prueba::CarpetasAjustes;
+
+constexpr const char* kCompleto =
+    "[correo]\n"
+    "Host=smtp.colegio.example\n"
+    "Port=2465\n"
+    "Username=envios-telvio\n"
+    "Password=\"s3creta,;#\"\n"
+    "From=telvio@colegio.example\n"
+    "Recipients=profesora@colegio.example\n"
+    "ConnectTimeout=2.5\n"
+    "Timeout=30\n";
+
+// The error text as the pupil reads it, back in UTF-8.
+std::string errorDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ErrorCorreo& e) {
+    return cp1252AUtf8(e.what());
+  }
+  return "<sin error>";
+}
+
+TEST(AjustesCorreo, ReadsEveryKeyOfTheUsersFile) {
+  CarpetasAjustes c;
+  c.escribeUsuario(kCompleto);
+  const AjustesCorreo a = leeAjustesCorreo();
+  EXPECT_EQ(a.host, "smtp.colegio.example");
+  EXPECT_EQ(a.puerto, 2465);
+  EXPECT_EQ(a.usuario, "envios-telvio");
+  EXPECT_EQ(a.password, "s3creta,;#");
+  EXPECT_EQ(a.remitente, "telvio@colegio.example");
+  EXPECT_EQ(a.destinatarios, std::vector<std::string>{"profesora@colegio.example"});
+  EXPECT_EQ(a.ficheroCa, "");
+  EXPECT_EQ(a.msConexion, 2500);
+  EXPECT_EQ(a.msTotal, 30000);
+}
+
+TEST(AjustesCorreo, SchoolFileFillsWhatThePupilsLeavesOutAndDefaultsApply) {
+  CarpetasAjustes c;
+  c.escribeSistema(
+      "[correo]\nHost=smtp.colegio.example\nUsername=centro\nPassword=clave-centro\n"
+      "From=telvio@colegio.example\nRecipients=jefatura@colegio.example, tutor@colegio.example\n"
+      "[informacion]\nWeb=https://colegio.example/telvio\n");
+  c.escribeUsuario("[correo]\nRecipients=tutora@colegio.example\nHost=\n");
+  const AjustesCorreo a = leeAjustesCorreo();
+  EXPECT_EQ(a.host, "smtp.colegio.example");  // empty in the pupil's file: the school's
+  EXPECT_EQ(a.destinatarios, std::vector<std::string>{"tutora@colegio.example"});
+  EXPECT_EQ(a.puerto, 465);
+  EXPECT_EQ(a.msConexion, 20000);
+  EXPECT_EQ(a.msTotal, 60000);
+  EXPECT_EQ(leeWeb(), "https://colegio.example/telvio");
+
+  c.escribeUsuario("");
+  EXPECT_EQ(leeAjustesCorreo().destinatarios,
+            (std::vector<std::string>{"jefatura@colegio.example", "tutor@colegio.example"}));
+}
+
+TEST(AjustesCorreo, WebHasADefault) {
+  CarpetasAjustes c;
+  EXPECT_EQ(leeWeb(), kWebPorDefecto);
+}
+
+struct CasoMalo {
+  const char* nombre;
+  const char* quita;     // key removed from the complete file
+  const char* anade;     // line added at the end of [correo]
+  const char* esperado;  // in the error text
+};
+
+class AjusteMaloTest : public ::testing::TestWithParam<CasoMalo> {};
+
+TEST_P(AjusteMaloTest, ClearSpanishErrorNamingTheKeyAndTheFile) {
+  CarpetasAjustes c;
+  std::string texto = kCompleto;
+  if (*GetParam().quita) {
+    const std::string clave = std::string(GetParam().quita) + "=";
+    const auto i = texto.find(clave);
+    texto.erase(i, texto.find('\n', i) + 1 - i);
+  }
+  texto += GetParam().anade;
+  c.escribeUsuario(QByteArray::fromStdString(texto));
+
+  const std::string error = errorDe([] { leeAjustesCorreo(); });
+  EXPECT_TRUE(error.starts_with("No se pudo enviar el correo: ")) << error;
+  EXPECT_NE(error.find(GetParam().esperado), std::string::npos) << error;
+  EXPECT_NE(error.find(c.fichUsuario().toStdString()), std::string::npos) << error;
+  EXPECT_EQ(error.find("s3creta"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AjusteMaloTest,
+    ::testing::Values(
+        CasoMalo{"NoHost", "Host", "", "falta el ajuste Host"},
+        CasoMalo{"NoUsername", "Username", "", "falta el ajuste Username"},
+        CasoMalo{"NoPassword", "Password", "", "falta el ajuste Password"},
+        CasoMalo{"EmptyPassword", "Password", "Password=\n", "falta el ajuste Password"},
+        CasoMalo{"NoFrom", "From", "", "falta el ajuste From"},
+        CasoMalo{"BlankFrom", "From", "From=\"   \"\n", "falta el ajuste From"},
+        CasoMalo{"NoRecipients", "Recipients", "", "falta el ajuste Recipients"},
+        CasoMalo{"FromWithLineBreak", "From", "From=\"telvio@colegio.example\\nBcc: x@y.example\"\n",
+                 "ajuste From contiene un salto de línea"},
+        CasoMalo{"RecipientWithLineBreak", "Recipients",
+                 "Recipients=profesora@colegio.example\\r\\nBcc: x@y.example\n",
+                 "ajuste Recipients contiene un salto de línea"},
+        CasoMalo{"RecipientWithName", "Recipients", "Recipients=Profesora <p@colegio.example>\n",
+                 "ajuste Recipients (Profesora <p@colegio.example>) no es una dirección"},
+        CasoMalo{"HostWithPath", "Host", "Host=smtp.colegio.example/x?y\n",
+                 "ajuste Host (smtp.colegio.example/x?y) no es un nombre de servidor"},
+        CasoMalo{"HostWithLineBreak", "Host", "Host=\"smtp\\r\\nx\"\n",
+                 "ajuste Host contiene un salto de línea"},
+        CasoMalo{"PortNotANumber", "Port", "Port=smtps\n", "ajuste Port (smtps) no es un número"},
+        CasoMalo{"PortOutOfRange", "Port", "Port=70000\n", "ajuste Port (70000)"},
+        CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", "ajuste Timeout (0)"},
+        CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n",
+                 "ajuste CaFile (/no/existe/ca.pem) no es un archivo"},
+        CasoMalo{"PasswordWithUnquotedComma", "Password", "Password=s3creta,otra\n",
+                 "ajuste Password del archivo"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(AjustesCorreo, NoFilesAtAllNamesBothPlaces) {
+  CarpetasAjustes c;
+  const std::string error = errorDe([] { leeAjustesCorreo(); });
+  EXPECT_NE(error.find("falta el ajuste Host"), std::string::npos) << error;
+  EXPECT_NE(error.find("[correo]"), std::string::npos) << error;
+  EXPECT_NE(error.find(c.fichUsuario().toStdString()), std::string::npos) << error;
+  EXPECT_NE(error.find(c.fichSistema().toStdString()), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace telvio

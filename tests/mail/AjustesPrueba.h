@@ -1,0 +1,55 @@
+#pragma once
+// Points the settings search at two temporary folders, the pupil's and the
+// school's, for the life of the object.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+
+namespace telvio::prueba {
+
+class CarpetasAjustes {
+ public:
+  CarpetasAjustes() {
+    guarda("XDG_CONFIG_HOME", home_);
+    guarda("XDG_CONFIG_DIRS", dirs_);
+    setenv("XDG_CONFIG_HOME", usuario_.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_DIRS", sistema_.path().toLocal8Bit().constData(), 1);
+  }
+  ~CarpetasAjustes() {
+    restaura("XDG_CONFIG_HOME", home_);
+    restaura("XDG_CONFIG_DIRS", dirs_);
+  }
+
+  QString fichUsuario() const { return usuario_.path() + "/telvio/telvio.ini"; }
+  QString fichSistema() const { return sistema_.path() + "/telvio/telvio.ini"; }
+
+  void escribeUsuario(const QByteArray& texto) const { escribe(fichUsuario(), texto); }
+  void escribeSistema(const QByteArray& texto) const { escribe(fichSistema(), texto); }
+
+ private:
+  static void escribe(const QString& ruta, const QByteArray& texto) {
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto);
+  }
+  static void guarda(const char* nombre, std::pair<bool, std::string>& antes) {
+    const char* v = std::getenv(nombre);
+    antes = {v != nullptr, v ? v : ""};
+  }
+  static void restaura(const char* nombre, const std::pair<bool, std::string>& antes) {
+    if (antes.first) {
+      setenv(nombre, antes.second.c_str(), 1);
+    } else {
+      unsetenv(nombre);
+    }
+  }
+
+  QTemporaryDir usuario_, sistema_;
+  std::pair<bool, std::string> home_, dirs_;
+};
+
+}  // namespace telvio::prueba

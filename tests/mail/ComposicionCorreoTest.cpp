@@ -1,0 +1,244 @@
+#include "ComposicionCorreo.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include "ServidorPrueba.h"
+#include "Texto.h"
+
+namespace telvio {
+namespace {
+
+using prueba::decodificaQP;
+
+DatosMensaje datosBase() {
+  DatosMensaje d;
+  d.remitente = "telvio@colegio.example";
+  d.destinatarios = {"profesora@colegio.example"};
+  d.asunto = "Ejercicios de morfemas 15/12/26 9:05";
+  d.cuerpo = "Ana, 6ºB  palabras.txt = Aciertos: 80 % Fallos: 20 %\r\n";
+  d.fecha = "Tue, 15 Dec 2026 09:05:00 +0100";
+  d.idMensaje = "<0123abcd.4567ef01@colegio.example>";
+  return d;
+}
+
+// Every line ends in CR LF, none is longer than `maximo` bytes, no bare CR or LF.
+::testing::AssertionResult lineasCorrectas(const std::string& texto, std::size_t maximo) {
+  if (!texto.empty() && !texto.ends_with("\r\n")) {
+    return ::testing::AssertionFailure() << "does not end in CR LF";
+  }
+  std::size_t inicio = 0;
+  while (inicio < texto.size()) {
+    const std::size_t fin = texto.find("\r\n", inicio);
+    if (fin == std::string::npos) return ::testing::AssertionFailure() << "line without CR LF";
+    const std::string linea = texto.substr(inicio, fin - inicio);
+    if (linea.find_first_of("\r\n") != std::string::npos) {
+      return ::testing::AssertionFailure() << "bare CR or LF in: " << linea;
+    }
+    if (linea.size() > maximo) {
+      return ::testing::AssertionFailure() << "line of " << linea.size() << " bytes";
+    }
+    inicio = fin + 2;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string cabeceras(const std::string& m) { return m.substr(0, m.find("\r\n\r\n") + 2); }
+std::string cuerpoQP(const std::string& m) { return m.substr(m.find("\r\n\r\n") + 4); }
+
+// The text of a header value, with encoded-words decoded and folds removed.
+std::string decodificaCabecera(std::string v) {
+  std::string salida;
+  std::size_t p = 0;
+  while (p < v.size()) {
+    const std::size_t i = v.find("=?UTF-8?B?", p);
+    if (i == std::string::npos) {
+      salida += v.substr(p);
+      break;
+    }
+    const std::size_t f = v.find("?=", i + 10);
+    salida += QByteArray::fromBase64(QByteArray::fromStdString(v.substr(i + 10, f - i - 10)))
+                  .toStdString();
+    p = f + 2;
+    while (p < v.size() && (v[p] == '\r' || v[p] == '\n' || v[p] == ' ')) ++p;
+  }
+  return salida;
+}
+
+std::string valorCabecera(const std::string& m, const std::string& nombre) {
+  const std::string h = cabeceras(m);
+  const std::size_t i = h.find("\r\n" + nombre + ": ") != std::string::npos
+                            ? h.find("\r\n" + nombre + ": ") + 2
+                            : (h.starts_with(nombre + ": ") ? 0 : std::string::npos);
+  if (i == std::string::npos) return "<falta>";
+  std::size_t f = i;
+  do {
+    f = h.find("\r\n", f + 1);
+  } while (f + 2 < h.size() && h[f + 2] == ' ');
+  return h.substr(i + nombre.size() + 2, f - i - nombre.size() - 2);
+}
+
+TEST(ComponeMensaje, HeadersInOrderThenBlankLineThenBody) {
+  const std::string m = componeMensaje(datosBase());
+  EXPECT_EQ(cabeceras(m),
+            "Date: Tue, 15 Dec 2026 09:05:00 +0100\r\n"
+            "Message-ID: <0123abcd.4567ef01@colegio.example>\r\n"
+            "From: telvio@colegio.example\r\n"
+            "To: profesora@colegio.example\r\n"
+            "Subject: Ejercicios de morfemas 15/12/26 9:05\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=UTF-8\r\n"
+            "Content-Transfer-Encoding: quoted-printable\r\n");
+  EXPECT_EQ(cuerpoQP(m), "Ana, 6=C2=BAB  palabras.txt =3D Aciertos: 80 % Fallos: 20 %\r\n");
+  EXPECT_TRUE(lineasCorrectas(m, 998));
+}
+
+TEST(ComponeMensaje, SeveralRecipientsFoldedOnePerLine) {
+  DatosMensaje d = datosBase();
+  d.destinatarios = {"a@x.example", "b@y.example", "c@z.example"};
+  const std::string m = componeMensaje(d);
+  EXPECT_NE(m.find("To: a@x.example,\r\n b@y.example,\r\n c@z.example\r\n"), std::string::npos);
+}
+
+struct CasoAsunto {
+  const char* nombre;
+  std::string asunto;
+  bool codificado;
+};
+
+class AsuntoTest : public ::testing::TestWithParam<CasoAsunto> {};
+
+TEST_P(AsuntoTest, DecodesBackToTheSubjectWithinLineLimits) {
+  DatosMensaje d = datosBase();
+  d.asunto = GetParam().asunto;
+  const std::string m = componeMensaje(d);
+  const std::string v = valorCabecera(m, "Subject");
+  EXPECT_EQ(v.find("=?UTF-8?B?") != std::string::npos, GetParam().codificado) << v;
+  EXPECT_EQ(decodificaCabecera(v), GetParam().asunto);
+  EXPECT_TRUE(lineasCorrectas(cabeceras(m), 78));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AsuntoTest,
+    ::testing::Values(
+        CasoAsunto{"Ascii", "Ejercicios de morfemas 15/12/26 9:05", false},
+        // Qt's short time format of some locales uses U+202F before AM/PM.
+        CasoAsunto{"NarrowBlank", "Ejercicios de morfemas 12/15/26, 9:05\u202FAM", true},
+        CasoAsunto{"Accents", "Ejercicios de morfemas 15 dic. 2026 9:05 ñandú", true},
+        CasoAsunto{"LongNonAscii", "Ejercicios de morfemas " + std::string(60, 'x') +
+                                       std::string(40, '\xC3') + "ñ€€€€€€€€€€€€€€€€€€€",
+                   true},
+        CasoAsunto{"LongAsciiWithoutBlanks", std::string(1200, 'a'), true},
+        CasoAsunto{"LineBreakInside", "Ejercicios\r\nBcc: intruso@x.example", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+struct CasoCuerpo {
+  const char* nombre;
+  std::string cuerpo;
+};
+
+class CuerpoQPTest : public ::testing::TestWithParam<CasoCuerpo> {};
+
+TEST_P(CuerpoQPTest, RoundTripsByteForByteWithShortCrLfLines) {
+  const std::string qp = codificaQP(GetParam().cuerpo);
+  EXPECT_EQ(decodificaQP(QByteArray::fromStdString(qp)).toStdString(), GetParam().cuerpo);
+  EXPECT_TRUE(lineasCorrectas(qp, 76));
+  for (unsigned char c : qp) EXPECT_TRUE(c == '\r' || c == '\n' || c == '\t' || (c >= 32 && c < 127));
+  DatosMensaje d = datosBase();
+  d.cuerpo = GetParam().cuerpo;
+  EXPECT_TRUE(lineasCorrectas(componeMensaje(d), 998));
+}
+
+std::string todosLosBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CuerpoQPTest,
+    ::testing::Values(
+        CasoCuerpo{"Empty", ""},
+        CasoCuerpo{"ResultsLine", cp1252AUtf8("Mar\xED" "a, 2\xBA" "B  f.txt = Aciertos: 50 %\r\n")},
+        CasoCuerpo{"NameWithoutGroup", "Ana,   resumen\r\n"},
+        CasoCuerpo{"NoFinalBreak", "sin salto final"},
+        CasoCuerpo{"BlanksBeforeBreaks", "fin con blanco \r\ny tabulador\t\r\n \t"},
+        CasoCuerpo{"BareCrAndLf", "uno\rdos\nres\n\r\r\n"},
+        CasoCuerpo{"EqualsAndDots", ".\r\n..punto\r\n=3D==\r\nFrom nadie\r\n"},
+        CasoCuerpo{"LongLine", std::string(3000, 'x') + "\r\n"},
+        CasoCuerpo{"LongLineOfEscapes", std::string(500, '=') + std::string(500, '\xE9')},
+        CasoCuerpo{"LongLineEndingInBlank", std::string(75, 'y') + " "},
+        CasoCuerpo{"EveryByte", todosLosBytes() + todosLosBytes()}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(CodificaQP, WritesReadableTextLiterallyAndBreaksSoftlyAt76) {
+  EXPECT_EQ(codificaQP("Aciertos: 80 %\r\n"), "Aciertos: 80 %\r\n");
+  EXPECT_EQ(codificaQP("a=b \r\n"), "a=3Db=20\r\n");
+  const std::string qp = codificaQP(std::string(100, 'z') + "\r\n");
+  EXPECT_EQ(qp, std::string(75, 'z') + "=\r\n" + std::string(25, 'z') + "\r\n");
+}
+
+struct CasoDireccion {
+  const char* direccion;
+  bool valida;
+};
+
+class DireccionTest : public ::testing::TestWithParam<CasoDireccion> {};
+
+TEST_P(DireccionTest, OnlyPlainAddressesPass) {
+  EXPECT_EQ(esDireccionSimple(GetParam().direccion), GetParam().valida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DireccionTest,
+    ::testing::Values(CasoDireccion{"profesora@colegio.example", true},
+                      CasoDireccion{"jose.luis+3b@mail.colegio-x.es", true},
+                      CasoDireccion{"a@localhost", true},
+                      CasoDireccion{"", false},
+                      CasoDireccion{"profesora", false},
+                      CasoDireccion{"@colegio.example", false},
+                      CasoDireccion{"profesora@", false},
+                      CasoDireccion{"a@b.example\r\nBcc: x@y.example", false},
+                      CasoDireccion{"a@b.example\n", false},
+                      CasoDireccion{"Profesora <p@colegio.example>", false},
+                      CasoDireccion{"p@colegio.example, q@colegio.example", false},
+                      CasoDireccion{"\"a b\"@colegio.example", false},
+                      CasoDireccion{"a..b@colegio.example", false},
+                      CasoDireccion{".a@colegio.example", false},
+                      CasoDireccion{"a@-colegio.example", false},
+                      CasoDireccion{"a@colegio..example", false},
+                      CasoDireccion{"niñ@colegio.example", false}));
+
+TEST(ComponeMensaje, RefusesAddressesThatAreNotPlain) {
+  DatosMensaje d = datosBase();
+  d.remitente = "a@b.example\r\nBcc: x@y.example";
+  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  d = datosBase();
+  d.destinatarios = {"p@colegio.example", "q@colegio.example\r\n."};
+  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  d = datosBase();
+  d.destinatarios.clear();
+  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+}
+
+TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
+  setenv("TZ", "Europe/Madrid", 1);
+  tzset();
+  EXPECT_EQ(fechaCorreo(1796271900), "Thu, 3 Dec 2026 05:25:00 +0100");  // 04:25 UTC
+  EXPECT_EQ(fechaCorreo(1782710400), "Mon, 29 Jun 2026 07:20:00 +0200");  // summer time
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(NuevoIdMensaje, UniqueAndOnTheSendersDomain) {
+  const std::string a = nuevoIdMensaje("colegio.example");
+  const std::string b = nuevoIdMensaje("colegio.example");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a.starts_with("<") && a.ends_with("@colegio.example>")) << a;
+  EXPECT_TRUE(nuevoIdMensaje("mal dominio\r\n").ends_with("@telvio.invalid>"));
+}
+
+}  // namespace
+}  // namespace telvio

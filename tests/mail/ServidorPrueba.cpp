@@ -1,0 +1,162 @@
+#include "ServidorPrueba.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <stdexcept>
+
+#ifndef TELVIO_SERVIDOR_SMTP
+#error "TELVIO_SERVIDOR_SMTP must name servidor_smtp.py"
+#endif
+
+namespace telvio::prueba {
+
+namespace {
+
+void ejecuta(const QString& carpeta, const QStringList& argumentos) {
+  QProcess p;
+  p.setWorkingDirectory(carpeta);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("openssl", argumentos);
+  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+    throw std::runtime_error("openssl " + argumentos.join(' ').toStdString() + ": " +
+                             p.readAll().toStdString());
+  }
+}
+
+void haceCa(const QString& carpeta, const QString& nombre, const QString& cn) {
+  ejecuta(carpeta, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                    "-nodes", "-keyout", nombre + ".key", "-out", nombre + ".pem", "-days", "2",
+                    "-subj", "/CN=" + cn});
+}
+
+void haceServidor(const QString& carpeta, const QString& nombre, const QString& san) {
+  ejecuta(carpeta, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                    "-keyout", nombre + ".key", "-out", nombre + ".csr", "-subj",
+                    "/CN=servidor de pruebas"});
+  QFile ext(carpeta + "/" + nombre + ".ext");
+  if (!ext.open(QIODevice::WriteOnly)) throw std::runtime_error("no se pudo escribir .ext");
+  ext.write("subjectAltName=" + san.toUtf8() + "\nextendedKeyUsage=serverAuth\n");
+  ext.close();
+  ejecuta(carpeta, {"x509", "-req", "-in", nombre + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", nombre + ".pem", "-days", "2", "-extfile",
+                    nombre + ".ext"});
+}
+
+}  // namespace
+
+Certificados::Certificados() {
+  if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
+  const QString c = dir_.path();
+  haceCa(c, "ca", "CA de pruebas de Telvio");
+  haceCa(c, "otra-ca", "Otra CA");
+  haceServidor(c, "servidor", "DNS:localhost,IP:127.0.0.1");
+  haceServidor(c, "otro", "DNS:otro.example");
+}
+
+int puertoLibre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof a;
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+    if (s >= 0) ::close(s);
+    throw std::runtime_error("no hay puerto libre");
+  }
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
+                           const QString& password, const QString& modo) {
+  // Another process may take the free port between our look and the bind: try again.
+  for (int intento = 0; intento < 3; ++intento) {
+    puerto_ = puertoLibre();
+    proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proceso_.start("/usr/bin/python3",
+                   {TELVIO_SERVIDOR_SMTP, "--puerto", QString::number(puerto_), "--cert", cert,
+                    "--clave", clave, "--registro", dir_.filePath("registro.json"), "--usuario",
+                    usuario, "--password", password, "--modo", modo});
+    while (proceso_.waitForReadyRead(10000)) {
+      if (proceso_.canReadLine() && proceso_.readLine().startsWith("listo")) return;
+    }
+    proceso_.kill();
+    proceso_.waitForFinished();
+  }
+  throw std::runtime_error("el servidor SMTP de pruebas no arrancó");
+}
+
+ServidorSmtp::~ServidorSmtp() {
+  proceso_.closeWriteChannel();
+  if (!proceso_.waitForFinished(5000)) {
+    proceso_.kill();
+    proceso_.waitForFinished();
+  }
+}
+
+Registro ServidorSmtp::registro() const {
+  QFile f(dir_.filePath("registro.json"));
+  Registro r;
+  if (!f.open(QIODevice::ReadOnly)) return r;
+  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+  for (const auto& a : o["auth"].toArray()) {
+    r.mecanismos << a.toObject()["mecanismo"].toString();
+    if (a.toObject()["ok"].toBool()) ++r.loginsCorrectos;
+  }
+  for (const auto& m : o["mensajes"].toArray()) {
+    const QJsonObject mo = m.toObject();
+    MensajeRecibido mr;
+    mr.de = mo["de"].toString();
+    for (const auto& p : mo["para"].toArray()) mr.para << p.toString();
+    mr.datos = mo["datos"].toString().toLatin1();
+    r.mensajes << mr;
+  }
+  r.quits = o["quit"].toInt();
+  return r;
+}
+
+ServidorMudo::ServidorMudo() {
+  socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof a;
+  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(socket_, 8) != 0 ||
+      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+    throw std::runtime_error("no se pudo abrir el servidor mudo");
+  }
+  puerto_ = ntohs(a.sin_port);
+}
+
+ServidorMudo::~ServidorMudo() {
+  if (socket_ >= 0) ::close(socket_);
+}
+
+QByteArray decodificaQP(const QByteArray& qp) {
+  QByteArray salida;
+  for (qsizetype i = 0; i < qp.size(); ++i) {
+    if (qp[i] != '=') {
+      salida += qp[i];
+    } else if (qp.mid(i + 1, 2) == "\r\n") {
+      i += 2;  // soft line break
+    } else {
+      const QByteArray hex = qp.mid(i + 1, 2);
+      const QByteArray byte = QByteArray::fromHex(hex);
+      if (hex.size() != 2 || byte.size() != 1) return salida + "<QP no válido>";
+      salida += byte;
+      i += 2;
+    }
+  }
+  return salida;
+}
+
+}  // namespace telvio::prueba

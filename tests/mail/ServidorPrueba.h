@@ -1,0 +1,77 @@
+#pragma once
+// A real SMTPS server for the mail tests and the benchmark: throwaway
+// certificates made with openssl, aiosmtpd started as a separate process, and a
+// listener that accepts connections and never says a word.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace telvio::prueba {
+
+// Two unrelated CAs; a server certificate for localhost and 127.0.0.1 and one
+// for another name, both signed by the first CA.
+class Certificados {
+ public:
+  Certificados();  // throws std::runtime_error when openssl fails
+  QString ca() const { return dir_.filePath("ca.pem"); }
+  QString otraCa() const { return dir_.filePath("otra-ca.pem"); }
+  QString cert() const { return dir_.filePath("servidor.pem"); }
+  QString clave() const { return dir_.filePath("servidor.key"); }
+  QString certOtroNombre() const { return dir_.filePath("otro.pem"); }
+  QString claveOtroNombre() const { return dir_.filePath("otro.key"); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// A port on 127.0.0.1 that nothing listens on right now.
+int puertoLibre();
+
+struct MensajeRecibido {
+  QString de;
+  QStringList para;
+  QByteArray datos;  // exactly the bytes of DATA
+};
+
+struct Registro {
+  QStringList mecanismos;  // AUTH mechanism of every attempt
+  int loginsCorrectos = 0;
+  QList<MensajeRecibido> mensajes;
+  int quits = 0;
+};
+
+class ServidorSmtp {
+ public:
+  // modo: "normal", "rechaza-rcpt" or "corta-data".
+  ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
+               const QString& password, const QString& modo = "normal");
+  ~ServidorSmtp();
+  int puerto() const { return puerto_; }
+  Registro registro() const;
+
+ private:
+  QTemporaryDir dir_;
+  QProcess proceso_;
+  int puerto_ = 0;
+};
+
+// Accepts TCP connections (the kernel does, from the backlog) and never answers.
+class ServidorMudo {
+ public:
+  ServidorMudo();
+  ~ServidorMudo();
+  int puerto() const { return puerto_; }
+
+ private:
+  int socket_ = -1;
+  int puerto_ = 0;
+};
+
+// Decodes quoted-printable, for checking what the server received.
+QByteArray decodificaQP(const QByteArray& qp);
+
+}  // namespace telvio::prueba

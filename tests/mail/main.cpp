@@ -1,0 +1,11 @@
+// The mail tests need a QApplication: the client shows a progress dialog and
+// delivers status lines through the GUI thread's event loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
