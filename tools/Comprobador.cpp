@@ -423,6 +423,7 @@ std::string motivoError(int codigo) {
     case ENOTDIR: return "una parte de la ruta no es una carpeta";
     case EIO: return "error de entrada/salida del disco";
     case ENOMEM: return "no hay memoria suficiente";
+    case ENODEV: return "no es un fichero de texto sino un dispositivo o una tubería";
     case ELOOP:
     case ENAMETOOLONG: return "la ruta no es válida";
     case EMFILE:

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Comprobador.h"
 
@@ -36,10 +38,35 @@ struct CierraFichero {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Opens a file as the program does: only a regular file, since the program
+// refuses a pipe or a device (they could block it or never end). On failure
+// errno tells why.
+std::FILE* abreComoElPrograma(const std::string& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int fallo = 0;
+  if (::fstat(fd, &st) != 0)
+    fallo = errno;
+  else if (S_ISDIR(st.st_mode))
+    fallo = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    fallo = ENODEV;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    fallo = errno;
+  std::FILE* f = fallo ? nullptr : ::fdopen(fd, "rb");
+  if (!f) {
+    if (!fallo) fallo = errno;
+    ::close(fd);
+    errno = fallo;
+  }
+  return f;
+}
+
 // The report of one file, or the reason it could not be read (printed here).
 std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
   errno = 0;
-  std::unique_ptr<std::FILE, CierraFichero> f(std::fopen(ruta.c_str(), "rb"));
+  std::unique_ptr<std::FILE, CierraFichero> f(abreComoElPrograma(ruta));
   if (!f) {
     const int e = errno;
     std::fprintf(stderr, "telvio-check: no se puede abrir «%s»: %s\n", ruta.c_str(),
@@ -47,15 +74,6 @@ std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
     return std::nullopt;
   }
   try {
-    // The reader goes back in the file; a pipe cannot, so it is read whole first.
-    if (fseeko(f.get(), 0, SEEK_CUR) != 0) {
-      std::string datos;
-      char buf[1 << 16];
-      telvio::FuenteFichero flujo(f.get());
-      while (const std::size_t k = flujo.lee(buf, sizeof buf)) datos.append(buf, k);
-      telvio::FuenteMemoria fuente(datos);
-      return telvio::compruebaPalabras(fuente);
-    }
     telvio::FuenteFichero fuente(f.get());
     return telvio::compruebaPalabras(fuente);
   } catch (const telvio::ErrorFuente& e) {

@@ -342,13 +342,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOrden{"IlegibleManda", comillas(kMalo) + " " + comillas(kNoExiste) + " " + comillas(kBueno), 2,
                   {kMalo + ":3: error", kBueno + ": el programa carga"}, {kNoExiste}},
         CasoOrden{"CarpetaEnVezDeFichero", comillas(kFixtures), 2, {},
-                  {"no se puede leer «" + kFixtures + "»: es una carpeta, no un fichero"}},
+                  {"no se puede abrir «" + kFixtures + "»: es una carpeta, no un fichero"}},
         CasoOrden{"JsonDeUnFicheroRechazado", "--json " + comillas(kMalo), 1, {"\"error\": {\"line\": 3"}, {}},
         CasoOrden{"JsonDeUnFicheroQueNoExiste", "--json " + comillas(kNoExiste), 2, {}, {"el fichero no existe"}},
         CasoOrden{"JsonSoloDeUnFichero", "--json " + comillas(kBueno) + " " + comillas(kBueno), 2, {}, {"un solo"}},
         CasoOrden{"SinFicheros", "", 2, {}, {"Uso: telvio-check"}},
-        CasoOrden{"DesdeUnaTuberia", "/dev/stdin", 0, {"/dev/stdin: el programa carga 2 palabras"}, {},
-                  "cat " + comillas(kFixturesMotor + "/ejemplo_utf8.txt") + " | "}),
+        CasoOrden{"TuberiaRechazadaComoEnElPrograma", "/dev/stdin", 2, {},
+                  {"no se puede abrir «/dev/stdin»: no es un fichero de texto sino un dispositivo o una tubería"},
+                  "cat " + comillas(kFixturesMotor + "/ejemplo_utf8.txt") + " | "},
+        CasoOrden{"DispositivoRechazado", "/dev/zero", 2, {}, {"dispositivo"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
