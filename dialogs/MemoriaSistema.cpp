@@ -43,11 +43,21 @@ std::optional<EstadoMemoria> leeEstadoMemoria() {
 }
 
 QString formatoMemoriaFisica(qint64 totalKB, const QLocale& idioma) {
-  // Every group separated, as a fixed "#,###" pattern does, also where the
-  // locale would leave four-digit numbers ungrouped.
-  QLocale conGrupos = idioma;
-  conGrupos.setNumberOptions(idioma.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return conGrupos.toString(totalKB) + QStringLiteral(" KB");
+  // Grouped by hand: a fixed "#,###" pattern groups every three digits, while
+  // QLocale::toString follows the locale's minimum-grouping rule, and Qt 6.4
+  // gets it wrong for Spanish (2097152 comes out as "2097.152").
+  const QString cifras = QString::number(totalKB < 0 ? -totalKB : totalKB);
+  const QString separador = idioma.groupSeparator();
+  // The locale's own digits, for the locales that do not write 0-9.
+  const char32_t cero = idioma.zeroDigit().toUcs4().value(0, U'0');
+  QString agrupado;
+  for (qsizetype i = 0; i < cifras.size(); ++i) {
+    if (i > 0 && (cifras.size() - i) % 3 == 0) agrupado += separador;
+    const char32_t cifra = cero + static_cast<char32_t>(cifras.at(i).digitValue());
+    agrupado += QString::fromUcs4(&cifra, 1);
+  }
+  if (totalKB < 0) agrupado.prepend(idioma.negativeSign());
+  return agrupado + QStringLiteral(" KB");
 }
 
 QString formatoCargaMemoria(int porciento) { return QStringLiteral("%1 %").arg(porciento); }

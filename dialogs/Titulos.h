@@ -15,6 +15,6 @@ inline QString lineaProducto() { return QStringLiteral("Orvani"); }
 
 inline QString creditos() { return QStringLiteral("Departamento Drelmont · Colegio Kestova"); }
 
-inline QString autor() { return QStringLiteral("Elena Marín Soler"); }
+inline QString autor() { return QStringLiteral("Elena Marín"); }
 
 }  // namespace telvio::titulos

@@ -1,0 +1,97 @@
+#include "Recursos.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Captura.h"
+
+namespace {
+
+// Every picture the window's layout leaves to us, with the size it is shown at.
+struct CasoDibujo {
+  const char* nombre;
+  QSize tamano;
+};
+
+class Dibujo : public ::testing::TestWithParam<CasoDibujo> {
+ protected:
+  void SetUp() override { telvio::iniciaRecursosVentana(); }
+};
+
+TEST_P(Dibujo, ExisteConSuTamanoYSePinta) {
+  const CasoDibujo& c = GetParam();
+  const QString ruta = telvio::rutaDibujo(QString::fromLatin1(c.nombre));
+  ASSERT_TRUE(QFile::exists(ruta)) << ruta.toStdString();
+  QSvgRenderer svg(ruta);
+  ASSERT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.defaultSize(), c.tamano);
+
+  const QImage imagen = telvio::dibujoVentana(QString::fromLatin1(c.nombre)).toImage();
+  ASSERT_EQ(imagen.size(), c.tamano);
+  // Something is drawn, and not one flat colour.
+  int opacos = 0;
+  QSet<QRgb> colores;
+  for (int y = 0; y < imagen.height(); ++y)
+    for (int x = 0; x < imagen.width(); ++x) {
+      const QRgb p = imagen.pixel(x, y);
+      if (qAlpha(p) == 255) ++opacos;
+      colores.insert(p);
+    }
+  EXPECT_GT(opacos, imagen.width() * imagen.height() / 4);
+  EXPECT_GT(colores.size(), 8);
+  guardaCaptura(imagen, QString::fromLatin1(c.nombre));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ventana, Dibujo,
+    ::testing::Values(CasoDibujo{"Image3", {699, 24}}, CasoDibujo{"Image5", {699, 17}},
+                      CasoDibujo{"Image1", {41, 527}}, CasoDibujo{"Image4", {12, 527}},
+                      CasoDibujo{"Image2", {601, 385}}, CasoDibujo{"Image6", {81, 113}},
+                      CasoDibujo{"regular", {73, 65}}, CasoDibujo{"bien", {73, 65}},
+                      CasoDibujo{"muybien", {73, 65}}, CasoDibujo{"mal", {73, 65}},
+                      CasoDibujo{"telvio", {64, 64}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Dibujo, ElIconoDelEscritorioEsElDelPrograma) {
+  telvio::iniciaRecursosVentana();
+  QFile recurso(telvio::rutaDibujo(QStringLiteral("telvio")));
+  QFile escritorio(QStringLiteral(TELVIO_RAIZ "/packaging/telvio.svg"));
+  ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(escritorio.open(QIODevice::ReadOnly));
+  EXPECT_EQ(recurso.readAll(), escritorio.readAll());
+}
+
+TEST(Dibujo, UnNombreDesconocidoNoDaDibujo) {
+  EXPECT_TRUE(telvio::dibujoVentana(QStringLiteral("Image99")).isNull());
+}
+
+// The frame strips share their outer edge where they meet: the left strip's
+// top row continues the top strip's bottom row, and so on at each corner.
+TEST(Dibujo, LasTirasDelMarcoCasanEnLasEsquinas) {
+  const QImage arriba = telvio::dibujoVentana(QStringLiteral("Image3")).toImage();
+  const QImage izquierda = telvio::dibujoVentana(QStringLiteral("Image1")).toImage();
+  const QImage derecha = telvio::dibujoVentana(QStringLiteral("Image4")).toImage();
+  const QImage abajo = telvio::dibujoVentana(QStringLiteral("Image5")).toImage();
+  auto parecidos = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) < 60;
+  };
+  int distintos = 0;
+  for (int x = 0; x < 41; ++x) {
+    distintos += !parecidos(arriba.pixel(x, 23), izquierda.pixel(x, 0));
+    distintos += !parecidos(abajo.pixel(x, 0), izquierda.pixel(x, 526));
+  }
+  for (int x = 0; x < 12; ++x) {
+    distintos += !parecidos(arriba.pixel(687 + x, 23), derecha.pixel(x, 0));
+    distintos += !parecidos(abajo.pixel(687 + x, 0), derecha.pixel(x, 526));
+  }
+  // A speck of grain may sit on one side of a joint, never a whole stretch.
+  EXPECT_LE(distintos, 6);
+}
+
+}  // namespace
