@@ -1,5 +1,6 @@
 #include "LectorPalabras.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -236,7 +237,9 @@ class LectorLineas {
   void anadeUtf8(std::string& linea, bool& cortada) {
     const auto b = static_cast<unsigned char>(buf_[pos_]);
     const int largo = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    if (len_ - pos_ < static_cast<std::size_t>(largo)) rellena();
+    // A source may hand out fewer bytes than asked: read until the character is whole.
+    while (len_ - pos_ < static_cast<std::size_t>(largo) && rellena()) {
+    }
     if (len_ - pos_ < static_cast<std::size_t>(largo)) {
       // Cannot happen on a checked source; treat the byte as unknown.
       ++pos_;
@@ -276,15 +279,15 @@ Codificacion detectaCodificacion(FuenteBytes& fuente) {
   fuente.rebobina(0);
   ValidadorUtf8 v;
   char buf[kBuffer];
-  bool bom = false;
-  bool primero = true;
+  // The first three bytes may come in more than one read.
+  std::string inicio;
   for (;;) {
     const std::size_t k = fuente.lee(buf, sizeof buf);
     if (k == 0) break;
-    if (primero && k >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0) bom = true;
-    primero = false;
+    if (inicio.size() < 3) inicio.append(buf, std::min<std::size_t>(k, 3 - inicio.size()));
     if (!v.alimenta(buf, k)) return Codificacion::Windows1252;
   }
+  const bool bom = inicio == "\xEF\xBB\xBF";
   return v.completo() && (v.multibyte() || bom) ? Codificacion::Utf8 : Codificacion::Windows1252;
 }
 

@@ -254,9 +254,7 @@ void Motor::corrigePalabra(int w) {
   for (int k = 1; k <= kNumCategorias; ++k) {
     const std::string& solucion = e_.Soluciones[k][w];
     const std::string campo = nombre("RichEdit", k);
-    const std::string s = mayusculas(normaliza(solucion));
-    const std::string r = mayusculas(normaliza(e_.Respuestas[k][w]));
-    if (s == r) {
+    if (mismaRespuesta(solucion, e_.Respuestas[k][w])) {
       if (!solucion.empty()) {
         ++e_.AciertosCategoria[k];
         ++e_.TotalAciertos;

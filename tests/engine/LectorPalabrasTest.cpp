@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -255,6 +256,41 @@ TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
     SCOPED_TRACE(c.datos);
     FuenteMemoria f(c.datos);
     EXPECT_EQ(detectaCodificacion(f), c.esperada);
+  }
+}
+
+// A source that hands out one byte per read, as a pipe may: the reading must not
+// depend on how the bytes arrive.
+class FuenteGoteo final : public FuenteBytes {
+ public:
+  explicit FuenteGoteo(std::string_view datos) : datos_(datos) {}
+  std::size_t lee(char* destino, std::size_t n) override {
+    if (n == 0 || pos_ == datos_.size()) return 0;
+    *destino = datos_[pos_++];
+    return 1;
+  }
+  void rebobina(unsigned long long d) override { pos_ = std::min<std::size_t>(d, datos_.size()); }
+
+ private:
+  std::string_view datos_;
+  std::size_t pos_ = 0;
+};
+
+TEST(LeePalabras, LeerByteAByteDaLoMismoQueLeerDeUnaVez) {
+  const std::string casos[] = {
+      "ni\xC3\xB1" "as\nLEXEMA: ni\xC3\xB1\n*\nFLN\n",  // two-byte characters
+      "euro\nSUFIJO: \xE2\x82\xAC-s\n*\nFLN\n",           // a three-byte one
+      "\xEF\xBB\xBFpalabra\nLEXEMA: pal\n*\n",             // byte-order mark, then ASCII
+      leeFichero("ejemplo_utf8.txt"),
+  };
+  for (const auto& datos : casos) {
+    SCOPED_TRACE(datos);
+    FuenteGoteo goteo(datos);
+    const auto r = leePalabras(goteo);
+    EXPECT_EQ(resumen(r), resumen(lee(datos)));
+    EXPECT_EQ(r.codificacion, Codificacion::Utf8);
+    FuenteGoteo otra(datos);
+    EXPECT_EQ(detectaCodificacion(otra), Codificacion::Utf8);
   }
 }
 

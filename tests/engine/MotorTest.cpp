@@ -232,6 +232,20 @@ TEST_F(MotorTest, LaCalificacionMuestraSuTextoMientrasQuedanPalabras) {
   EXPECT_EQ(v.textos["Label17"], "\xA1" "FENOMENAL... !");
 }
 
+TEST_F(MotorTest, LaRespuestaEscritaComoLaSolucionEsAcierto) {
+  // One pass of normaliza leaves " des" and "ci\xF3n " here; the stored answer
+  // has had that pass already, the solution has not.
+  const std::string ruta = ::testing::TempDir() + "/parentesis_con_blanco.txt";
+  std::ofstream(ruta, std::ios::binary) << "deshaci\xF3n\nPREFIJO: ( des\nSUFIJO: ci\xF3n )\n*\nFLN\n";
+  v.respuestasDialogo.push_back(ruta);
+  motor.FormCreate();
+  elige(1);
+  responde({"", "( des", "", "ci\xF3n )"});
+  motor.CorregirClick();
+  EXPECT_EQ(e().TotalAciertos, 2);
+  EXPECT_EQ(e().TotalFallos, 0);
+}
+
 TEST_F(MotorTest, UnaPalabraCorregidaNoSeCorrigeOtraVez) {
   arranca("ejemplo.txt");
   elige(1);

@@ -34,6 +34,34 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNormaliza{"Vacio", "", ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// The correction's comparison, with the answer stored as leaving its field stores it.
+TEST(MismaRespuesta, ComparaComoLaCorreccion) {
+  struct {
+    const char* solucion;
+    const char* tecleada;
+    bool acierto;
+  } casos[] = {
+      {"SUFIJO", "sufijo", true},
+      {"G\xC9NERO", "g\xE9nero", false},
+      {"a-b", "a - b", true},
+      {"a-b", "b-a", false},
+      {"", "", true},
+      {"", "x", false},
+      // Written exactly as the solution, even where one pass of normaliza
+      // leaves something that a second pass takes.
+      {"des )", "des )", true},
+      {"( des", "( des", true},
+      {"()(des", "()(des", true},
+      {"( des", "des", true},
+      {"(des)", "des", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.solucion) + " / " + c.tecleada);
+    const std::string guardada = recorta(normaliza(c.tecleada), kLargoRespuesta);
+    EXPECT_EQ(mismaRespuesta(c.solucion, guardada), c.acierto);
+  }
+}
+
 TEST(QuitaBlancos, QuitaSoloBlancosYDejaUnoSiNoHayMas) {
   struct {
     std::string entrada, esperado;
