@@ -14,7 +14,9 @@
 #include "ComposicionCorreo.h"
 #include "CorreoQt.h"
 #include "ServidorPrueba.h"
+#include "Motor.h"
 #include "Texto.h"
+#include "VentanaMinima.h"
 
 namespace telvio {
 namespace {
@@ -25,64 +27,57 @@ constexpr const char* kUsuario = "envios-telvio";
 constexpr const char* kPassword = "Cl4ve-de-prueba!";
 constexpr const char* kCuerpo = "Mar\xED" "a Pe\xF1" "a, 6\xBA" "B  palabras.txt = Aciertos: 80 % Fallos: 20 %\r\n";
 
-// Records what the client reports, and on which thread.
-class Traza : public ObservadorCorreo {
- public:
-  void IdSMTP1Status(const std::string& t) override {
-    smtp.push_back(t);
-    enOtroHilo |= std::this_thread::get_id() != hiloGui;
+constexpr const char* kAlumno = "Mar\xED" "a Pe\xF1" "a";  // Windows-1252, as typed
+constexpr const char* kCurso = "6\xBA" "B";
+constexpr const char* kTituloEnviado = "Mensaje de correo:";
+
+// A pupil's seat: the engine with its window and the mail client the main
+// window gives it. Presses go through Motor::CorreoClick.
+struct Puesto {
+  explicit Puesto(ClienteSmtps::FuenteAjustes fuente)
+      : correo(&ventanaQt, std::move(fuente)), motor(ventana, &correo, "/tmp") {
+    motor.BitBtn1Click(kAlumno, kCurso);
   }
-  void IdSSLIOHandlerSocket1StatusInfo(const std::string& t) override {
-    tls.push_back(t);
-    enOtroHilo |= std::this_thread::get_id() != hiloGui;
+  Puesto() : correo(&ventanaQt), motor(ventana, &correo, "/tmp") {
+    motor.BitBtn1Click(kAlumno, kCurso);
   }
-  std::vector<std::string> smtp, tls;
-  bool enOtroHilo = false;
-  std::thread::id hiloGui = std::this_thread::get_id();
+
+  bool enviado() const { return motor.estado().ResultadosEnviados; }
+  std::string ultimoError() const {
+    return ventana.errores.empty() ? "<sin error>" : cp1252AUtf8(ventana.errores.back());
+  }
+  std::vector<std::string> memo(const std::string& nombre) {
+    std::vector<std::string> lineas;
+    for (const auto& l : ventana.memos[nombre]) lineas.push_back(cp1252AUtf8(l));
+    return lineas;
+  }
+
+  QWidget ventanaQt;
+  VentanaMinima ventana;
+  CorreoQt correo;
+  Motor motor;
 };
 
-// What the engine does with the client on a press of "Enviar correo": connect,
-// send, always disconnect; true when the results count as sent.
-struct Resultado {
-  bool enviado = false;
-  std::string error;  // UTF-8
-};
-
-Resultado enviaComoElMotor(ClienteCorreo& c) {
-  Resultado r;
-  try {
-    c.conecta();
-    try {
-      c.envia(MensajeCorreo{"Ejercicios de morfemas ", kCuerpo});
-    } catch (...) {
-      try {
-        c.desconecta();
-      } catch (const ErrorCorreo&) {
-      }
-      throw;
-    }
-    c.desconecta();
-    r.enviado = true;
-  } catch (const ErrorCorreo& e) {
-    r.error = cp1252AUtf8(e.what());
-  }
-  return r;
-}
-
-::testing::AssertionResult sinSecretos(const Traza& t, const std::string& error,
-                                      const std::string& password) {
+// Neither the password nor the client's side of AUTH LOGIN appears in the
+// trace memos or in any error box.
+::testing::AssertionResult sinSecretos(Puesto& p, const std::string& password) {
   const std::string secretos[] = {password, base64(password), base64(kUsuario)};
-  std::vector<std::string> textos = t.smtp;
-  textos.insert(textos.end(), t.tls.begin(), t.tls.end());
-  textos.push_back(error);
+  std::vector<std::string> textos = p.memo("Memo2");
+  for (const auto& l : p.memo("Memo3")) textos.push_back(l);
+  for (const auto& e : p.ventana.errores) textos.push_back(cp1252AUtf8(e));
   for (const auto& texto : textos) {
-    for (const auto& s : secretos) {
-      if (texto.find(s) != std::string::npos) {
-        return ::testing::AssertionFailure() << "secret \"" << s << "\" in: " << texto;
+    for (const auto& secreto : secretos) {
+      if (texto.find(secreto) != std::string::npos) {
+        return ::testing::AssertionFailure() << "secret \"" << secreto << "\" in: " << texto;
       }
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+bool algunaEmpieza(const std::vector<std::string>& lineas, const std::string& prefijo) {
+  return std::any_of(lineas.begin(), lineas.end(),
+                     [&](const auto& l) { return l.starts_with(prefijo); });
 }
 
 class EnvioTest : public ::testing::Test {
@@ -122,12 +117,12 @@ ServidorSmtp* EnvioTest::servidor_ = nullptr;
 
 TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   const Registro antes = servidor_->registro();
-  Traza traza;
-  CorreoQt correo(&ventana_, [&] { return ajustes(servidor_->puerto()); });
-  correo.ponObservador(&traza);
+  Puesto p([&] { return ajustes(servidor_->puerto()); });
 
-  const Resultado r = enviaComoElMotor(correo);
-  ASSERT_TRUE(r.enviado) << r.error;
+  p.motor.CorreoClick();
+  ASSERT_TRUE(p.enviado()) << p.ultimoError();
+  EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
+  EXPECT_TRUE(p.ventana.errores.empty());
 
   const Registro despues = servidor_->registro();
   ASSERT_EQ(despues.mensajes.size(), antes.mensajes.size() + 1);
@@ -141,34 +136,42 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   // Exactly the composed message reached the server, and its body is the
   // pupil's line in UTF-8.
   const QByteArray datos = m.datos;
-  EXPECT_EQ(datos.toStdString(), correo.ultimoMensaje());
+  EXPECT_EQ(datos.toStdString(), p.correo.ultimoMensaje());
   const qsizetype fin = datos.indexOf("\r\n\r\n");
   const QByteArray cab = datos.left(fin + 2);
+  EXPECT_TRUE(cab.startsWith("Date: "));
+  EXPECT_TRUE(cab.contains("\r\nMessage-ID: <"));
   EXPECT_TRUE(cab.contains("\r\nFrom: telvio@colegio.example\r\n"));
   EXPECT_TRUE(cab.contains("\r\nTo: profesora@colegio.example\r\n"));
   EXPECT_TRUE(cab.contains("\r\nSubject: Ejercicios de morfemas ") ||
               cab.contains("\r\nSubject: =?UTF-8?B?"));
-  EXPECT_TRUE(cab.startsWith("Date: "));
-  EXPECT_TRUE(cab.contains("\r\nMessage-ID: <"));
+  EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
-  EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(kCuerpo));
+  const std::string cuerpo =
+      std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  EXPECT_NE(cuerpo.find("  = Aciertos: 0% Fallos:0%\r\n"), std::string::npos) << cuerpo;
+  EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(cuerpo));
 
-  // The trace: the server's lines in order, the TLS steps, on the GUI thread.
-  ASSERT_FALSE(traza.smtp.empty());
-  EXPECT_TRUE(traza.smtp.front().starts_with("220 ")) << traza.smtp.front();
-  auto tiene = [](const std::vector<std::string>& v, const std::string& prefijo) {
-    return std::any_of(v.begin(), v.end(), [&](const auto& l) { return l.starts_with(prefijo); });
-  };
-  EXPECT_TRUE(tiene(traza.smtp, "250-AUTH"));
-  EXPECT_TRUE(tiene(traza.smtp, "334 "));
-  EXPECT_TRUE(tiene(traza.smtp, "235 "));
-  EXPECT_TRUE(tiene(traza.smtp, "354 "));
-  EXPECT_EQ(traza.smtp.back().substr(0, 4), "221 ");
-  EXPECT_TRUE(tiene(traza.tls, "SSL_connect: SSLv3/TLS write client hello"));
-  EXPECT_TRUE(tiene(traza.tls, "SSL handshake done: TLSv1.3"));
-  EXPECT_FALSE(traza.enOtroHilo);
-  EXPECT_TRUE(sinSecretos(traza, r.error, kPassword));
+  // The trace: the server's lines in order, the TLS steps, all on the GUI thread.
+  const auto memo2 = p.memo("Memo2");
+  const auto memo3 = p.memo("Memo3");
+  ASSERT_FALSE(memo2.empty());
+  EXPECT_TRUE(memo2.front().starts_with("220 ")) << memo2.front();
+  EXPECT_TRUE(algunaEmpieza(memo2, "250-AUTH"));
+  EXPECT_TRUE(algunaEmpieza(memo2, "334 "));
+  EXPECT_TRUE(algunaEmpieza(memo2, "235 "));
+  EXPECT_TRUE(algunaEmpieza(memo2, "354 "));
+  EXPECT_TRUE(memo2.back().starts_with("221 ")) << memo2.back();
+  EXPECT_TRUE(algunaEmpieza(memo3, "idSSL:  SSL_connect: SSLv3/TLS write client hello"));
+  EXPECT_TRUE(algunaEmpieza(memo3, "idSSL:  SSL handshake done: TLSv1.3"));
+  EXPECT_FALSE(p.ventana.lineasEnOtroHilo);
+  EXPECT_TRUE(sinSecretos(p, kPassword));
+
+  // Sent once: a second press does nothing at all.
+  p.motor.CorreoClick();
+  EXPECT_EQ(servidor_->registro().mensajes.size(), despues.mensajes.size());
+  EXPECT_EQ(p.ventana.mensajes.size(), 1u);
 }
 
 enum class Servidor { Normal, OtroNombre, RechazaRcpt, CortaData, Mudo, Ninguno };
@@ -220,10 +223,9 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
 
   AjustesCorreo actuales = ajustes(puerto);
   caso.cambia(actuales);
-  Traza traza;
-  CorreoQt correo(&ventana_, [&] { return actuales; });
-  correo.ponObservador(&traza);
+  Puesto p([&] { return actuales; });
   if (caso.cancela) {
+    CorreoQt& correo = p.correo;
     QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&correo] {
       QTimer::singleShot(300, &correo, [&correo] {
         ASSERT_NE(correo.dialogo(), nullptr);
@@ -241,26 +243,30 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
   const int mensajesAntes = servidor->registro().mensajes.size();
   QElapsedTimer reloj;
   reloj.start();
-  const Resultado r = enviaComoElMotor(correo);
+  p.motor.CorreoClick();
   const auto ms = reloj.elapsed();
 
-  EXPECT_FALSE(r.enviado);
-  EXPECT_TRUE(r.error.starts_with(caso.cancela ? "Envío cancelado" : "No se pudo enviar el correo: "))
-      << r.error;
-  EXPECT_NE(r.error.find(caso.esperado), std::string::npos) << r.error;
-  EXPECT_TRUE(sinSecretos(traza, r.error, actuales.password));
-  EXPECT_TRUE(sinSecretos(traza, r.error, kPassword));
+  EXPECT_FALSE(p.enviado());
+  EXPECT_TRUE(p.ventana.mensajes.empty()) << "no success box";
+  ASSERT_EQ(p.ventana.errores.size(), 1u);
+  const std::string error = p.ultimoError();
+  EXPECT_TRUE(error.starts_with(caso.cancela ? "Envío cancelado" : "No se pudo enviar el correo: "))
+      << error;
+  EXPECT_NE(error.find(caso.esperado), std::string::npos) << error;
+  EXPECT_TRUE(sinSecretos(p, actuales.password));
+  EXPECT_TRUE(sinSecretos(p, kPassword));
   EXPECT_LT(ms, 4000) << "the attempt must end within its time limits";
   if (caso.servidor != Servidor::CortaData) {
     EXPECT_EQ(servidor->registro().mensajes.size(), mensajesAntes);
   }
-  EXPECT_EQ(correo.dialogo(), nullptr);
+  EXPECT_EQ(p.correo.dialogo(), nullptr);
 
   // A new press, once the teacher has fixed things, goes through.
   actuales = ajustes(servidor_->puerto());
   const int enServidorBueno = servidor_->registro().mensajes.size();
-  const Resultado otra = enviaComoElMotor(correo);
-  EXPECT_TRUE(otra.enviado) << otra.error;
+  p.motor.CorreoClick();
+  EXPECT_TRUE(p.enviado()) << p.ultimoError();
+  EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
   EXPECT_EQ(servidor_->registro().mensajes.size(), enServidorBueno + 1);
 }
 
@@ -301,14 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EnvioTest, SettingsAreReadFromTheIniFileAtEveryPress) {
   CarpetasAjustes c;
-  CorreoQt correo(&ventana_);
-  Traza traza;
-  correo.ponObservador(&traza);
+  Puesto p;
 
-  const Resultado sin = enviaComoElMotor(correo);
-  EXPECT_FALSE(sin.enviado);
-  EXPECT_NE(sin.error.find("falta el ajuste Host"), std::string::npos) << sin.error;
-  EXPECT_TRUE(traza.smtp.empty()) << "nothing may be sent without settings";
+  p.motor.CorreoClick();
+  EXPECT_FALSE(p.enviado());
+  EXPECT_NE(p.ultimoError().find("falta el ajuste Host"), std::string::npos) << p.ultimoError();
+  EXPECT_TRUE(p.memo("Memo2").empty()) << "nothing may be sent without settings";
 
   const int antes = servidor_->registro().mensajes.size();
   c.escribeUsuario(QString("[correo]\nHost=localhost\nPort=%1\nUsername=%2\nPassword=\"%3\"\n"
@@ -317,8 +321,8 @@ TEST_F(EnvioTest, SettingsAreReadFromTheIniFileAtEveryPress) {
                        .arg(servidor_->puerto())
                        .arg(kUsuario, kPassword, certs_->ca())
                        .toUtf8());
-  const Resultado con = enviaComoElMotor(correo);
-  EXPECT_TRUE(con.enviado) << con.error;
+  p.motor.CorreoClick();
+  EXPECT_TRUE(p.enviado()) << p.ultimoError();
   EXPECT_EQ(servidor_->registro().mensajes.size(), antes + 1);
 }
 
@@ -329,14 +333,13 @@ TEST_F(EnvioTest, AddressWithLineBreakIsRefusedBeforeConnecting) {
                            "Recipients=\"profesora@colegio.example\\r\\nRCPT TO:<x@y.example>\"\n")
                        .arg(servidor_->puerto())
                        .toUtf8());
-  CorreoQt correo(&ventana_);
-  Traza traza;
-  correo.ponObservador(&traza);
-  const Resultado r = enviaComoElMotor(correo);
-  EXPECT_FALSE(r.enviado);
-  EXPECT_NE(r.error.find("Recipients contiene un salto de línea"), std::string::npos) << r.error;
-  EXPECT_TRUE(traza.smtp.empty());
-  EXPECT_TRUE(traza.tls.empty());
+  Puesto p;
+  p.motor.CorreoClick();
+  EXPECT_FALSE(p.enviado());
+  EXPECT_NE(p.ultimoError().find("Recipients contiene un salto de línea"), std::string::npos)
+      << p.ultimoError();
+  EXPECT_TRUE(p.memo("Memo2").empty());
+  EXPECT_TRUE(p.memo("Memo3").empty());
 }
 
 TEST_F(EnvioTest, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {
