@@ -336,13 +336,14 @@ void TJCheck::pintaFoco(const QRect& marcoFoco)
         m_lienzo.rectanguloFoco(marcoFoco);
 }
 
-// The marks' coordinates are 16-bit unsigned like the arguments: a box taller
-// than the control wraps them far outside it, and nothing of the mark shows.
+// The corners come as 16-bit unsigned values: a box taller than the control
+// has a negative top, which arrives as a number near 65536, and the mark,
+// computed from it without wrapping back, lands far below the control.
 void TJCheck::DrawCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
     const int bw = m_checkBevelWidth, b = m_checkBoxWidth;
-    const quint16 x1 = quint16(L + bw + 1), x2 = quint16(R - bw - 1);
-    const quint16 yTop = quint16(T + bw + 1), yMid = quint16(T + bw + b / 2 + 1), yBot = quint16(Bt - bw - 1);
+    const int x1 = L + bw + 1, x2 = R - bw - 1;
+    const int yTop = T + bw + 1, yMid = T + bw + b / 2 + 1, yBot = Bt - bw - 1;
     m_lienzo.mueveA(x1, yMid);
     m_lienzo.lineaA(x1, yBot);
     m_lienzo.lineaA(x2, yTop);
@@ -351,11 +352,11 @@ void TJCheck::DrawCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 void TJCheck::DrawVCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
     const int bw = m_checkBevelWidth, b = m_checkBoxWidth;
-    const quint16 x2 = quint16(R - bw - 1);
-    const quint16 yTop = quint16(T + bw + 1), yMid = quint16(T + bw + b / 2 + 1), yBot = quint16(Bt - bw - 1);
+    const int x2 = R - bw - 1;
+    const int yTop = T + bw + 1, yMid = T + bw + b / 2 + 1, yBot = Bt - bw - 1;
     // The low point is 0.3 of the way from the control's left edge to the box's inner right edge.
-    const quint16 xV = quint16(redondeaPar((int(R) - bw) * 3, 10));
-    m_lienzo.mueveA(quint16(L + bw + 2), yMid);
+    const int xV = redondeaPar((R - bw) * 3, 10);
+    m_lienzo.mueveA(L + bw + 2, yMid);
     m_lienzo.lineaA(xV, yBot);
     m_lienzo.lineaA(x2, yTop);
 }
@@ -363,8 +364,8 @@ void TJCheck::DrawVCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 void TJCheck::DrawCross(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
     const int bw = m_checkBevelWidth;
-    const quint16 x1 = quint16(L + bw + 1), x2 = quint16(R - bw - 1);
-    const quint16 yTop = quint16(T + bw + 1), yBot = quint16(Bt - bw - 1);
+    const int x1 = L + bw + 1, x2 = R - bw - 1;
+    const int yTop = T + bw + 1, yBot = Bt - bw - 1;
     m_lienzo.linea(QPoint(x1, yTop), QPoint(x2, yBot));
     m_lienzo.linea(QPoint(x2, yTop), QPoint(x1, yBot));
 }
