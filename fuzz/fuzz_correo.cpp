@@ -1,0 +1,183 @@
+// The results mail as composed for the server, from any pupil name and group
+// (Windows-1252, as the pupil-data dialog stores them) and from any body bytes.
+// The message must be something every SMTP server takes as it is: 7-bit text,
+// CR LF line ends only, no line over 998 bytes, no body line that is a lone
+// dot; and the receiver must get back exactly the subject and body we sent.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ComposicionCorreo.h"
+#include "Motor.h"
+#include "Propiedades.h"
+#include "Texto.h"
+
+namespace {
+
+using namespace telvio;
+using telvio::fuzz::exige;
+
+constexpr std::size_t kLargoMaximoLinea = 998;
+
+int valorHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<std::string_view> lineas(std::string_view m) {
+  std::vector<std::string_view> r;
+  std::size_t inicio = 0;
+  while (inicio < m.size()) {
+    const std::size_t fin = m.find("\r\n", inicio);
+    exige(fin != std::string_view::npos, "the message ends in CR LF");
+    r.push_back(m.substr(inicio, fin - inicio));
+    inicio = fin + 2;
+  }
+  return r;
+}
+
+// Quoted-printable decoding (RFC 2045), strict: anything malformed is a failure.
+std::optional<std::string> decodificaQP(const std::vector<std::string_view>& cuerpo) {
+  std::string r;
+  for (std::string_view l : cuerpo) {
+    bool suave = false;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (l[i] != '=') {
+        r += l[i];
+        continue;
+      }
+      if (i + 1 == l.size()) {
+        suave = true;
+        break;
+      }
+      if (i + 2 >= l.size()) return std::nullopt;
+      const int a = valorHex(l[i + 1]), b = valorHex(l[i + 2]);
+      if (a < 0 || b < 0) return std::nullopt;
+      r += static_cast<char>(a * 16 + b);
+      i += 2;
+    }
+    if (!suave) r += "\r\n";
+  }
+  return r;
+}
+
+std::optional<std::string> decodificaBase64(std::string_view t) {
+  static constexpr std::string_view kTabla =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (t.size() % 4 != 0) return std::nullopt;
+  std::string r;
+  for (std::size_t i = 0; i < t.size(); i += 4) {
+    unsigned v = 0;
+    int relleno = 0;
+    for (int j = 0; j < 4; ++j) {
+      const char c = t[i + j];
+      unsigned d = 0;
+      if (c == '=') {
+        if (i + 4 != t.size() || j < 2) return std::nullopt;
+        ++relleno;
+      } else {
+        if (relleno) return std::nullopt;
+        const std::size_t p = kTabla.find(c);
+        if (p == std::string_view::npos) return std::nullopt;
+        d = static_cast<unsigned>(p);
+      }
+      v = (v << 6) | d;
+    }
+    r += static_cast<char>((v >> 16) & 0xFF);
+    if (relleno < 2) r += static_cast<char>((v >> 8) & 0xFF);
+    if (relleno < 1) r += static_cast<char>(v & 0xFF);
+  }
+  return r;
+}
+
+// The Subject header's value, unfolded and decoded (RFC 2047 "B" words only).
+std::optional<std::string> decodificaAsunto(const std::vector<std::string_view>& cabeceras) {
+  constexpr std::string_view kNombre = "Subject: ";
+  std::vector<std::string_view> partes;
+  for (std::size_t i = 0; i < cabeceras.size(); ++i) {
+    if (!cabeceras[i].starts_with(kNombre)) continue;
+    partes.push_back(cabeceras[i].substr(kNombre.size()));
+    for (std::size_t j = i + 1; j < cabeceras.size() && cabeceras[j].starts_with(' '); ++j)
+      partes.push_back(cabeceras[j].substr(1));
+    break;
+  }
+  if (partes.empty()) return std::nullopt;
+  constexpr std::string_view kInicio = "=?UTF-8?B?", kFin = "?=";
+  if (partes.size() == 1 && !partes[0].starts_with(kInicio)) return std::string(partes[0]);
+  std::string r;
+  for (std::string_view p : partes) {
+    if (!p.starts_with(kInicio) || !p.ends_with(kFin)) return std::nullopt;
+    const auto trozo = decodificaBase64(p.substr(kInicio.size(), p.size() - kInicio.size() - kFin.size()));
+    if (!trozo) return std::nullopt;
+    r += *trozo;
+  }
+  return r;
+}
+
+void compruebaMensaje(const DatosMensaje& d) {
+  const std::string m = componeMensaje(d);
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    const auto c = static_cast<unsigned char>(m[i]);
+    exige(c != 0 && c < 0x80, "the message is 7-bit text without NUL");
+    if (c == '\r') exige(i + 1 < m.size() && m[i + 1] == '\n', "no bare CR");
+    if (c == '\n') exige(i > 0 && m[i - 1] == '\r', "no bare LF");
+  }
+  const auto todas = lineas(m);
+  std::size_t separacion = todas.size();
+  for (std::size_t i = 0; i < todas.size(); ++i) {
+    exige(todas[i].size() <= kLargoMaximoLinea, "no line over 998 bytes");
+    if (todas[i].empty() && separacion == todas.size()) separacion = i;
+  }
+  exige(separacion < todas.size(), "headers and body are separated by an empty line");
+  const std::vector<std::string_view> cabeceras(todas.begin(), todas.begin() + separacion);
+  const std::vector<std::string_view> cuerpo(todas.begin() + separacion + 1, todas.end());
+  for (std::string_view l : cuerpo) exige(l != ".", "no body line is a lone dot");
+
+  const auto asunto = decodificaAsunto(cabeceras);
+  exige(asunto.has_value(), "the subject can be decoded");
+  exige(*asunto == d.asunto, "the subject decodes to what was sent");
+  const auto texto = decodificaQP(cuerpo);
+  exige(texto.has_value(), "the body is valid quoted-printable");
+  // An empty body still ends the message with CR LF.
+  exige(*texto == d.cuerpo || (d.cuerpo.empty() && *texto == "\r\n"), "the body decodes to what was sent");
+}
+
+DatosMensaje datosFijos() {
+  DatosMensaje d;
+  d.remitente = "telvio@colegio.example";
+  d.destinatarios = {"profesora@colegio.example", "jefatura@colegio.example"};
+  d.fecha = "Tue, 15 Dec 2026 03:31:00 +0100";
+  d.idMensaje = "<0123456789abcdef.0123456789abcdef@colegio.example>";
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+  FuzzedDataProvider entrada(datos, largo);
+  // As the pupil-data dialog stores them: Windows-1252, at most 80 characters.
+  const std::string alumno = recorta(entrada.ConsumeRandomLengthString(200), kLargoLinea);
+  const std::string curso = recorta(entrada.ConsumeRandomLengthString(200), kLargoLinea);
+  const std::string fichero = entrada.ConsumeRandomLengthString(300);
+  const std::string asuntoLibre = entrada.ConsumeRandomLengthString(400);
+  const std::string cuerpoLibre = entrada.ConsumeRemainingBytesAsString();
+
+  // The results mail the exercise sends, through the same conversion as the client.
+  DatosMensaje d = datosFijos();
+  d.asunto = cp1252AUtf8(std::string(textos::kAsunto) + "15/12/2026 04:31:00");
+  d.cuerpo = cp1252AUtf8(alumno + ", " + curso + "  " + Motor::lineaResumen(fichero, 100, 0) + "\r\n");
+  compruebaMensaje(d);
+
+  // Any bytes at all, valid UTF-8 or not, in the subject and the body.
+  d.asunto = asuntoLibre;
+  d.cuerpo = cuerpoLibre;
+  compruebaMensaje(d);
+  return 0;
+}
