@@ -76,15 +76,17 @@ int puertoLibre() {
 }
 
 ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
-                           const QString& password, const QString& modo) {
+                           const QString& password, const QString& modo, bool registra) {
   // Another process may take the free port between our look and the bind: try again.
   for (int intento = 0; intento < 3; ++intento) {
     puerto_ = puertoLibre();
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proceso_.start("/usr/bin/python3",
-                   {TELVIO_SERVIDOR_SMTP, "--puerto", QString::number(puerto_), "--cert", cert,
-                    "--clave", clave, "--registro", dir_.filePath("registro.json"), "--usuario",
-                    usuario, "--password", password, "--modo", modo});
+    QStringList argumentos{TELVIO_SERVIDOR_SMTP, "--puerto", QString::number(puerto_),
+                           "--cert", cert, "--clave", clave,
+                           "--registro", dir_.filePath("registro.json"),
+                           "--usuario", usuario, "--password", password, "--modo", modo};
+    if (!registra) argumentos << "--sin-registro";
+    proceso_.start("/usr/bin/python3", argumentos);
     while (proceso_.waitForReadyRead(10000)) {
       if (proceso_.canReadLine() && proceso_.readLine().startsWith("listo")) return;
     }

@@ -47,8 +47,9 @@ struct Registro {
 class ServidorSmtp {
  public:
   // modo: "normal", "rechaza-rcpt" or "corta-data".
+  // `registra` false: the server keeps no record (for benchmarks).
   ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
-               const QString& password, const QString& modo = "normal");
+               const QString& password, const QString& modo = "normal", bool registra = true);
   ~ServidorSmtp();
   int puerto() const { return puerto_; }
   Registro registro() const;

@@ -45,12 +45,16 @@ def main():
     p.add_argument("--usuario", required=True)
     p.add_argument("--password", required=True)
     p.add_argument("--modo", default="normal")
+    p.add_argument("--sin-registro", action="store_true",
+                   help="record nothing (for benchmarks sending thousands of messages)")
     a = p.parse_args()
 
     registro = {"auth": [], "mensajes": [], "quit": 0}
     cerrojo = threading.Lock()
 
     def guarda():
+        if a.sin_registro:
+            return
         with open(a.registro + ".tmp", "w", encoding="utf-8") as f:
             json.dump(registro, f)
         import os
