@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,13 @@ TEST_F(DatosBox, SeMuestraSinSerModalYEncima) {
   EXPECT_FALSE(caja.isModal());
   EXPECT_TRUE(caja.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(caja.windowTitle(), QStringLiteral("Datos del alumno"));
+  // Centred on the screen, also when it was moved before being shown again.
+  const QPoint centro = caja.screen()->availableGeometry().center();
+  EXPECT_LE((caja.frameGeometry().center() - centro).manhattanLength(), 1);
+  caja.hide();
+  caja.move(0, 0);
+  caja.show();
+  EXPECT_LE((caja.frameGeometry().center() - centro).manhattanLength(), 1);
 }
 
 TEST_F(DatosBox, ElTabuladorVaDelNombreAlCursoYASalir) {
@@ -131,6 +139,8 @@ struct CasoLugar {
   QRect lugar;
   QString texto;
 };
+
+void PrintTo(const CasoLugar& c, std::ostream* os) { *os << c.control; }
 
 class LugaresDatos : public DatosBox, public ::testing::WithParamInterface<CasoLugar> {};
 

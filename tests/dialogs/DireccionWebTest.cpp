@@ -15,6 +15,8 @@ struct CasoValida {
   bool valida;
 };
 
+void PrintTo(const CasoValida& c, std::ostream* os) { *os << c.direccion; }
+
 class DireccionValida : public ::testing::TestWithParam<CasoValida> {};
 
 TEST_P(DireccionValida, SoloHttpYHttpsConServidor) {

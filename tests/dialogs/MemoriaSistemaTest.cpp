@@ -14,6 +14,8 @@ struct CasoFisica {
   QString esperado;
 };
 
+void PrintTo(const CasoFisica& c, std::ostream* os) { *os << c.nombre; }
+
 class FormatoFisica : public ::testing::TestWithParam<CasoFisica> {};
 
 TEST_P(FormatoFisica, AgrupaConElSeparadorDelIdioma) {
@@ -51,6 +53,8 @@ struct CasoMeminfo {
   const char* texto;
   std::optional<telvio::EstadoMemoria> esperado;
 };
+
+void PrintTo(const CasoMeminfo& c, std::ostream* os) { *os << c.nombre; }
 
 class Meminfo : public ::testing::TestWithParam<CasoMeminfo> {};
 

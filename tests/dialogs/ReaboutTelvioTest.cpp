@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -103,6 +104,8 @@ struct CasoEnlace {
   int acierta;  // 1 desktop, 2 netscape, 3 iexplore, 0 none
   std::vector<std::string> intentos;
 };
+
+void PrintTo(const CasoEnlace& c, std::ostream* os) { *os << c.nombre; }
 
 class Enlace : public AboutBox, public ::testing::WithParamInterface<CasoEnlace> {};
 
@@ -230,6 +233,8 @@ struct CasoLugar {
   QString texto;
 };
 
+void PrintTo(const CasoLugar& c, std::ostream* os) { *os << c.control; }
+
 class LugaresAbout : public AboutBox, public ::testing::WithParamInterface<CasoLugar> {};
 
 TEST_P(LugaresAbout, EstaDondeDiceElDiseno) {
@@ -271,6 +276,10 @@ TEST_F(AboutBox, VentanaFijaEncimaConSuTitulo) {
   EXPECT_EQ(caja.size(), QSize(439, 287));
   EXPECT_EQ(caja.minimumSize(), caja.maximumSize());
   EXPECT_TRUE(caja.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  caja.show();
+  EXPECT_LE((caja.frameGeometry().center() - caja.screen()->availableGeometry().center())
+                .manhattanLength(),
+            1);
 }
 
 TEST_F(AboutBox, ElEnlaceNombraAlAutorYLaDireccion) {

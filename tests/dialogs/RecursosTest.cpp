@@ -18,6 +18,8 @@ struct CasoDibujo {
   QSize tamano;
 };
 
+void PrintTo(const CasoDibujo& c, std::ostream* os) { *os << c.nombre; }
+
 class Dibujo : public ::testing::TestWithParam<CasoDibujo> {
  protected:
   void SetUp() override { telvio::iniciaRecursosVentana(); }
