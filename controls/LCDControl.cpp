@@ -16,6 +16,7 @@ namespace {
 constexpr int kAltoCifra = 11;
 constexpr int kAnchoCelda = 8;  // 7 pixels of picture and 1 of gap
 constexpr int kAltoSegmento = 2;
+constexpr int kAnchoSegmentoBar = 16;
 
 using Filas = std::array<const char*, kAltoCifra>;
 
@@ -98,6 +99,7 @@ bool TLCDControl::ajustaImagen()
         return false;
     imagen_ = QImage(size(), QImage::Format_RGB32);
     lienzo_.enlaza(imagen_);
+    preparaColumnas();
     return true;
 }
 
@@ -168,13 +170,48 @@ void TLCDControl::DrawBar(int l, int t, int r, int b, int n)
     // 64-bit product: a large NumberMax must not overflow; a negative value lights nothing.
     const qint64 encendidas64 = qint64(filas) * n / numberMax_;
     const int encendidas = int(std::clamp<qint64>(encendidas64, 0, filas));
+    const int apagadas = filas - encendidas;
     const int centro = (r - l) / 2;  // counted from the control's left edge, as designed
     lienzo_.modoCopia = ModoCopia::normal;
+    if (columnaApagada_.height() == filas * kFilaBar) {
+        // Each run of equal rows in one copy per column, from the prepared
+        // columns: the same pixels as row by row (the gaps inside a run are
+        // black in the columns as on the gauge), in four copies instead of 2n.
+        auto tramo = [&](const QImage& columna, int desdeFila, int nFilas) {
+            if (nFilas <= 0)
+                return;
+            const QRect origen(0, desdeFila * kFilaBar, kAnchoSegmentoBar, nFilas * kFilaBar - 1);
+            const int y = t + desdeFila * kFilaBar;
+            lienzo_.copia(QRect(QPoint(centro - 17, y), origen.size()), columna, origen);
+            lienzo_.copia(QRect(QPoint(centro + 1, y), origen.size()), columna, origen);
+        };
+        tramo(columnaApagada_, 0, apagadas);
+        tramo(columnaEncendida_, apagadas, encendidas);
+        return;
+    }
     int y = t;
     for (int i = 0; i < filas; ++i, y += kFilaBar) {
-        const QImage& seg = imagenes_[i < filas - encendidas ? kSegmentoApagado : kSegmentoEncendido];
+        const QImage& seg = imagenes_[i < apagadas ? kSegmentoApagado : kSegmentoEncendido];
         lienzo_.dibuja(centro - 17, y, seg);
         lienzo_.dibuja(centro + 1, y, seg);
+    }
+}
+
+void TLCDControl::preparaColumnas()
+{
+    const int filas = (imagen_.height() - kFondoBar - kMargenBar) / kFilaBar;
+    if (filas <= 0) {
+        columnaApagada_ = columnaEncendida_ = QImage();
+        return;
+    }
+    for (auto [columna, cual] : {std::pair{&columnaApagada_, kSegmentoApagado},
+                                 std::pair{&columnaEncendida_, kSegmentoEncendido}}) {
+        *columna = QImage(kAnchoSegmentoBar, filas * kFilaBar, QImage::Format_RGB32);
+        Lienzo l(*columna);
+        l.pincel = {Qt::black, EstiloPincel::solido};
+        l.rellena(columna->rect());
+        for (int i = 0; i < filas; ++i)
+            l.dibuja(0, i * kFilaBar, imagenes_[cual]);
     }
 }
 

@@ -71,6 +71,7 @@ protected:
 
 private:
     bool ajustaImagen();  // true when the image had to be (re)made at the widget's size
+    void preparaColumnas();  // the bar's two columns, all unlit and all lit, for this size
 
     int number_ = 0;
     TNumberType numberType_ = ntNone;
@@ -78,5 +79,6 @@ private:
     std::array<QImage, kNumImagenes> imagenes_;
     QImage imagen_;
     Lienzo lienzo_{imagen_};
+    QImage columnaApagada_, columnaEncendida_;
     bool pendienteCompleta_ = true;  // a full paint is due at the next paintEvent
 };

@@ -7,28 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr QRgb kOpaco = 0xff000000u;
 
 QRgb rgbDe(const QColor& c) { return c.rgb() | kOpaco; }
-
-// A source picture whose pixels can be read as 0xAARRGGBB words. RGB32 and the
-// ARGB32 formats are read in place; anything else is converted once (the only
-// allocation a copy can make).
-const QImage& comoRgb32(const QImage& img, QImage& convertida)
-{
-    switch (img.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return img;
-    default:
-        convertida = img.convertToFormat(QImage::Format_RGB32);
-        return convertida;
-    }
-}
 
 QRgb combina(ModoCopia modo, QRgb d, QRgb s)
 {
@@ -245,37 +231,110 @@ void Lienzo::rectanguloFoco(const QRect& r)
 
 // ---- Copies ------------------------------------------------------------------
 
+namespace {
+
+// One row of a same-size copy, with the mode fixed at compile time.
+template <ModoCopia modo>
+void copiaFila(QRgb* d, const QRgb* o, int n, bool reemplaza, QRgb reemplazado, QRgb porColor)
+{
+    for (int i = 0; i < n; ++i) {
+        QRgb s = o[i] | kOpaco;
+        if (reemplaza && s == reemplazado)
+            s = porColor;
+        d[i] = combina(modo, d[i], s);
+    }
+}
+
+using FuncionFila = void (*)(QRgb*, const QRgb*, int, bool, QRgb, QRgb);
+
+FuncionFila funcionFila(ModoCopia modo)
+{
+    switch (modo) {
+    case ModoCopia::normal: return copiaFila<ModoCopia::normal>;
+    case ModoCopia::invertida: return copiaFila<ModoCopia::invertida>;
+    case ModoCopia::y: return copiaFila<ModoCopia::y>;
+    case ModoCopia::o: return copiaFila<ModoCopia::o>;
+    case ModoCopia::xorDestino: return copiaFila<ModoCopia::xorDestino>;
+    }
+    return copiaFila<ModoCopia::normal>;
+}
+
+} // namespace
+
 void Lienzo::copiaConModo(const QRect& rDestino, const QImage& origenDado, const QRect& rOrigen,
                           ModoCopia modo, bool reemplaza, QRgb reemplazado, QRgb porColor)
 {
     if (rDestino.width() <= 0 || rDestino.height() <= 0 || rOrigen.width() <= 0
-        || rOrigen.height() <= 0 || origenDado.isNull())
+        || rOrigen.height() <= 0 || origenDado.isNull() || destino_->isNull())
         return;
-    QImage convertida;
-    const QImage& origen = comoRgb32(origenDado, convertida);
-    const QRect visible = rDestino.intersected(destino_->rect());
-    if (visible.isEmpty())
+    // RGB32 and the ARGB32 formats are read in place; anything else is converted
+    // once (the only allocation a copy can make).
+    std::optional<QImage> convertida;
+    const QImage* pOrigen = &origenDado;
+    const QImage::Format formato = origenDado.format();
+    if (formato != QImage::Format_RGB32 && formato != QImage::Format_ARGB32
+        && formato != QImage::Format_ARGB32_Premultiplied)
+        pOrigen = &convertida.emplace(origenDado.convertToFormat(QImage::Format_RGB32));
+    const QImage& origen = *pOrigen;
+    const int anchoD = destino_->width(), altoD = destino_->height();
+    const int anchoO = origen.width(), altoO = origen.height();
+    uchar* const baseD = destino_->bits();
+    const qsizetype lineaD = destino_->bytesPerLine();
+    const uchar* const baseO = origen.constBits();
+    const qsizetype lineaO = origen.bytesPerLine();
+    auto filaD = [&](int y) { return reinterpret_cast<QRgb*>(baseD + y * lineaD); };
+    auto filaO = [&](int y) { return reinterpret_cast<const QRgb*>(baseO + y * lineaO); };
+
+    if (rDestino.size() == rOrigen.size()) {
+        // Same size: clip the source to its picture and the destination to the
+        // image, moving the other side along, then copy row by row. Plain
+        // integers: this runs for every small picture a control draws.
+        int dl = rDestino.left(), dt = rDestino.top(), sl = rOrigen.left(), st = rOrigen.top();
+        int w = rDestino.width(), h = rDestino.height();
+        auto recorta = [](int& a, int& b, int& n, int limiteA) {
+            // clip coordinate a to [0, limiteA), moving b with it
+            if (a < 0) { b -= a; n += a; a = 0; }
+            n = std::min(n, limiteA - a);
+        };
+        recorta(sl, dl, w, anchoO);
+        recorta(st, dt, h, altoO);
+        recorta(dl, sl, w, anchoD);
+        recorta(dt, st, h, altoD);
+        if (w <= 0 || h <= 0)
+            return;
+        const bool plana = modo == ModoCopia::normal && !reemplaza
+                           && origen.format() == QImage::Format_RGB32;
+        const FuncionFila fila = funcionFila(modo);
+        for (int i = 0; i < h; ++i) {
+            QRgb* d = filaD(dt + i) + dl;
+            const QRgb* o = filaO(st + i) + sl;
+            if (plana)
+                std::memmove(d, o, std::size_t(w) * sizeof(QRgb));  // a picture may copy onto itself
+            else
+                fila(d, o, w, reemplaza, reemplazado, porColor);
+        }
         return;
-    const bool mismaEscala = rDestino.size() == rOrigen.size();
-    const QRect limitesOrigen = origen.rect();
+    }
+
+    const QRect visible = rDestino.intersected(QRect(0, 0, anchoD, altoD));
+    // Stretched: nearest source pixel of each destination pixel.
+    const QRect limitesOrigen(0, 0, anchoO, altoO);
     for (int dy = visible.top(); dy <= visible.bottom(); ++dy) {
-        const int sy = mismaEscala
-            ? rOrigen.top() + (dy - rDestino.top())
-            : rOrigen.top() + int(qint64(dy - rDestino.top()) * rOrigen.height() / rDestino.height());
+        const int sy = rOrigen.top()
+                       + int(qint64(dy - rDestino.top()) * rOrigen.height() / rDestino.height());
         if (sy < 0 || sy >= limitesOrigen.height())
             continue;
-        const QRgb* filaO = reinterpret_cast<const QRgb*>(origen.constScanLine(sy));
-        QRgb* filaD = reinterpret_cast<QRgb*>(destino_->scanLine(dy));
+        const QRgb* o = filaO(sy);
+        QRgb* d = filaD(dy);
         for (int dx = visible.left(); dx <= visible.right(); ++dx) {
-            const int sx = mismaEscala
-                ? rOrigen.left() + (dx - rDestino.left())
-                : rOrigen.left() + int(qint64(dx - rDestino.left()) * rOrigen.width() / rDestino.width());
+            const int sx = rOrigen.left()
+                           + int(qint64(dx - rDestino.left()) * rOrigen.width() / rDestino.width());
             if (sx < 0 || sx >= limitesOrigen.width())
                 continue;
-            QRgb s = filaO[sx] | kOpaco;
+            QRgb s = o[sx] | kOpaco;
             if (reemplaza && s == reemplazado)
                 s = porColor;
-            filaD[dx] = combina(modo, filaD[dx], s);
+            d[dx] = combina(modo, d[dx], s);
         }
     }
 }
