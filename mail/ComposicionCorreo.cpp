@@ -119,15 +119,20 @@ std::string codificaQP(std::string_view texto) {
   std::string salida;
   std::string linea;  // the encoded line being built, without its break
 
-  // Appends one encoded unit (a character or an =XX escape), breaking the line
-  // softly first when the unit would not fit together with a possible "=".
-  auto anadeUnidad = [&](std::string_view unidad) {
-    if (linea.size() + unidad.size() > kLargoLineaQP - 1) {
+  // Appends one byte, literally or as =XX, breaking the line softly first when
+  // it would not fit together with a possible "=". A dot that opens a line is
+  // escaped too, so no SMTP server that mishandles dot-stuffing can eat it.
+  auto anade = [&](unsigned char c, bool literal) {
+    if (linea.size() + (literal ? 1 : 3) > kLargoLineaQP - 1) {
       salida += linea;
       salida += "=\r\n";
       linea.clear();
     }
-    linea += unidad;
+    if (literal && !(c == '.' && linea.empty())) {
+      linea += static_cast<char>(c);
+    } else {
+      anadeEscapado(linea, c);
+    }
   };
 
   for (std::size_t i = 0; i < texto.size(); ++i) {
@@ -141,17 +146,7 @@ std::string codificaQP(std::string_view texto) {
     }
     const bool finDeLinea = i + 1 == texto.size() || texto.substr(i + 1, 2) == kCrLf;
     const bool blanco = c == ' ' || c == '\t';
-    // A dot at the start of a line is escaped too, so no SMTP server that
-    // mishandles dot-stuffing can eat it.
-    const bool literal = (c >= 33 && c <= 126 && c != '=' && !(c == '.' && linea.empty())) ||
-                         (blanco && !finDeLinea);
-    if (literal) {
-      anadeUnidad(std::string_view(&texto[i], 1));
-    } else {
-      std::string escape;
-      anadeEscapado(escape, c);
-      anadeUnidad(escape);
-    }
+    anade(c, (c >= 33 && c <= 126 && c != '=') || (blanco && !finDeLinea));
   }
   salida += linea;
   // A text that does not end in CR LF ends in a soft break: the message still
@@ -161,7 +156,10 @@ std::string codificaQP(std::string_view texto) {
 }
 
 std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre) {
-  if (esAsciiImprimible(utf8) && largoNombre + utf8.size() <= kLargoCabecera) {
+  // Text that could be read as an encoded-word is encoded too, so a reader
+  // never decodes what was meant literally.
+  if (esAsciiImprimible(utf8) && largoNombre + utf8.size() <= kLargoCabecera &&
+      utf8.find("=?") == std::string_view::npos) {
     return std::string(utf8);
   }
   // Anything else, long ASCII text included, as encoded-words that fill each

@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::string(40, '\xC3') + "ñ€€€€€€€€€€€€€€€€€€€",
                    true},
         CasoAsunto{"LongAsciiWithoutBlanks", std::string(1200, 'a'), true},
+        CasoAsunto{"LooksLikeAnEncodedWord", "=?UTF-8?B?QQ==?=", true},
         CasoAsunto{"LineBreakInside", "Ejercicios\r\nBcc: intruso@x.example", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -145,6 +146,8 @@ TEST_P(CuerpoQPTest, RoundTripsByteForByteWithShortCrLfLines) {
   const std::string qp = codificaQP(GetParam().cuerpo);
   EXPECT_EQ(decodificaQP(QByteArray::fromStdString(qp)).toStdString(), GetParam().cuerpo);
   EXPECT_TRUE(lineasCorrectas(qp, 76));
+  EXPECT_EQ(("\r\n" + qp).find("\r\n.\r\n"), std::string::npos) << "a lone dot ends DATA";
+  EXPECT_EQ(("\r\n" + qp).find("\r\n."), std::string::npos) << "no line opens with a dot";
   for (unsigned char c : qp) EXPECT_TRUE(c == '\r' || c == '\n' || c == '\t' || (c >= 32 && c < 127));
   DatosMensaje d = datosBase();
   d.cuerpo = GetParam().cuerpo;
@@ -169,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCuerpo{"EqualsAndDots", ".\r\n..punto\r\n=3D==\r\nFrom nadie\r\n"},
         CasoCuerpo{"LongLine", std::string(3000, 'x') + "\r\n"},
         CasoCuerpo{"LongLineOfEscapes", std::string(500, '=') + std::string(500, '\xE9')},
+        CasoCuerpo{"DotPushedToTheNextLine", std::string(75, 'y') + ".\r\n" + std::string(74, 'y') + "=."},
         CasoCuerpo{"LongLineEndingInBlank", std::string(75, 'y') + " "},
         CasoCuerpo{"EveryByte", todosLosBytes() + todosLosBytes()}),
     [](const auto& info) { return std::string(info.param.nombre); });
