@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 // Resources of a static library have to be registered by hand, from the global namespace.
 static void registraRecursosSelPanel()
 {
@@ -54,35 +56,60 @@ void TSelPanel::setStringListValues(const QStringList& filas)
 {
     m_filas = filas;
     m_rowCount = int(m_filas.size());
+    cambiaAspecto();
 }
 
 void TSelPanel::borraFilas()
 {
     m_filas.clear();
+    cambiaAspecto();
     pideRepintado();
 }
 
 void TSelPanel::anadeFila(const QString& texto)
 {
     m_filas.append(texto);
+    cambiaAspecto();
     pideRepintado();
 }
 
 void TSelPanel::setFont(const QFont& fuente)
 {
     m_font = fuente;
+    cambiaAspecto();
     StyleChanged();
 }
 
 void TSelPanel::setFontColor(const QColor& color)
 {
     m_colorFuente = color;
+    cambiaAspecto();
     StyleChanged();
 }
 
-void TSelPanel::setBitmap(const QImage& imagen) { m_bitmap = comoRgb32(imagen); }
+void TSelPanel::setBitmap(const QImage& imagen)
+{
+    m_bitmap = comoRgb32(imagen);
+    cambiaAspecto();
+}
 
-void TSelPanel::setIcoBMP(const QImage& imagen) { m_icoBMP = comoRgb32(imagen); }
+void TSelPanel::setIcoBMP(const QImage& imagen)
+{
+    m_icoBMP = comoRgb32(imagen);
+    cambiaAspecto();
+}
+
+void TSelPanel::setActiva(bool activa)
+{
+    m_activa = activa;
+    cambiaAspecto();
+}
+
+void TSelPanel::setXP(bool xp)
+{
+    m_xp = xp;
+    cambiaAspecto();
+}
 
 void TSelPanel::Change() { emit OnChange(this, m_resp, m_respIndex); }
 
@@ -125,22 +152,62 @@ void TSelPanel::Paint()
     if (m_pintando)
         return;
     m_pintando = true;
-    ajustaAltura();
-    m_rowCount = int(m_filas.size());
-    const int fila = altoFila();
-    pintaIconosEnFondo(fila);
-    pintaFondo();
-    pintaFilas(fila);
-    pintaResalte(fila);
+    if (soloCambiaElResalte())
+        repintaResalte();
+    else
+        pintaTodo();
     m_pintando = false;
-    update();
 }
 
 void TSelPanel::Invalidate()
 {
     if (!m_imagen.isNull())
         m_imagen.fill(colorFondoPadre());
+    m_baseValida = false;
     Paint();
+}
+
+void TSelPanel::pintaTodo()
+{
+    ajustaAltura();
+    m_rowCount = int(m_filas.size());
+    const int fila = altoFila();
+    pintaIconosEnFondo(fila);
+    pintaFondo();
+    pintaFilas(fila);
+    // Over a background that covers the panel, everything but the highlight is
+    // the same from one paint to the next until something it is drawn from changes.
+    m_baseValida = !m_imagen.isNull() && m_bitmap.width() >= width() && m_bitmap.height() >= height();
+    if (m_baseValida)
+        m_base = m_imagen;
+    m_versionBase = m_version;
+    pintaResalte(fila);
+    m_arribaPintado = m_hoverTop;
+    update();
+}
+
+bool TSelPanel::soloCambiaElResalte() const
+{
+    return m_baseValida && m_versionBase == m_version && m_imagen.size() == size();
+}
+
+// The last whole paint's picture, with the highlight moved: the rows it left
+// are put back from the base, then the new highlight goes on top.
+void TSelPanel::repintaResalte()
+{
+    const int fila = altoFila();
+    const QRect antes = zonaResalte(m_arribaPintado, fila);
+    m_lienzo.modoCopia = ModoCopia::normal;
+    m_lienzo.copia(antes, m_base, antes);
+    pintaResalte(fila);
+    m_arribaPintado = m_hoverTop;
+    update(antes | zonaResalte(m_hoverTop, fila));
+}
+
+QRect TSelPanel::zonaResalte(int arriba, int altoFila) const
+{
+    return rectExcl(0, arriba, width(), arriba + std::max(altoFila, m_icoBMP.height()))
+        .intersected(rect());
 }
 
 // The height is always a whole number of rows, each twice the character height.
@@ -156,8 +223,6 @@ void TSelPanel::ajustaAltura()
             m_imagen.fill(colorFondoPadre());
         m_lienzo.enlaza(m_imagen);
     }
-    if (m_fuera.size() != tam)
-        m_fuera = QImage(tam, QImage::Format_RGB32);
 }
 
 // Cell i of the icon strip, from column `izquierdaOrigen` and row 1 to the strip's
@@ -189,19 +254,13 @@ void TSelPanel::pintaIconosEnFondo(int altoFila)
                         celdaIcono(i, 1), kBlanco);
 }
 
-// Background onto both the off-screen picture and the panel. Without a picture
-// the panel keeps the parent's background it was erased to.
+// The background onto the panel. Without a picture the panel keeps the
+// parent's background it was erased to.
 void TSelPanel::pintaFondo()
 {
-    if (m_imagen.isNull())
+    if (m_imagen.isNull() || m_bitmap.isNull())
         return;
     const QRect todo = rectExcl(0, 0, width(), height());
-    if (m_bitmap.width() < width() || m_bitmap.height() < height())
-        m_fuera.fill(colorFondoPadre());
-    if (m_bitmap.isNull())
-        return;
-    Lienzo fuera(m_fuera);
-    fuera.copia(todo, m_bitmap, todo);
     m_lienzo.modoCopia = ModoCopia::normal;
     m_lienzo.copia(todo, m_bitmap, todo);
 }
@@ -243,27 +302,37 @@ void TSelPanel::pintaFilas(int altoFila)
     }
 }
 
-// The hovered row: its text goes onto the off-screen picture one pixel higher
-// than normal, and the band inside the row is copied back inverted, so the row
-// shows the negative of background, icon and text; the frame is untouched.
-// Then the row's icon goes on top in its own colours.
+// The hovered row: its text goes onto the off-screen picture (the background
+// with its icons) one pixel higher than normal, and the band inside the row is
+// copied back inverted, so the row shows the negative of background, icon and
+// text; the frame is untouched. Then the row's icon goes on top in its own
+// colours. Only the band of the off-screen picture is ever used, so only the
+// band is made.
 void TSelPanel::pintaResalte(int altoFila)
 {
     const int w = width(), h = height();
     const int filaResaltada = altoFila == 0 ? 0 : m_hoverTop / altoFila;
     if (filaResaltada < 0 || filaResaltada >= m_filas.size() || m_imagen.isNull())
         return;
-    Lienzo fuera(m_fuera);
-    fuera.fuente = m_font;
-    fuera.colorFuente = m_colorFuente;
-    fuera.pincel.estilo = EstiloPincel::claro;
-    fuera.escribeRecortado(rectExcl(0, 0, w, h), kXTexto, m_hoverTop + kBajadaTextoResalte,
-                           m_filas[filaResaltada]);
     const QRect banda = rectExcl(kMargenResalte, m_hoverTop + kMargenResalte, w - kMargenResalte,
                                  m_hoverTop + altoFila - kMargenResalte);
-    m_lienzo.modoCopia = ModoCopia::invertida;
-    m_lienzo.copia(banda, m_fuera, banda);
-    m_lienzo.modoCopia = ModoCopia::normal;
+    if (!banda.isEmpty()) {
+        if (m_banda.size() != banda.size())
+            m_banda = QImage(banda.size(), QImage::Format_RGB32);
+        if (!m_bitmap.rect().contains(banda))
+            m_banda.fill(colorFondoPadre());
+        Lienzo fuera(m_banda);
+        fuera.copia(m_banda.rect(), m_bitmap, banda);
+        fuera.fuente = m_font;
+        fuera.colorFuente = m_colorFuente;
+        fuera.pincel.estilo = EstiloPincel::claro;
+        const QPoint origen = banda.topLeft();
+        fuera.escribeRecortado(rectExcl(0, 0, w, h).translated(-origen), kXTexto - origen.x(),
+                               m_hoverTop + kBajadaTextoResalte - origen.y(), m_filas[filaResaltada]);
+        m_lienzo.modoCopia = ModoCopia::invertida;
+        m_lienzo.copia(banda, m_banda, m_banda.rect());
+        m_lienzo.modoCopia = ModoCopia::normal;
+    }
     pintaIconoResaltado(filaResaltada);
 }
 
@@ -322,6 +391,7 @@ void TSelPanel::showEvent(QShowEvent* evento)
 void TSelPanel::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
+    cambiaAspecto();
     if (!m_pintando && isVisible() && size() != m_imagen.size())
         Invalidate();
 }

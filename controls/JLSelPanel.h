@@ -52,10 +52,10 @@ public:
 
     // Swaps the light and dark colours of the row bevels. No repaint.
     bool Activa() const { return m_activa; }
-    void setActiva(bool activa) { m_activa = activa; }
+    void setActiva(bool activa);
     // One gray frame around the whole panel instead of row bevels. No repaint.
     bool XP() const { return m_xp; }
-    void setXP(bool xp) { m_xp = xp; }
+    void setXP(bool xp);
 
     // Exact text of the last pressed row, and its number + 1 (0: no row).
     const QString& Resp() const { return m_resp; }
@@ -72,6 +72,9 @@ public:
 
     // Draws the panel now into its picture (and asks Qt to show it), without
     // erasing first; `Invalidate` erases to the parent's background first.
+    // When only the highlighted row has moved since the last paint over a
+    // background that covers the panel, only the two rows concerned are redrawn
+    // (the picture is the same as a whole paint's).
     void Paint();
     void Invalidate();
 
@@ -114,6 +117,9 @@ private:
     int alturaCaracter() const;        // the font's character height in pixels
     QColor colorFondoPadre() const;
 
+    void pintaTodo();
+    void repintaResalte();
+    bool soloCambiaElResalte() const;
     void ajustaAltura();
     void pintaIconosEnFondo(int altoFila);
     void pintaFondo();
@@ -121,7 +127,9 @@ private:
     void pintaBisel(int arriba, int abajo);
     void pintaResalte(int altoFila);
     void pintaIconoResaltado(int filaResaltada);
+    QRect zonaResalte(int arriba, int altoFila) const;  // what a highlight at `arriba` can touch
     QImage& celdaIcono(int i, int izquierdaOrigen);
+    void cambiaAspecto() { ++m_version; }
     void pideRepintado();
 
     QStringList m_filas;
@@ -138,8 +146,15 @@ private:
 
     QImage m_imagen;     // the panel's picture
     Lienzo m_lienzo;     // the panel's canvas, over m_imagen
-    QImage m_fuera;      // off-screen picture of a paint, kept to spare an allocation per paint
+    QImage m_banda;      // the off-screen picture, as far as it is used: the highlighted band
     QImage m_celda;      // one icon cell
+    // The picture before its highlight, as the last whole paint left it, and
+    // what it was painted from.
+    QImage m_base;
+    bool m_baseValida = false;
+    quint64 m_version = 0;        // grows with every change of what a paint draws
+    quint64 m_versionBase = 0;
+    int m_arribaPintado = 0;      // HoverTop of the highlight now in m_imagen
     bool m_pintando = false;
     bool m_repintadoPedido = false;
 };

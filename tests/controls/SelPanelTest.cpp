@@ -426,6 +426,32 @@ TEST_F(PanelTest, RepeatedPaintsLeaveTheBackgroundAndItsIconsAsTheyAre)
     EXPECT_EQ(despuesDeUna.pixel(6, 6), colorCelda(0));  // the icons went into the background
 }
 
+// Moving the highlight redraws only the rows concerned; the picture must be
+// the one a whole paint gives for the same highlight, whatever the way there.
+TEST_F(PanelTest, MovingTheHighlightGivesTheSamePictureAsAWholePaint)
+{
+    for (bool xp : {true, false}) {
+        panel->setXP(xp);
+        panel->setBitmap(fondoPanelPalabras());
+        panel->setIcoBMP(iconosPanelPalabras());
+        panel->Invalidate();
+        for (int y : {170, 10, 447, -40, 40, 460, 300, 0}) {
+            mueve(y, Qt::LeftButton);
+            const QImage movida = panel->imagen().copy();
+            panel->Invalidate();
+            ASSERT_EQ(movida, panel->imagen()) << "XP " << xp << ", y = " << y;
+        }
+        // A change of the rows in between is painted in full.
+        QStringList filas = palabras(14);
+        filas[5] = "otra palabra";
+        panel->setStringListValues(filas);
+        mueve(5 * kAltoFila);
+        const QImage movida = panel->imagen().copy();
+        panel->Invalidate();
+        EXPECT_EQ(movida, panel->imagen()) << "XP " << xp;
+    }
+}
+
 TEST(PanelImagenes, BackgroundIsTheBlueGradientAndTheStripHoldsFourteenBulletsOnWhite)
 {
     const QImage fondo = fondoPanelPalabras();
