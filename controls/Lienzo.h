@@ -136,7 +136,8 @@ public:
 
     // --- Copies between pictures (all use `modoCopia`) ---------------------------
     // CopyRect: copies rectangle `rOrigen` of `origen` onto `rDestino`,
-    // stretched by nearest neighbour when the sizes differ.
+    // stretched by nearest neighbour when the sizes differ. `origen` may be the
+    // canvas's own image; overlapping parts are exact in the normal mode.
     void copia(const QRect& rDestino, const QImage& origen, const QRect& rOrigen);
     // Draw: the whole of `origen` with its top-left pixel at (x, y).
     void dibuja(int x, int y, const QImage& origen);

@@ -212,6 +212,22 @@ const std::vector<Caso>& casos()
          {"yyyy", "yyyy", "yyyy"},
          [](Lienzo& l) { l.copia(rectExcl(0, 0, 3, 3), fuente2x2(), rectExcl(0, 0, 3, 3)); },
          {"rgyy", "bkyy", "yyyy"}},
+        {"copia_desde_un_origen_negativo_deja_el_destino",
+         // Column -1 of the picture does not exist: destination column 0 keeps its pixel.
+         {"yyyy", "yyyy"},
+         [](Lienzo& l) { l.copia(rectExcl(0, 0, 3, 2), fuente2x2(), rectExcl(-1, 0, 2, 2)); },
+         {"yrgy", "ybky"}},
+        {"copia_sobre_si_misma_solapada",
+         {"rgbk.", "....."},
+         [](Lienzo& l) { l.copia(rectExcl(1, 0, 5, 1), l.imagen(), rectExcl(0, 0, 4, 1)); },
+         {"rrgbk", "....."}},
+        {"copia_invertida_estirada",
+         {"....", "...."},
+         [](Lienzo& l) {
+             l.modoCopia = ModoCopia::invertida;
+             l.estira(rectExcl(0, 0, 4, 2), imagenDe({"kr"}));
+         },
+         {"..cc", "..cc"}},
         {"copiaConPincel_cambia_un_color_por_el_del_pincel",
          {"...", "..."},
          [](Lienzo& l) {
