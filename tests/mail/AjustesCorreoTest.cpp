@@ -67,6 +67,22 @@ TEST(AjustesCorreo, SchoolFileFillsWhatThePupilsLeavesOutAndDefaultsApply) {
             (std::vector<std::string>{"jefatura@colegio.example", "tutor@colegio.example"}));
 }
 
+TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  c.escribeSistema(ejemplo.readAll());
+  const AjustesCorreo a = leeAjustesCorreo();
+  EXPECT_EQ(a.host, "smtp.colegio.example");
+  EXPECT_EQ(a.puerto, 465);
+  EXPECT_EQ(a.password, "cambie-esta-contraseña");
+  EXPECT_EQ(a.destinatarios, std::vector<std::string>{"profesora@colegio.example"});
+  EXPECT_EQ(a.ficheroCa, "");
+  EXPECT_EQ(a.msConexion, 20000);
+  EXPECT_EQ(a.msTotal, 60000);
+  EXPECT_EQ(leeWeb(), "https://example.org/telvio/");
+}
+
 TEST(AjustesCorreo, WebHasADefault) {
   CarpetasAjustes c;
   EXPECT_EQ(leeWeb(), kWebPorDefecto);
