@@ -126,6 +126,7 @@ class Recolector {
                   ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
                   " palabras y deja de leer aquí",
               a.linea);
+        ultimaLinea_ = a.linea;
         break;
       case Suceso::LineaCortada:
         aviso("línea de más de " + std::to_string(kLargoLinea) + " caracteres: el programa no lee lo que sigue a " +

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Installs the build into a throwaway prefix and checks that the tree holds
+# what a school computer needs.
+#   instalacion.sh BUILD SOURCE WITH_PROGRAM(0|1) BINDIR DATADIR
+set -eu
+build=$1 fuente=$2 conPrograma=$3 bindir=$4 datadir=$5
+
+destino=$(mktemp -d)
+trap 'rm -rf "$destino"' EXIT
+cmake --install "$build" --prefix "$destino" >/dev/null
+
+fallos=0
+falla() { echo "FALLO: $*"; fallos=$((fallos + 1)); }
+hay() { [ -f "$destino/$1" ] || falla "no se instaló $1"; }
+ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"; }
+
+ejecutable "$bindir/telvio-check"
+if [ "$conPrograma" = 1 ]; then
+  ejecutable "$bindir/telvio"
+fi
+
+escritorio="$datadir/applications/telvio.desktop"
+hay "$escritorio"
+if [ -f "$destino/$escritorio" ]; then
+  for linea in 'Type=Application' 'Name=Lexemas y morfemas' 'Exec=telvio' 'Icon=telvio' \
+               'Categories=Education;Languages;'; do
+    grep -qxF "$linea" "$destino/$escritorio" || falla "$escritorio sin la línea $linea"
+  done
+  grep -q '^Comment=.*[áéíóúñ]' "$destino/$escritorio" || falla "$escritorio sin comentario en español"
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$destino/$escritorio" || falla "desktop-file-validate rechaza $escritorio"
+  fi
+fi
+
+# Pieces drawn or written in other rooms are installed once they exist.
+if [ -f "$fuente/packaging/telvio.svg" ]; then
+  icono="$datadir/icons/hicolor/scalable/apps/telvio.svg"
+  hay "$icono"
+  if [ -f "$destino/$icono" ] && ! grep -q '<svg' "$destino/$icono"; then falla "$icono no es un SVG"; fi
+fi
+if [ -f "$fuente/packaging/telvio.ini.example" ]; then
+  hay "$datadir/telvio/telvio.ini.example"
+  cmp -s "$fuente/packaging/telvio.ini.example" "$destino/$datadir/telvio/telvio.ini.example" ||
+    falla "telvio.ini.example instalado distinto del original"
+fi
+
+# Every sample word file, byte for byte, and each one loads as it is.
+muestras=0
+for f in "$fuente"/ejemplos/*.txt; do
+  [ -f "$f" ] || continue
+  muestras=$((muestras + 1))
+  instalado="$destino/$datadir/telvio/ejemplos/$(basename "$f")"
+  if cmp -s "$f" "$instalado"; then
+    "$destino/$bindir/telvio-check" "$instalado" >/dev/null ||
+      falla "el programa no cargaría el ejemplo instalado $(basename "$f")"
+  else
+    falla "ejemplo $(basename "$f") no instalado o distinto"
+  fi
+done
+[ "$muestras" -gt 0 ] || falla "no hay ficheros de ejemplo en $fuente/ejemplos"
+
+if [ "$fallos" -gt 0 ]; then
+  exit 1
+fi
+echo "instalación completa en un prefijo temporal"
