@@ -56,6 +56,24 @@ std::string nombreEquipo() {
   return std::string(n);
 }
 
+// Settings from another source than the INI files get the same checks.
+void compruebaAjustes(const AjustesCorreo& a) {
+  auto mal = [](const char* clave) {
+    fallaUtf8(std::string(kNoEnviado) + "el ajuste " + clave + " no es válido.");
+  };
+  if (a.host.empty() || a.host.find_first_of("/@:?#[] \r\n") != std::string::npos) mal("Host");
+  if (a.puerto < 1 || a.puerto > 65535) mal("Port");
+  if (a.usuario.empty() || tieneSaltoLinea(a.usuario)) mal("Username");
+  if (a.password.empty() || tieneSaltoLinea(a.password)) mal("Password");
+  if (!esDireccionSimple(a.remitente)) mal("From");
+  if (a.destinatarios.empty()) mal("Recipients");
+  for (const auto& d : a.destinatarios) {
+    if (!esDireccionSimple(d)) mal("Recipients");
+  }
+  if (a.msConexion <= 0) mal("ConnectTimeout");
+  if (a.msTotal <= 0) mal("Timeout");
+}
+
 int indiceExTls() {
   static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
   return indice;
@@ -258,13 +276,18 @@ ClienteSmtps::ClienteSmtps(FuenteAjustes fuente) : fuente_(std::move(fuente)) { 
 
 ClienteSmtps::~ClienteSmtps() { desconecta(); }
 
-void ClienteSmtps::ponObservador(ObservadorCorreo* observador) { observador_ = observador; }
+void ClienteSmtps::ponObservador(ObservadorCorreo* observador) {
+  observador_ = observador;
+  std::lock_guard<std::mutex> cerrojo(mutex_);
+  if (transferencia_) transferencia_->observador = observador;
+}
 
 void ClienteSmtps::conecta() {
   desconecta();
   cancelado_ = false;
   auto t = std::make_unique<Transferencia>();
   t->ajustes = fuente_();
+  compruebaAjustes(t->ajustes);
   t->observador = observador_;
   t->cancelado = &cancelado_;
   t->prepara();

@@ -4,6 +4,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QCoreApplication>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -85,6 +87,7 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
 
   QEventLoop bucle;
   std::exception_ptr fallo;
+  std::atomic<bool> terminado{false};
   ClienteSmtps* cliente = cliente_.get();
   std::thread trabajador([&] {
     try {
@@ -92,6 +95,7 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
     } catch (...) {
       fallo = std::current_exception();
     }
+    terminado = true;
     // Queued behind every status line this thread posted.
     QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
   });
@@ -99,10 +103,14 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
   dialogo_ = &dialogo;
   dialogo.show();
   emit envioEmpezado();
-  bucle.exec(QEventLoop::AllEvents);
+  // Should something have run the posted events already, the quit is gone and
+  // the loop must not start.
+  if (!terminado) bucle.exec(QEventLoop::AllEvents);
   trabajador.join();
   dialogo_ = nullptr;
   dialogo.hide();
+  // Every status line of this attempt reaches the observer before we return.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 
   if (fallo) std::rethrow_exception(fallo);
 }

@@ -342,7 +342,41 @@ TEST_F(EnvioTest, AddressWithLineBreakIsRefusedBeforeConnecting) {
   EXPECT_TRUE(p.memo("Memo3").empty());
 }
 
-TEST_F(EnvioTest, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {
+// Settings handed over by other means than the INI files are checked as well,
+// before any connection: a line break would smuggle in SMTP commands.
+TEST(ClienteSmtps, RefusesSettingsThatAreNotPlainBeforeConnecting) {
+  const std::vector<std::pair<const char*, std::function<void(AjustesCorreo&)>>> casos{
+      {"Recipients", [](AjustesCorreo& a) { a.destinatarios = {"p@x.example\r\nRCPT TO:<z@w.example>"}; }},
+      {"Recipients", [](AjustesCorreo& a) { a.destinatarios.clear(); }},
+      {"From", [](AjustesCorreo& a) { a.remitente = "p@x.example>\r\nDATA"; }},
+      {"Host", [](AjustesCorreo& a) { a.host = "localhost/ruta"; }},
+      {"Password", [](AjustesCorreo& a) { a.password.clear(); }},
+  };
+  for (const auto& [clave, cambia] : casos) {
+    SCOPED_TRACE(clave);
+    ClienteSmtps cliente([&cambia = cambia] {
+      AjustesCorreo a;
+      a.host = "localhost";
+      a.usuario = "u";
+      a.password = "p";
+      a.remitente = "telvio@colegio.example";
+      a.destinatarios = {"profesora@colegio.example"};
+      cambia(a);
+      return a;
+    });
+    try {
+      cliente.conecta();
+      ADD_FAILURE() << "accepted";
+    } catch (const ErrorCorreo& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("ajuste ") + clave), std::string::npos)
+          << e.what();
+    }
+    EXPECT_THROW(cliente.envia(MensajeCorreo{"Ejercicios de morfemas ", "x\r\n"}), ErrorCorreo);
+    cliente.desconecta();
+  }
+}
+
+TEST(OcultaSecreto, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {
   EXPECT_EQ(ocultaSecreto("535 bad secreto c2VjcmV0bw== secreto", "secreto"),
             "535 bad ******** ******** ********");
   EXPECT_EQ(ocultaSecreto("220 ready", ""), "220 ready");
