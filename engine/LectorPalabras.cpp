@@ -43,11 +43,6 @@ constexpr unsigned char kCtrlZ = 26;
 constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
 constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
 
-inline bool tieneByte(std::uint64_t x, unsigned char b) {
-  const std::uint64_t v = x ^ (kUnos * b);
-  return ((v - kUnos) & ~v & kAltos) != 0;
-}
-
 inline bool especial(unsigned char c, bool altosNormales) {
   return c == '\n' || c == '\r' || c == kCtrlZ || (c >= 0x80 && !altosNormales);
 }
