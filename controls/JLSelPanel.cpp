@@ -180,6 +180,7 @@ void TSelPanel::pintaTodo()
     m_baseValida = !m_imagen.isNull() && m_bitmap.width() >= width() && m_bitmap.height() >= height();
     if (m_baseValida)
         m_base = m_imagen;
+    m_zonas.assign(m_baseValida ? m_filas.size() : 0, ZonaResaltada{});
     m_versionBase = m_version;
     pintaResalte(fila);
     m_arribaPintado = m_hoverTop;
@@ -192,16 +193,27 @@ bool TSelPanel::soloCambiaElResalte() const
 }
 
 // The last whole paint's picture, with the highlight moved: the rows it left
-// are put back from the base, then the new highlight goes on top.
+// are put back from the base, then the new highlight goes on top, drawn the
+// first time and copied from then on.
 void TSelPanel::repintaResalte()
 {
     const int fila = altoFila();
     const QRect antes = zonaResalte(m_arribaPintado, fila);
+    const QRect ahora = zonaResalte(m_hoverTop, fila);
     m_lienzo.modoCopia = ModoCopia::normal;
     m_lienzo.copia(antes, m_base, antes);
-    pintaResalte(fila);
+    const int filaResaltada = fila == 0 ? 0 : m_hoverTop / fila;
+    if (filaResaltada >= 0 && filaResaltada < int(m_zonas.size())) {
+        ZonaResaltada& zona = m_zonas[size_t(filaResaltada)];
+        if (!zona.imagen.isNull() && zona.arriba == m_hoverTop) {
+            m_lienzo.copia(ahora, zona.imagen, zona.imagen.rect());
+        } else {
+            pintaResalte(fila);
+            zona = ZonaResaltada{m_hoverTop, m_imagen.copy(ahora)};
+        }
+    }
     m_arribaPintado = m_hoverTop;
-    update(antes | zonaResalte(m_hoverTop, fila));
+    update(antes | ahora);
 }
 
 QRect TSelPanel::zonaResalte(int arriba, int altoFila) const

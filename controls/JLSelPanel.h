@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 class TSelPanel : public QWidget {
     Q_OBJECT
 
@@ -155,6 +157,13 @@ private:
     quint64 m_version = 0;        // grows with every change of what a paint draws
     quint64 m_versionBase = 0;
     int m_arribaPintado = 0;      // HoverTop of the highlight now in m_imagen
+    // Each row's highlighted stretch of the picture over the base, made the
+    // first time the row is highlighted after a whole paint.
+    struct ZonaResaltada {
+        int arriba = 0;
+        QImage imagen;
+    };
+    std::vector<ZonaResaltada> m_zonas;
     bool m_pintando = false;
     bool m_repintadoPedido = false;
 };

@@ -435,11 +435,17 @@ TEST_F(PanelTest, MovingTheHighlightGivesTheSamePictureAsAWholePaint)
         panel->setBitmap(fondoPanelPalabras());
         panel->setIcoBMP(iconosPanelPalabras());
         panel->Invalidate();
-        for (int y : {170, 10, 447, -40, 40, 460, 300, 0}) {
+        // Rows visited again reuse what was drawn for them the first time.
+        const std::vector<int> recorrido{170, 10, 170, 447, 10, -40, 170, 40, 460, 300, 0, 300, 447};
+        std::vector<QImage> movidas;
+        for (int y : recorrido) {
             mueve(y, Qt::LeftButton);
-            const QImage movida = panel->imagen().copy();
+            movidas.push_back(panel->imagen().copy());
+        }
+        for (size_t i = 0; i < recorrido.size(); ++i) {
+            mueve(recorrido[i], Qt::LeftButton);
             panel->Invalidate();
-            ASSERT_EQ(movida, panel->imagen()) << "XP " << xp << ", y = " << y;
+            ASSERT_EQ(movidas[i], panel->imagen()) << "XP " << xp << ", step " << i;
         }
         // A change of the rows in between is painted in full.
         QStringList filas = palabras(14);
