@@ -48,38 +48,6 @@ DatosMensaje datosBase() {
 std::string cabeceras(const std::string& m) { return m.substr(0, m.find("\r\n\r\n") + 2); }
 std::string cuerpoQP(const std::string& m) { return m.substr(m.find("\r\n\r\n") + 4); }
 
-// The text of a header value, with encoded-words decoded and folds removed.
-std::string decodificaCabecera(std::string v) {
-  std::string salida;
-  std::size_t p = 0;
-  while (p < v.size()) {
-    const std::size_t i = v.find("=?UTF-8?B?", p);
-    if (i == std::string::npos) {
-      salida += v.substr(p);
-      break;
-    }
-    const std::size_t f = v.find("?=", i + 10);
-    salida += QByteArray::fromBase64(QByteArray::fromStdString(v.substr(i + 10, f - i - 10)))
-                  .toStdString();
-    p = f + 2;
-    while (p < v.size() && (v[p] == '\r' || v[p] == '\n' || v[p] == ' ')) ++p;
-  }
-  return salida;
-}
-
-std::string valorCabecera(const std::string& m, const std::string& nombre) {
-  const std::string h = cabeceras(m);
-  const std::size_t i = h.find("\r\n" + nombre + ": ") != std::string::npos
-                            ? h.find("\r\n" + nombre + ": ") + 2
-                            : (h.starts_with(nombre + ": ") ? 0 : std::string::npos);
-  if (i == std::string::npos) return "<falta>";
-  std::size_t f = i;
-  do {
-    f = h.find("\r\n", f + 1);
-  } while (f + 2 < h.size() && h[f + 2] == ' ');
-  return h.substr(i + nombre.size() + 2, f - i - nombre.size() - 2);
-}
-
 TEST(ComponeMensaje, HeadersInOrderThenBlankLineThenBody) {
   const std::string m = componeMensaje(datosBase());
   EXPECT_EQ(cabeceras(m),
@@ -114,9 +82,9 @@ TEST_P(AsuntoTest, DecodesBackToTheSubjectWithinLineLimits) {
   DatosMensaje d = datosBase();
   d.asunto = GetParam().asunto;
   const std::string m = componeMensaje(d);
-  const std::string v = valorCabecera(m, "Subject");
-  EXPECT_EQ(v.find("=?UTF-8?B?") != std::string::npos, GetParam().codificado) << v;
-  EXPECT_EQ(decodificaCabecera(v), GetParam().asunto);
+  const std::string crudo = cabeceras(m).substr(cabeceras(m).find("\r\nSubject: ") + 11);
+  EXPECT_EQ(crudo.starts_with("=?UTF-8?B?"), GetParam().codificado) << crudo;
+  EXPECT_EQ(prueba::valorCabecera(m, "Subject"), GetParam().asunto);
   EXPECT_TRUE(lineasCorrectas(cabeceras(m), 78));
 }
 

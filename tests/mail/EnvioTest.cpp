@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -119,7 +121,9 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   const Registro antes = servidor_->registro();
   Puesto p([&] { return ajustes(servidor_->puerto()); });
 
+  const QDateTime empieza = QDateTime::currentDateTime();
   p.motor.CorreoClick();
+  const QDateTime acaba = QDateTime::currentDateTime();
   ASSERT_TRUE(p.enviado()) << p.ultimoError();
   EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
   EXPECT_TRUE(p.ventana.errores.empty());
@@ -143,8 +147,12 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_TRUE(cab.contains("\r\nMessage-ID: <"));
   EXPECT_TRUE(cab.contains("\r\nFrom: telvio@colegio.example\r\n"));
   EXPECT_TRUE(cab.contains("\r\nTo: profesora@colegio.example\r\n"));
-  EXPECT_TRUE(cab.contains("\r\nSubject: Ejercicios de morfemas ") ||
-              cab.contains("\r\nSubject: =?UTF-8?B?"));
+  // The subject: the fixed beginning and the moment of sending, short format.
+  const std::string asunto = valorCabecera(datos.toStdString(), "Subject");
+  auto conHora = [](const QDateTime& t) {
+    return "Ejercicios de morfemas " + QLocale().toString(t, QLocale::ShortFormat).toStdString();
+  };
+  EXPECT_TRUE(asunto == conHora(empieza) || asunto == conHora(acaba)) << asunto;
   EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));

@@ -162,3 +162,33 @@ QByteArray decodificaQP(const QByteArray& qp) {
 }
 
 }  // namespace telvio::prueba
+
+namespace telvio::prueba {
+
+std::string valorCabecera(const std::string& mensaje, const std::string& nombre) {
+  const std::string cab = "\r\n" + mensaje.substr(0, mensaje.find("\r\n\r\n") + 2);
+  std::size_t i = cab.find("\r\n" + nombre + ": ");
+  if (i == std::string::npos) return "<falta>";
+  i += nombre.size() + 4;
+  std::string valor;  // unfolded
+  for (std::size_t f = cab.find("\r\n", i);; f = cab.find("\r\n", i)) {
+    valor += cab.substr(i, f - i);
+    if (f + 2 >= cab.size() || cab[f + 2] != ' ') break;
+    i = f + 2;
+  }
+  if (!valor.starts_with("=?UTF-8?B?")) return valor;
+  std::string texto;
+  for (std::size_t p = 0; p < valor.size();) {
+    const std::size_t a = valor.find("=?UTF-8?B?", p);
+    if (a != p) return "<palabra codificada mal formada>";
+    const std::size_t z = valor.find("?=", a + 10);
+    if (z == std::string::npos) return "<palabra codificada mal formada>";
+    texto += QByteArray::fromBase64(QByteArray::fromStdString(valor.substr(a + 10, z - a - 10)))
+                 .toStdString();
+    p = z + 2;
+    while (p < valor.size() && valor[p] == ' ') ++p;
+  }
+  return texto;
+}
+
+}  // namespace telvio::prueba

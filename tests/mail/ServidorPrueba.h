@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 namespace telvio::prueba {
 
@@ -74,5 +75,9 @@ class ServidorMudo {
 
 // Decodes quoted-printable, for checking what the server received.
 QByteArray decodificaQP(const QByteArray& qp);
+
+// The value of a header, unfolded, with RFC 2047 "B" encoded-words decoded
+// ("<falta>" when the message has no such header).
+std::string valorCabecera(const std::string& mensaje, const std::string& nombre);
 
 }  // namespace telvio::prueba
