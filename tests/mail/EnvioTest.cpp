@@ -63,7 +63,8 @@ struct Puesto {
 // Neither the password nor the client's side of AUTH LOGIN appears in the
 // trace memos or in any error box.
 ::testing::AssertionResult sinSecretos(Puesto& p, const std::string& password) {
-  const std::string secretos[] = {password, base64(password), base64(kUsuario)};
+  const std::string plano = std::string(1, '\0') + kUsuario + '\0' + password;  // AUTH PLAIN
+  const std::string secretos[] = {password, base64(password), base64(kUsuario), base64(plano)};
   std::vector<std::string> textos = p.memo("Memo2");
   for (const auto& l : p.memo("Memo3")) textos.push_back(l);
   for (const auto& e : p.ventana.errores) textos.push_back(cp1252AUtf8(e));
