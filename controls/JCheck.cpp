@@ -83,7 +83,7 @@ void TJCheck::setSizeToBitMap(bool valor)
 
 void TJCheck::setCheckType(TCheckType valor)
 {
-    if (valor == m_checkType)
+    if (valor == m_checkType || valor < ctBitMap || valor > ctUserDraw)
         return;
     m_checkType = valor;
     repinta();
@@ -237,7 +237,7 @@ void TJCheck::Paint()
     const QColor fondo = m_color.actual();
     m_imagen.fill(fondo);  // the background erase that comes before every paint
     m_lienzo.fuente = font();
-    m_lienzo.colorFuente = palette().color(QPalette::WindowText);
+    m_lienzo.colorFuente = palette().color(QPalette::Active, QPalette::WindowText);  // the same when disabled
     m_lienzo.pincel = Pincel{fondo, EstiloPincel::solido};
     m_lienzo.modoCopia = ModoCopia::normal;
     const Caja c = caja();

@@ -440,6 +440,17 @@ TEST_F(JCheckTest, CaptionAndFocusMarkGoWhereTheBoxAndFontSay)
     borde([&](int xx, int yy) { EXPECT_EQ(px(xx, yy), kFondo) << xx << "," << yy; });
 }
 
+TEST_F(JCheckTest, ADisabledBoxLooksTheSame)
+{
+    comoEnLaVentana();
+    check->resize(98, 33);
+    check->setCaption("Palabra");
+    check->setChecked(true);
+    const QImage activa = check->imagen().copy();
+    check->setEnabled(false);
+    EXPECT_EQ(check->imagen(), activa);
+}
+
 TEST_F(JCheckTest, TabStopIsOffUntilSet)
 {
     EXPECT_FALSE(check->TabStop());
