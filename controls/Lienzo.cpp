@@ -28,6 +28,14 @@ QRgb combina(ModoCopia modo, QRgb d, QRgb s)
     return d;
 }
 
+// The canvas font as drawn: never antialiased, whatever font was given.
+QFont sinSuavizado(QFont f)
+{
+    f.setStyleStrategy(QFont::StyleStrategy((f.styleStrategy() & ~QFont::PreferAntialias)
+                                            | QFont::NoAntialias));
+    return f;
+}
+
 } // namespace
 
 QColor colorSistema(ColorSistema c)
@@ -375,7 +383,7 @@ void Lienzo::dibujaTransparente(int x, int y, const QImage& origen, const QColor
 
 QSize Lienzo::extensionTexto(const QString& texto) const
 {
-    const QFontMetrics fm(fuente, destino_);
+    const QFontMetrics fm(sinSuavizado(fuente), destino_);
     return QSize(fm.horizontalAdvance(texto), fm.height());
 }
 
@@ -385,10 +393,10 @@ void Lienzo::escribeEn(const QRect* recorte, int x, int y, const QString& texto)
         return;
     QPainter p(destino_);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(fuente);
+    p.setFont(sinSuavizado(fuente));
     if (recorte)
         p.setClipRect(*recorte);
-    const QFontMetrics fm(fuente, destino_);
+    const QFontMetrics fm(sinSuavizado(fuente), destino_);
     const QRect celda(x, y, fm.horizontalAdvance(texto), fm.height());
     if (pincel.estilo == EstiloPincel::solido)
         p.fillRect(celda, pincel.color);
@@ -422,13 +430,13 @@ QRect Lienzo::escribeCentrado(const QRect& r, const QString& texto)
         }
         visible += texto[i];
     }
-    const QFontMetrics fm(fuente, destino_);
+    const QFontMetrics fm(sinSuavizado(fuente), destino_);
     const QSize ext(fm.horizontalAdvance(visible), fm.height());
     const QRect celda(r.left() + (r.width() - ext.width()) / 2,
                       r.top() + (r.height() - ext.height()) / 2, ext.width(), ext.height());
     QPainter p(destino_);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(fuente);
+    p.setFont(sinSuavizado(fuente));
     p.setClipRect(r);
     if (pincel.estilo == EstiloPincel::solido)
         p.fillRect(celda, pincel.color);

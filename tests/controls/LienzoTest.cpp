@@ -356,8 +356,11 @@ TEST_F(LienzoTexto, EscribeRellenaLaCeldaConElPincelYDejaElTextoDentro)
     EXPECT_TRUE(cajaDistintaDe(soloTexto, qRgb(255, 0, 0)).isValid());
 }
 
-TEST_F(LienzoTexto, EscribeConPincelClaroNoPintaFondo)
+TEST_F(LienzoTexto, EscribeConPincelClaroNoPintaFondoNiSuaviza)
 {
+    QFont cualquiera("DejaVu Sans");  // a font that allows antialiasing
+    cualquiera.setPixelSize(15);
+    l.fuente = cualquiera;
     l.pincel.estilo = EstiloPincel::claro;
     l.escribe(10, 5, "Hola");
     const QRect caja = cajaDistintaDe(img, qRgb(255, 255, 255));
