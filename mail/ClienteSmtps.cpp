@@ -100,6 +100,7 @@ struct ClienteSmtps::Transferencia {
   ObservadorCorreo* observador = nullptr;
   std::atomic<bool>* cancelado = nullptr;
   std::string ultimaRespuesta;
+  std::string ultimoRechazo;  // the last 4xx or 5xx reply line
   std::string datos;
   std::size_t enviados = 0;
   char error[CURL_ERROR_SIZE] = {};
@@ -117,6 +118,7 @@ struct ClienteSmtps::Transferencia {
   void estadoSmtp(std::string_view linea) {
     std::string texto = ocultaSecreto(std::string(linea), ajustes.password);
     ultimaRespuesta = texto;
+    if (texto.front() == '4' || texto.front() == '5') ultimoRechazo = texto;
     if (observador) observador->IdSMTP1Status(utf8ACp1252(texto));
   }
 
@@ -240,6 +242,7 @@ struct ClienteSmtps::Transferencia {
   CURLcode ejecuta() {
     error[0] = '\0';
     ultimaRespuesta.clear();
+    ultimoRechazo.clear();
     enviados = 0;
     curl_easy_setopt(easy.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(datos.size()));
     if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK) return CURLE_FAILED_INIT;
@@ -266,7 +269,13 @@ struct ClienteSmtps::Transferencia {
 
   std::string textoError(CURLcode codigo) const {
     std::string detalle = error;
-    if (detalle.empty()) detalle = ultimaRespuesta;
+    // A refusal of the server says more in its own words ("RCPT failed: 550"
+    // alone does not tell why).
+    if (detalle.empty()) {
+      detalle = ultimoRechazo.empty() ? ultimaRespuesta : ultimoRechazo;
+    } else if (!ultimoRechazo.empty() && detalle.find(ultimoRechazo) == std::string::npos) {
+      detalle += " (" + ultimoRechazo + ")";
+    }
     if (detalle.empty()) detalle = curl_easy_strerror(codigo);
     return ocultaSecreto(kNoEnviado + detalle, ajustes.password);
   }

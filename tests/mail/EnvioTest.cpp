@@ -259,6 +259,7 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
   EXPECT_TRUE(p.ventana.mensajes.empty()) << "no success box";
   ASSERT_EQ(p.ventana.errores.size(), 1u);
   const std::string error = p.ultimoError();
+  RecordProperty("error", error);
   EXPECT_TRUE(error.starts_with(caso.cancela ? "Envío cancelado" : "No se pudo enviar el correo: "))
       << error;
   EXPECT_NE(error.find(caso.esperado), std::string::npos) << error;
@@ -304,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                     a.msTotal = 1000;
                   },
                   "timeout"},
-        CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada, "550"},
+        CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada,
+                  "RCPT failed: 550 (550 5.1.1 Buzon desconocido)"},
         CasoFallo{"ConnectionDroppedDuringData", Servidor::CortaData, nada, ""},
         CasoFallo{"CancelledByThePupil", Servidor::Mudo,
                   [](AjustesCorreo& a) {
