@@ -30,7 +30,6 @@ TJLabel::TJLabel(const QString& caption, QWidget* parent) : QLabel(caption, pare
 {
     // Moves without a button pressed reach the label only with tracking on.
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     ajustaTamano();
 }
 

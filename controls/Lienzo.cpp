@@ -38,17 +38,34 @@ QFont sinSuavizado(QFont f)
 
 } // namespace
 
+namespace {
+
+// The system colours: a role of the application palette, or a fixed colour
+// for those that are not the desktop's to choose.
+struct FilaColorSistema {
+    ColorSistema color;
+    QPalette::ColorRole rol;  // NoRole: the fixed colour below
+    QRgb fijo;
+};
+
+constexpr FilaColorSistema kColoresSistema[] = {
+    {clBtnFace, QPalette::Button, 0},
+    {clBtnHighlight, QPalette::Light, 0},
+    {clBtnShadow, QPalette::Dark, 0},
+    {clWindowFrame, QPalette::Shadow, 0},
+    {clGray, QPalette::NoRole, 0xff808080u},
+    {clBlack, QPalette::NoRole, 0xff000000u},
+};
+
+} // namespace
+
 QColor colorSistema(ColorSistema c)
 {
-    const QPalette pal = QGuiApplication::palette();
-    switch (c) {
-    case clBtnFace: return pal.color(QPalette::Active, QPalette::Button);
-    case clBtnHighlight: return pal.color(QPalette::Active, QPalette::Light);
-    case clBtnShadow: return pal.color(QPalette::Active, QPalette::Dark);
-    case clWindowFrame: return pal.color(QPalette::Active, QPalette::Shadow);
-    case clGray: return QColor(128, 128, 128);
-    case clBlack: return QColor(0, 0, 0);
-    }
+    for (const FilaColorSistema& fila : kColoresSistema)
+        if (fila.color == c)
+            return fila.rol == QPalette::NoRole
+                ? QColor::fromRgb(fila.fijo)
+                : QGuiApplication::palette().color(QPalette::Active, fila.rol);
     return QColor(0, 0, 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -21,8 +21,6 @@ TRoundButton::TRoundButton(const QString& caption, QWidget* parent)
       brush_{colorSistema(clBtnFace), EstiloPincel::solido},
       font_(QApplication::font())
 {
-    // The look changes with the hover state, which this button tracks itself.
-    setAttribute(Qt::WA_Hover, false);
     connect(this, &QAbstractButton::clicked, this, &TRoundButton::OnClick);
 }
 
@@ -76,9 +74,7 @@ QRect TRoundButton::rectCaption() const
 
 QSize TRoundButton::sizeHint() const
 {
-    Lienzo medida(const_cast<QImage&>(imagen_));
-    medida.fuente = font_;
-    const int texto = medida.anchoTexto(Lienzo::sinAmpersands(text()));
+    const int texto = QFontMetrics(font_).horizontalAdvance(Lienzo::sinAmpersands(text()));
     return QSize(rectGlifo().right() + 1 + kSeparoCaption + texto + 2 * kXGlifo,
                  std::max(25, glyph_.height() + 2));
 }
