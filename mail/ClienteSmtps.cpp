@@ -35,10 +35,8 @@ struct BorraLista {
 [[noreturn]] void fallaUtf8(const std::string& texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
 
 void iniciaCurl() {
-  static const bool iniciado = [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-    return true;
-  }();
+  // Once, from the first client made, before any worker thread exists.
+  static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!iniciado) fallaUtf8(std::string(kNoEnviado) + "no se pudo iniciar libcurl.");
 }
 

@@ -9,8 +9,10 @@
 //  envia(m)      composes the message and runs the dialogue: TCP and TLS
 //                (TLS 1.2 or later, chain and host name verified), EHLO,
 //                AUTH LOGIN, MAIL FROM, RCPT TO for each recipient, DATA, QUIT,
-//                and closes the connection, failed or not. Blocks; may run on a
-//                worker thread.
+//                and closes the connection, failed or not (libcurl leaves out
+//                the QUIT only where the dialogue broke off: a refused login, a
+//                dropped or timed-out connection). Blocks; may run on a worker
+//                thread.
 //  desconecta()  releases the transfer; it never throws. Calling it is needed
 //                even after a failure; it is harmless twice.
 //
