@@ -605,8 +605,19 @@ void TPagesDlg::conecta() {
 void TPagesDlg::centra() {
   const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!pantalla) return;
-  const QRect zona = pantalla->availableGeometry();
-  move(zona.center() - QPoint(width() / 2, height() / 2));
+  // The frame is known once the window exists on screen; before that the
+  // client area alone is centred.
+  QRect marco = frameGeometry();
+  marco.moveCenter(pantalla->availableGeometry().center());
+  move(marco.topLeft());
+}
+
+void TPagesDlg::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (!centrada_) {
+    centrada_ = true;
+    centra();
+  }
 }
 
 // ---- Event table ---------------------------------------------------------------
@@ -823,6 +834,23 @@ class FiltroSinMayusculas : public QSortFilterProxyModel {
 
 }  // namespace
 
+std::optional<QString> TPagesDlg::dialogoFichero(QWidget* padre, const QString& carpeta,
+                                                 const QString& descripcion,
+                                                 const QStringList& patrones) {
+  QFileDialog dialogo(padre, QString(), carpeta);
+  // Qt's own dialog, the same on every desktop, in the program's language.
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+  dialogo.setDefaultSuffix(QStringLiteral("txt"));
+  // The description is shown as it is; the matching is the proxy's, so that
+  // "*.TXT" also lists the usual lower-case ".txt" of a Linux desktop.
+  dialogo.setNameFilter(descripcion);
+  dialogo.setProxyModel(new FiltroSinMayusculas(patrones, &dialogo));
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return dialogo.selectedFiles().front();
+}
+
 std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInicial,
                                                   const std::string& filtro) {
   const QString carpeta = QFile::decodeName(QByteArray::fromStdString(carpetaInicial));
@@ -831,15 +859,7 @@ std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInic
   if (opciones_.pideFichero) {
     elegido = opciones_.pideFichero(carpeta, f.descripcion);
   } else {
-    QFileDialog dialogo(isVisible() ? this : nullptr, QString(), carpeta);
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-    dialogo.setDefaultSuffix(QStringLiteral("txt"));
-    dialogo.setNameFilter(f.descripcion);
-    dialogo.setProxyModel(new FiltroSinMayusculas(f.patrones, &dialogo));
-    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
-      elegido = dialogo.selectedFiles().front();
+    elegido = dialogoFichero(isVisible() ? this : nullptr, carpeta, f.descripcion, f.patrones);
   }
   if (!elegido) return std::nullopt;
   return QFile::encodeName(*elegido).toStdString();

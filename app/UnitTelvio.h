@@ -73,6 +73,11 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
                                                   QWidget* padre);
   // The question shown when closing with results that have not been sent.
   static std::unique_ptr<QMessageBox> cajaConfirmaSalida(QWidget* padre);
+  // The word-file dialog: opens in `carpeta`, shows the filter `descripcion` and
+  // lists the files matching `patrones` whatever their letter case. Nothing
+  // when cancelled.
+  static std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta,
+                                               const QString& descripcion, const QStringList& patrones);
   // The standard error box.
   static std::unique_ptr<QMessageBox> cajaError(const QString& texto, QWidget* padre);
 
@@ -125,6 +130,7 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
 
  private:
   // Runs an event's work; an error it does not handle goes to the standard error box.

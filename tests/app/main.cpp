@@ -1,0 +1,16 @@
+// The window tests need one QApplication for the whole program, with the
+// toolkit's Spanish texts as the program installs them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "PrTelvio.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Death tests re-run this program rather than fork a process with Qt's threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QApplication app(argc, argv);
+  telvio::instalaTextosEspanoles(app);
+  return RUN_ALL_TESTS();
+}
