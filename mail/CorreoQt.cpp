@@ -78,7 +78,8 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
   dialogo.setAutoReset(false);
   // The dialog stays up until the worker has really stopped, instead of
   // hiding at once as QProgressDialog does by itself.
-  QObject::disconnect(&dialogo, &QProgressDialog::canceled, &dialogo, &QProgressDialog::cancel);
+  // (QProgressDialog makes that connection by name, so only the by-name form undoes it.)
+  QObject::disconnect(&dialogo, SIGNAL(canceled()), &dialogo, SLOT(cancel()));
   QObject::connect(&dialogo, &QProgressDialog::canceled, this, [this, &dialogo] {
     dialogo.setLabelText(QString::fromUtf8(kCancelando));
     if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);

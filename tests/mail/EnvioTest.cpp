@@ -244,7 +244,13 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
         auto* boton = correo.dialogo()->findChild<QPushButton*>();
         ASSERT_NE(boton, nullptr);
         EXPECT_EQ(boton->text(), "Cancelar");
+        EXPECT_EQ(correo.dialogo()->labelText(), "Enviando los resultados…");
         boton->click();
+        // The dialog stays up, and cannot be cancelled twice, until the
+        // worker has really stopped.
+        EXPECT_TRUE(correo.dialogo()->isVisible());
+        EXPECT_EQ(correo.dialogo()->labelText(), "Cancelando el envío…");
+        EXPECT_FALSE(boton->isEnabled());
       });
     });
   }
