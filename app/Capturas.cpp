@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
   // The list as loaded.
   guarda(v, QStringLiteral("palabras_cargado"));
 
-  // niñas all right; deshacer with two mistakes; panecillos half right.
+  // niñas all right, deshacer with two mistakes, panecillos with one: 9 hits
+  // and 3 failures show the neutral face.
   eligePalabra(v, 0);
   analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
   eligePalabra(v, 1);
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
               QStringLiteral("o"), {}});
   pulsaPestana(v, 1);
   eligePalabra(v, 2);
-  analiza(v, {QStringLiteral("pan"), {}, QStringLiteral("ec"), QStringLiteral("it"), {},
+  analiza(v, {QStringLiteral("pan"), {}, QStringLiteral("ec"), QStringLiteral("ill"), {},
               QStringLiteral("o"), QStringLiteral("es")});
   guarda(v, QStringLiteral("analisis"));
 
@@ -147,6 +150,23 @@ int main(int argc, char** argv) {
   guarda(datos, QStringLiteral("dialogo_datos"));
   datos.hide();
 #endif
+
+  // The word-file dialog as the program opens it, on the sample folder.
+  QTimer vigia;
+  vigia.setInterval(50);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      vigia.stop();
+      QTest::qWait(500);  // the folder is read in the background
+      guarda(*d, QStringLiteral("dialogo_fichero"));
+      d->reject();
+    }
+  });
+  vigia.start();
+  TPagesDlg::dialogoFichero(&v, QFileInfo(fichero).absolutePath(),
+                            QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
 
   using namespace telvio;
   auto aQt = [](const std::string& s) { return QString::fromUtf8(cp1252AUtf8(s)); };

@@ -29,11 +29,7 @@
 #include "CampoRespuesta.h"
 #include "JCheck.h"
 #include "JLSelPanel.h"
-#if __has_include("JLabel.h")
 #include "JLabel.h"
-#else
-using TJLabel = QLabel;
-#endif
 #include "LCDControl.h"
 #include "Texto.h"
 #include "roundbut.h"
@@ -472,10 +468,11 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
     l->setObjectName(QString::fromLatin1(nombre));
     l->setTextFormat(Qt::PlainText);
     l->setFont(fuente(kComic, 24));
-    colorTexto(l, color);
-    l->setText(QStringLiteral("Estad\u00edstica"));
+    l->setFontColor(color);
+    l->setTransparent(true);
+    l->setAutoSize(true);
     l->move(x, y);
-    l->adjustSize();
+    l->setCaption(QStringLiteral("Estad\u00edstica"));
   }
 
   auto* fondo = new QFrame(pagina);
@@ -490,8 +487,8 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
     lcd->setNumberType(ntNone);
     lcd->setNumber(0);
   }
-  etiqueta(pagina, "aci", 466, 402, QStringLiteral("%Aciertos"), fuente(kComic, 11), kLima);
-  etiqueta(pagina, "fal", 530, 402, QStringLiteral("%Fallos"), fuente(kComic, 11), kRojo);
+  etiqueta(pagina, "aci", 466, 416, QStringLiteral("%Aciertos"), fuente(kComic, 11), kLima);
+  etiqueta(pagina, "fal", 530, 416, QStringLiteral("%Fallos"), fuente(kComic, 11), kRojo);
 
   auto* ver = new QPushButton(QStringLiteral("Ver estad\u00edstica"), pagina);
   ver->setObjectName(QStringLiteral("VerEstadistica"));
