@@ -1,13 +1,16 @@
 #include "CorreoQt.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
-#include <QCoreApplication>
 #include <atomic>
 #include <exception>
 #include <thread>
+
+#include "Texto.h"
 
 namespace telvio {
 
@@ -15,7 +18,31 @@ namespace {
 constexpr const char* kEnviando = "Enviando los resultados…";
 constexpr const char* kCancelar = "Cancelar";
 constexpr const char* kCancelando = "Cancelando el envío…";
+constexpr const char* kYaEnviando = "Ya se están enviando los resultados.";
+
+[[noreturn]] void fallaUtf8(const char* texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
 }  // namespace
+
+// The progress dialog of a send. Escape and the frame's close box mean
+// "Cancelar" too, and none of the three hides it: it stays up, and the window
+// behind stays out of reach, until the worker has really stopped.
+class DialogoEnvio : public QProgressDialog {
+ public:
+  explicit DialogoEnvio(QWidget* padre)
+      : QProgressDialog(QString::fromUtf8(kEnviando), QString::fromUtf8(kCancelar), 0, 0, padre) {
+    // QProgressDialog hides itself on "canceled" through a connection it makes
+    // by name, so only the by-name form undoes it.
+    QObject::disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+  }
+
+  void reject() override { emit canceled(); }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    emit canceled();
+  }
+};
 
 // Hands the client's status lines, from whatever thread, to the observer on
 // the GUI thread, in order.
@@ -63,24 +90,29 @@ CorreoQt::~CorreoQt() {
 
 void CorreoQt::ponObservador(ObservadorCorreo* observador) { observador_ = observador; }
 
-void CorreoQt::conecta() { cliente_->conecta(); }
+// The dialog keeps the pupil away from the window while a send runs; should
+// anything still call in meanwhile, the running send is left alone.
+void CorreoQt::conecta() {
+  if (enviando_) fallaUtf8(kYaEnviando);
+  cliente_->conecta();
+}
 
-void CorreoQt::desconecta() { cliente_->desconecta(); }
+void CorreoQt::desconecta() {
+  if (!enviando_) cliente_->desconecta();
+}
 
 void CorreoQt::envia(const MensajeCorreo& mensaje) {
-  QProgressDialog dialogo(QString::fromUtf8(kEnviando), QString::fromUtf8(kCancelar), 0, 0,
-                          padre_.data());
+  if (enviando_) fallaUtf8(kYaEnviando);
+  DialogoEnvio dialogo(padre_.data());
   dialogo.setWindowTitle("Telvio");
   // Every window of the program waits, the pupil-data and information dialogs too.
   dialogo.setWindowModality(Qt::ApplicationModal);
   dialogo.setMinimumDuration(0);
   dialogo.setAutoClose(false);
   dialogo.setAutoReset(false);
-  // The dialog stays up until the worker has really stopped, instead of
-  // hiding at once as QProgressDialog does by itself.
-  // (QProgressDialog makes that connection by name, so only the by-name form undoes it.)
-  QObject::disconnect(&dialogo, SIGNAL(canceled()), &dialogo, SLOT(cancel()));
   QObject::connect(&dialogo, &QProgressDialog::canceled, this, [this, &dialogo] {
+    if (cancelando_) return;
+    cancelando_ = true;
     dialogo.setLabelText(QString::fromUtf8(kCancelando));
     if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
     cliente_->cancela();
@@ -101,6 +133,8 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
     QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
   });
 
+  enviando_ = true;
+  cancelando_ = false;
   dialogo_ = &dialogo;
   dialogo.show();
   emit envioEmpezado();
@@ -109,6 +143,7 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
   if (!terminado) bucle.exec(QEventLoop::AllEvents);
   trabajador.join();
   dialogo_ = nullptr;
+  enviando_ = false;
   dialogo.hide();
   // Every status line of this attempt reaches the observer before we return.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -3,8 +3,8 @@
 // synchronous for the engine, but envia runs the transfer on a worker thread
 // while a modal progress dialog "Enviando los resultados…" with a "Cancelar"
 // button stands over the window: the window keeps painting and the pupil cannot
-// act on it meanwhile. Cancelling ends the attempt with an ErrorCorreo
-// "Envío cancelado...". Status lines reach the observer on the GUI thread.
+// act on it meanwhile. Cancelling (the button, Escape or the close box) ends
+// the attempt with an ErrorCorreo "Envío cancelado...". Status lines reach the observer on the GUI thread.
 // The settings are read again at every conecta(), so a corrected settings file
 // takes effect without restarting the program.
 
@@ -51,6 +51,8 @@ class CorreoQt : public QObject, public ClienteCorreo {
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<ClienteSmtps> cliente_;
   QProgressDialog* dialogo_ = nullptr;
+  bool enviando_ = false;    // envia is running
+  bool cancelando_ = false;  // and the pupil has asked to stop it
 };
 
 }  // namespace telvio

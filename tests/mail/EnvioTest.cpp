@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -185,12 +186,15 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
 
 enum class Servidor { Normal, OtroNombre, RechazaRcpt, CortaData, Mudo, Ninguno };
 
+// How the pupil stops a send, if at all.
+enum class Cancela { No, Boton, Escape, CierraVentana };
+
 struct CasoFallo {
   const char* nombre;
   Servidor servidor;
   std::function<void(AjustesCorreo&)> cambia;
   const char* esperado;  // part of the error text the pupil sees
-  bool cancela = false;
+  Cancela cancela = Cancela::No;
 };
 
 class FalloTest : public EnvioTest, public ::testing::WithParamInterface<CasoFallo> {};
@@ -233,23 +237,32 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
   AjustesCorreo actuales = ajustes(puerto);
   caso.cambia(actuales);
   Puesto p([&] { return actuales; });
-  if (caso.cancela) {
+  if (caso.cancela != Cancela::No) {
     CorreoQt& correo = p.correo;
-    QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&correo] {
-      QTimer::singleShot(300, &correo, [&correo] {
-        ASSERT_NE(correo.dialogo(), nullptr);
-        EXPECT_TRUE(correo.dialogo()->isVisible());
+    QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&correo, &caso] {
+      QTimer::singleShot(300, &correo, [&correo, &caso] {
+        QProgressDialog* dialogo = correo.dialogo();
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_TRUE(dialogo->isVisible());
         // The window behind cannot be used while the mail is on its way.
-        EXPECT_EQ(QApplication::activeModalWidget(), correo.dialogo());
-        auto* boton = correo.dialogo()->findChild<QPushButton*>();
+        EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
+        auto* boton = dialogo->findChild<QPushButton*>();
         ASSERT_NE(boton, nullptr);
         EXPECT_EQ(boton->text(), "Cancelar");
-        EXPECT_EQ(correo.dialogo()->labelText(), "Enviando los resultados…");
-        boton->click();
+        EXPECT_EQ(dialogo->labelText(), "Enviando los resultados…");
+        if (caso.cancela == Cancela::Boton) {
+          boton->click();
+        } else if (caso.cancela == Cancela::Escape) {
+          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(dialogo, &escape);
+        } else {
+          dialogo->close();
+        }
         // The dialog stays up, and cannot be cancelled twice, until the
         // worker has really stopped.
-        EXPECT_TRUE(correo.dialogo()->isVisible());
-        EXPECT_EQ(correo.dialogo()->labelText(), "Cancelando el envío…");
+        EXPECT_TRUE(dialogo->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
+        EXPECT_EQ(dialogo->labelText(), "Cancelando el envío…");
         EXPECT_FALSE(boton->isEnabled());
       });
     });
@@ -266,7 +279,8 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
   ASSERT_EQ(p.ventana.errores.size(), 1u);
   const std::string error = p.ultimoError();
   RecordProperty("error", error);
-  EXPECT_TRUE(error.starts_with(caso.cancela ? "Envío cancelado" : "No se pudo enviar el correo: "))
+  EXPECT_TRUE(error.starts_with(caso.cancela != Cancela::No ? "Envío cancelado"
+                                                              : "No se pudo enviar el correo: "))
       << error;
   EXPECT_NE(error.find(caso.esperado), std::string::npos) << error;
   EXPECT_TRUE(sinSecretos(p, actuales.password));
@@ -287,6 +301,11 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
 }
 
 void nada(AjustesCorreo&) {}
+// Limits far beyond the moment the pupil cancels.
+void sinPrisa(AjustesCorreo& a) {
+  a.msConexion = 10000;
+  a.msTotal = 20000;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FalloTest,
@@ -314,13 +333,30 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada,
                   "RCPT failed: 550 (550 5.1.1 Buzon desconocido)"},
         CasoFallo{"ConnectionDroppedDuringData", Servidor::CortaData, nada, ""},
-        CasoFallo{"CancelledByThePupil", Servidor::Mudo,
-                  [](AjustesCorreo& a) {
-                    a.msConexion = 10000;
-                    a.msTotal = 20000;
-                  },
-                  "Envío cancelado", true}),
+        CasoFallo{"CancelledByThePupil", Servidor::Mudo, sinPrisa, "Envío cancelado",
+                  Cancela::Boton},
+        CasoFallo{"CancelledWithEscape", Servidor::Mudo, sinPrisa, "Envío cancelado",
+                  Cancela::Escape},
+        CasoFallo{"CancelledWithTheCloseBox", Servidor::Mudo, sinPrisa, "Envío cancelado",
+                  Cancela::CierraVentana}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// The dialog keeps the pupil away, but should anything call the client while a
+// send runs, the send goes on untouched.
+TEST_F(EnvioTest, CallsDuringASendLeaveItAlone) {
+  Puesto p([&] { return ajustes(servidor_->puerto()); });
+  CorreoQt& correo = p.correo;
+  bool llamado = false;
+  QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&] {
+    llamado = true;
+    EXPECT_THROW(correo.conecta(), ErrorCorreo);
+    correo.desconecta();
+    EXPECT_THROW(correo.envia(MensajeCorreo{"Ejercicios de morfemas ", "x\r\n"}), ErrorCorreo);
+  });
+  p.motor.CorreoClick();
+  EXPECT_TRUE(llamado);
+  EXPECT_TRUE(p.enviado()) << p.ultimoError();
+}
 
 TEST_F(EnvioTest, SettingsAreReadFromTheIniFileAtEveryPress) {
   CarpetasAjustes c;
