@@ -157,13 +157,32 @@ QPixmap dibujo(const QString& nombre, QSize tamano) {
 #endif
 }
 
+// A picture of the window, named after its control. It is drawn when it is
+// first shown: the lesson and the faces, hidden at start, then cost nothing
+// while the program starts.
+class Imagen : public QLabel {
+ public:
+  Imagen(QWidget* padre, const char* nombre, const QRect& lugar) : QLabel(padre) {
+    setObjectName(QString::fromLatin1(nombre));
+    setGeometry(lugar);
+    setScaledContents(true);
+  }
+
+ protected:
+  void showEvent(QShowEvent* evento) override {
+    if (!dibujada_) {
+      dibujada_ = true;
+      setPixmap(dibujo(objectName(), size()));
+    }
+    QLabel::showEvent(evento);
+  }
+
+ private:
+  bool dibujada_ = false;
+};
+
 QLabel* imagen(QWidget* padre, const char* nombre, const QRect& lugar) {
-  auto* l = new QLabel(padre);
-  l->setObjectName(QString::fromLatin1(nombre));
-  l->setGeometry(lugar);
-  l->setScaledContents(true);
-  l->setPixmap(dibujo(QString::fromLatin1(nombre), lugar.size()));
-  return l;
+  return new Imagen(padre, nombre, lugar);
 }
 
 // The help page's text, six lines.
@@ -381,6 +400,7 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   panel->setStringListValues(filas);
   panel->setVisible(false);
 
+  const QImage marcada = hojaMarcada(), sinMarca = hojaSinMarca();
   for (int n = 1; n <= telvio::kMaxPalabras; ++n) {
     auto* c = new TJCheck(pagina);
     c->setObjectName(QStringLiteral("JCheck%1").arg(n));
@@ -397,8 +417,8 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
     c->setTextIndentSize(5);
     c->setTransparentColor(clBtnFace);
     c->setCheckColor(clBlack);
-    c->setCheckedBitMap(hojaMarcada());
-    c->setUnCheckedBitMap(hojaSinMarca());
+    c->setCheckedBitMap(marcada);
+    c->setUnCheckedBitMap(sinMarca);
   }
 
   bisel(pagina, "Bevel2", QRect(304, 16, 313, 449), Bisel::Hundido);
