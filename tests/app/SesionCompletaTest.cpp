@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,6 +46,15 @@ bool espera(const std::function<bool()>& condicion, int ms = 10000) {
   return true;
 }
 
+// Types a text into a control one key per character, accented letters included.
+void teclea(QWidget* destino, const QString& texto) {
+  for (const QChar c : texto) {
+    const auto tecla = static_cast<Qt::Key>(c.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, destino, tecla, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, destino, tecla, QString(c), Qt::NoModifier);
+  }
+}
+
 // The pupil's hands on the window.
 class Alumno {
  public:
@@ -72,11 +82,7 @@ class Alumno {
     QTest::mouseClick(w<CampoRespuesta>(QStringLiteral("RichEdit1"))->viewport(), Qt::LeftButton);
     for (const QString& r : respuestas) {
       QWidget* foco = QApplication::focusWidget();
-      for (const QChar c : r) {
-        const auto tecla = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Press, foco, tecla, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, foco, tecla, QString(c), Qt::NoModifier);
-      }
+      teclea(foco, r);
       QTest::keyClick(foco, Qt::Key_Return);
     }
   }
@@ -137,8 +143,8 @@ TEST(SesionCompleta, DeLaPrimeraPalabraAlCorreoSinPerderNada) {
         if (t->objectName() == QLatin1String("DatosBox")) datos = qobject_cast<TDatosBox*>(t);
       ASSERT_NE(datos, nullptr);
       ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
-      QTest::keyClicks(datos->Alumno, QStringLiteral("Ana P\u00e9rez"));
-      QTest::keyClicks(datos->curso, QStringLiteral("2\u00ba B"));
+      teclea(datos->Alumno, QStringLiteral("Ana P\u00e9rez"));
+      teclea(datos->curso, QStringLiteral("2\u00ba B"));
       QTest::mouseClick(datos->BitBtn1, Qt::LeftButton);
 
       a.pulsa(QStringLiteral("Correo"));
@@ -166,9 +172,11 @@ TEST(SesionCompleta, DeLaPrimeraPalabraAlCorreoSinPerderNada) {
   EXPECT_EQ(mensajes, std::vector<QString>{QStringLiteral("Mensaje de correo:")});
   const auto recibidos = servidor.registro().mensajes;
   ASSERT_EQ(recibidos.size(), 1);
-  const QString cuerpo = QString::fromUtf8(telvio::prueba::decodificaQP(recibidos[0].datos));
-  EXPECT_TRUE(cuerpo.contains(QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%")))
-      << cuerpo.toStdString();
+  const QByteArray& datos = recibidos[0].datos;
+  const qsizetype finCabeceras = datos.indexOf("\r\n\r\n");
+  ASSERT_GE(finCabeceras, 0);
+  const QString cuerpo = QString::fromUtf8(telvio::prueba::decodificaQP(datos.mid(finCabeceras + 4)));
+  EXPECT_EQ(cuerpo, QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%\r\n"));
 }
 
 }  // namespace
