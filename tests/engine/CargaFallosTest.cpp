@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct CasoCarga {
   std::vector<std::string> palabras; // the words of a load
   bool grande = false;               // memory must stay flat while reading it
 };
+
+// ctest lists each case by its name.
+void PrintTo(const CasoCarga& c, std::ostream* os) { *os << c.nombre; }
 
 class CargaFallos : public ::testing::TestWithParam<CasoCarga> {
  protected:
