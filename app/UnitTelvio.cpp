@@ -40,7 +40,7 @@
 #include "Recursos.h"
 #endif
 #ifdef TELVIO_CON_CORREO
-#include "CorreoQt.h"
+#include "CorreoDiferido.h"
 #endif
 
 namespace {
@@ -237,7 +237,7 @@ TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
   telvio::ClienteCorreo* correo = opciones_.correo;
 #ifdef TELVIO_CON_CORREO
   if (!correo) {
-    correoPropio_ = std::make_unique<telvio::CorreoQt>(this);
+    correoPropio_ = std::make_unique<CorreoDiferido>(this);
     correo = correoPropio_.get();
   }
 #endif

@@ -31,6 +31,9 @@
 #include <memory>
 
 #include "CampoRespuesta.h"
+#ifdef TELVIO_CON_CORREO
+#include "CorreoDiferido.h"
+#endif
 #include "JCheck.h"
 #include "JLSelPanel.h"
 #include "LCDControl.h"
@@ -558,7 +561,15 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
     };
     espera(listaVista);
     dialogo->selectFile(carpeta.filePath(QStringLiteral("minus.txt")));
-    static_cast<QDialog*>(dialogo)->accept();
+    // The dialog takes the file once its background listing has caught up.
+    espera([&] {
+      static_cast<QDialog*>(dialogo)->accept();
+      return !dialogo->isVisible();
+    });
+    if (dialogo->isVisible()) {
+      ADD_FAILURE() << "the dialog did not take the file; it listed " << vistos.join(QLatin1Char(' ')).toStdString();
+      dialogo->reject();
+    }
   });
   vigia.start();
   const auto elegido = TPagesDlg::dialogoFichero(nullptr, carpeta.path(),
@@ -619,3 +630,23 @@ TEST(TextosEspanoles, TheToolkitsOwnTextsAreSpanish) {
 }
 
 }  // namespace
+
+#ifdef TELVIO_CON_CORREO
+// The program's own mail client comes from its module at the first sending:
+// with no settings at all the loaded client itself refuses, naming the key.
+TEST(CorreoDiferido, LoadsTheMailModuleOnFirstUse) {
+  QTemporaryDir usuario, sistema;
+  qputenv("XDG_CONFIG_HOME", usuario.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_DIRS", sistema.path().toLocal8Bit());
+  CorreoDiferido correo(nullptr);
+  try {
+    correo.conecta();
+    ADD_FAILURE() << "connected without settings";
+  } catch (const telvio::ErrorCorreo& e) {
+    const QString texto = QString::fromUtf8(telvio::cp1252AUtf8(e.what()));
+    EXPECT_FALSE(texto.startsWith(QStringLiteral("No se puede cargar"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Host"))) << texto.toStdString();
+  }
+  correo.desconecta();
+}
+#endif
