@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Death tests re-run this program rather than fork a process with Qt's threads.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Real widgets without a screen, also when ctest lists the tests.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   telvio::instalaTextosEspanoles(app);
   return RUN_ALL_TESTS();
