@@ -43,6 +43,7 @@
 
 #ifdef TELVIO_CON_DIALOGOS
 #include "DatosTelvio.h"
+#include "ReaboutTelvio.h"
 #endif
 
 namespace {
@@ -388,7 +389,13 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
   abre();
 #ifdef TELVIO_CON_DIALOGOS
   TDatosBox datos(v->motor());
-  v->ponDialogos(nullptr, &datos);
+  TAboutBox acerca(nullptr, {}, [] { return std::optional<telvio::EstadoMemoria>(); });
+  v->ponDialogos(&acerca, &datos);
+  // "Información" shows the information dialog, titled "Telvio" from then on.
+  pulsa("Ayuda");
+  EXPECT_TRUE(acerca.isVisible());
+  EXPECT_EQ(acerca.Label1->text(), QStringLiteral("Telvio"));
+  acerca.hide();
 #endif
 
   // Not every word corrected: the warning, nothing sent.
