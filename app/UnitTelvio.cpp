@@ -245,7 +245,8 @@ TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
       opciones_.carpetaInicial.isEmpty() ? QDir::currentPath() : opciones_.carpetaInicial;
   motor_ = std::make_unique<telvio::Motor>(*this, correo, QFile::encodeName(carpeta).toStdString());
 
-  centra();
+  // The window is centred when it is first shown (showEvent), which the
+  // chosen file's load may already do here.
   FormCreate();
 }
 
