@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <deque>
 #include <memory>
@@ -382,6 +384,45 @@ TEST_F(VentanaTest, AnswerFieldsKeepOneLineAndTheirLimits) {
   tecla(Qt::Key_Return);
   EXPECT_EQ(foco(), campo(5));
   EXPECT_EQ(estado().Respuestas[4][1], "abc");
+}
+
+// The accelerator Alt+C presses "Corregir" without taking the focus from the
+// field being typed in; that field's text still takes part in the correction.
+TEST_F(VentanaTest, TheAcceleratorCorrectsWithTheTextOfTheFocusedField) {
+  ficheros = {fixture("ejemplo.txt")};
+  abre();
+  pulsaFila(0);
+  QTest::mouseClick(campo(1)->viewport(), Qt::LeftButton);
+  teclea(QStringLiteral("ni\u00f1"));
+  ASSERT_EQ(v->controlConFoco(), "RichEdit1");
+  // What the accelerator does: a click that leaves the focus where it is.
+  w<QAbstractButton>("Corregir")->click();
+  EXPECT_EQ(foco(), w("LeeFich"));
+  EXPECT_FALSE(w("Corregir")->isEnabled());
+  EXPECT_EQ(estado().AciertosCategoria[1], 1);
+  EXPECT_TRUE(formato(campo(1), 0, 3, kVerde, true));
+}
+
+TEST_F(VentanaTest, TheHelpPageShowsSixLinesAboveTheLesson) {
+  abre();
+  auto* ayuda = w<QTextEdit>("RichEdit23");
+  const QStringList lineas = ayuda->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lineas.size(), 6);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(lineas[i].startsWith(QLatin1Char(' '))) << i;
+  EXPECT_TRUE(lineas[1].endsWith(QStringLiteral("resuelta. ")));
+  EXPECT_EQ(lineas[5], QString(74, QLatin1Char('_')));
+  // Every line fits the field, with no scrolling.
+  EXPECT_LE(ayuda->document()->size().height(), ayuda->viewport()->height());
+  EXPECT_LE(ayuda->document()->idealWidth(), ayuda->viewport()->width());
+
+  // The lesson below it is drawn when the page is first shown.
+  auto* leccion = w<QLabel>("Image2");
+  EXPECT_GE(leccion->y(), ayuda->geometry().bottom());
+  EXPECT_TRUE(leccion->pixmap().isNull());
+  ficheros = {std::nullopt};
+  pulsaPestana(0);
+  EXPECT_EQ(pagina(), QStringLiteral("TabSheet1"));
+  EXPECT_FALSE(leccion->pixmap().isNull());
 }
 
 TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
