@@ -142,8 +142,9 @@ TEST_P(Correccion, MarcaElCampoYCuenta) {
   VentanaFalsa v;
   ClienteFalso correo;
   Motor motor(v, &correo);
-  // One word whose category 4 holds the case's solution.
-  const std::string ruta = ::testing::TempDir() + "/correccion.txt";
+  // One word whose category 4 holds the case's solution. ctest runs the cases
+  // side by side, so each process writes a file of its own.
+  const std::string ruta = ::testing::TempDir() + "/correccion_" + std::to_string(::getpid()) + ".txt";
   std::ofstream(ruta, std::ios::binary) << "palabra\nSUFIJO: " << c.solucion << "\n*\nFLN\n";
   v.respuestasDialogo.push_back(ruta);
   motor.FormCreate();
