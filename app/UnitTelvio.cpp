@@ -668,7 +668,6 @@ void TPagesDlg::PageControl1Change() { protege([this] { motor_->PageControl1Chan
 void TPagesDlg::SelPanel1Change() { protege([this] { motor_->SelPanel1Change(); }); }
 void TPagesDlg::SelPanel1MouseDown() { protege([this] { motor_->SelPanel1MouseDown(); }); }
 void TPagesDlg::RichEditExit(int k) { protege([this, k] { motor_->RichEditExit(k); }); }
-void TPagesDlg::ElementosEnter() { protege([this] { motor_->ElementosEnter(); }); }
 void TPagesDlg::CorregirClick() { protege([this] { motor_->CorregirClick(); }); }
 void TPagesDlg::VerEstadisticaClick() { protege([this] { motor_->VerEstadisticaClick(); }); }
 

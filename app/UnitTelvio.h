@@ -120,7 +120,6 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   void SelPanel1Change();
   void SelPanel1MouseDown();
   void RichEditExit(int k);
-  void ElementosEnter();
   void CorregirClick();
   void VerEstadisticaClick();
 

@@ -106,10 +106,12 @@ class VentanaTest : public ::testing::Test {
       ++preguntasFichero;
       carpetaPreguntada = carpeta;
       filtroPreguntado = filtro;
-      if (ficheros.empty()) return std::nullopt;
-      auto f = ficheros.front();
-      ficheros.pop_front();
-      return f;
+      std::optional<QString> respuesta;
+      if (!ficheros.empty()) {
+        respuesta.swap(ficheros.front());
+        ficheros.pop_front();
+      }
+      return respuesta;
     };
     o.mensaje = [this](const QString& t, const QString& ti) { mensajes.push_back({t, ti}); };
     o.error = [this](const QString& t) { errores.push_back(t); };
@@ -608,9 +610,10 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
       return vistos.size() >= 2;
     };
     espera(listaVista);
-    dialogo->selectFile(carpeta.filePath(QStringLiteral("minus.txt")));
-    // The dialog takes the file once its background listing has caught up.
+    // The dialog takes the file once its background listing has caught up
+    // (which may also reset the selection).
     espera([&] {
+      dialogo->selectFile(carpeta.filePath(QStringLiteral("minus.txt")));
       static_cast<QDialog*>(dialogo)->accept();
       return !dialogo->isVisible();
     });
@@ -646,8 +649,9 @@ TEST_F(VentanaTest, TheWindowIsFixedOnTopAndCentred) {
   // The tab chain of the analysis page.
   for (int k = 1; k <= 7; ++k) {
     v->enfocaSiguiente(QStringLiteral("RichEdit%1").arg(k).toStdString(), true);
-    if (k < 7)
+    if (k < 7) {
       EXPECT_EQ(foco(), campo(k + 1));
+    }
   }
   EXPECT_EQ(foco(), w("Corregir"));
   EXPECT_EQ(v->controlConFoco(), "Corregir");
