@@ -22,6 +22,11 @@ CorreoDiferido::~CorreoDiferido() = default;
 
 QStringList CorreoDiferido::carpetasModulo() {
   QStringList carpetas{QCoreApplication::applicationDirPath()};
+#ifdef TELVIO_MODULO_CORREO_RELATIVO
+  // Installed under any prefix: <prefix>/bin/telvio next to <prefix>/<libdir>/telvio.
+  carpetas << QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("../" TELVIO_MODULO_CORREO_RELATIVO));
+#endif
 #ifdef TELVIO_MODULO_CORREO_INSTALADO
   carpetas << QStringLiteral(TELVIO_MODULO_CORREO_INSTALADO);
 #endif

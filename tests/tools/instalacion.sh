@@ -17,6 +17,10 @@ ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"
 ejecutable "$bindir/telvio-check"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
+  [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
+  # The program loads its mail client at the first sending, from <libdir>/telvio beside bin/.
+  ls "$destino"/lib*/telvio/libtelvio_correo.so >/dev/null 2>&1 ||
+    falla "no se instaló el módulo de correo en <libdir>/telvio"
 fi
 
 escritorio="$datadir/applications/telvio.desktop"
