@@ -1,6 +1,10 @@
 #include "LectorPalabras.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +12,28 @@
 namespace telvio {
 
 ErrorFuente::ErrorFuente(int codigo) : std::runtime_error(std::strerror(codigo)), codigo_(codigo) {}
+
+std::FILE* abreFicheroDePalabras(const std::string& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int fallo = 0;
+  if (::fstat(fd, &st) != 0)
+    fallo = errno;
+  else if (S_ISDIR(st.st_mode))
+    fallo = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    fallo = ENODEV;
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    fallo = errno;
+  std::FILE* f = fallo ? nullptr : ::fdopen(fd, "rb");
+  if (!f) {
+    if (!fallo) fallo = errno;
+    ::close(fd);
+    errno = fallo;
+  }
+  return f;
+}
 
 std::size_t FuenteMemoria::lee(char* destino, std::size_t n) {
   const std::size_t k = std::min(n, datos_.size() - pos_);

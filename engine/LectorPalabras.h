@@ -56,6 +56,11 @@ class FuenteMemoria final : public FuenteBytes {
   std::size_t pos_ = 0;
 };
 
+// Opens a word file for reading: only a regular file, since a pipe or a device
+// could block the program or never end. Null on failure, with errno telling why
+// (EISDIR for a folder, ENODEV for a pipe or a device).
+std::FILE* abreFicheroDePalabras(const std::string& ruta);
+
 // An open file; the caller keeps ownership of the FILE*.
 class FuenteFichero final : public FuenteBytes {
  public:

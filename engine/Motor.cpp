@@ -77,30 +77,6 @@ struct CierraFichero {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Opens a regular file for reading. A pipe or a device would block the window
-// or never end, so they are refused like an unreadable file; errno tells why.
-std::FILE* abreFicheroNormal(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  int fallo = 0;
-  if (::fstat(fd, &st) != 0)
-    fallo = errno;
-  else if (S_ISDIR(st.st_mode))
-    fallo = EISDIR;
-  else if (!S_ISREG(st.st_mode))
-    fallo = ENODEV;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    fallo = errno;
-  std::FILE* f = fallo ? nullptr : ::fdopen(fd, "rb");
-  if (!f) {
-    if (!fallo) fallo = errno;
-    ::close(fd);
-    errno = fallo;
-  }
-  return f;
-}
-
 }  // namespace
 
 std::string nombre(const char* prefijo, int n) { return prefijo + std::to_string(n); }
@@ -138,7 +114,7 @@ void Motor::LeeFichClick() {
 void Motor::cargaFichero(const std::string& ruta) {
   const std::string nombreVisible = utf8ACp1252(ruta);
   errno = 0;
-  std::unique_ptr<std::FILE, CierraFichero> f(abreFicheroNormal(ruta));
+  std::unique_ptr<std::FILE, CierraFichero> f(abreFicheroDePalabras(ruta));
   if (!f) {
     const int e = errno;
     v_.error("No se puede abrir el fichero \xAB" + nombreVisible + "\xBB: " + motivo(e) + ".");

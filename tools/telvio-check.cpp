@@ -38,35 +38,11 @@ struct CierraFichero {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Opens a file as the program does: only a regular file, since the program
-// refuses a pipe or a device (they could block it or never end). On failure
-// errno tells why.
-std::FILE* abreComoElPrograma(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  int fallo = 0;
-  if (::fstat(fd, &st) != 0)
-    fallo = errno;
-  else if (S_ISDIR(st.st_mode))
-    fallo = EISDIR;
-  else if (!S_ISREG(st.st_mode))
-    fallo = ENODEV;
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    fallo = errno;
-  std::FILE* f = fallo ? nullptr : ::fdopen(fd, "rb");
-  if (!f) {
-    if (!fallo) fallo = errno;
-    ::close(fd);
-    errno = fallo;
-  }
-  return f;
-}
 
 // The report of one file, or the reason it could not be read (printed here).
 std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
   errno = 0;
-  std::unique_ptr<std::FILE, CierraFichero> f(abreComoElPrograma(ruta));
+  std::unique_ptr<std::FILE, CierraFichero> f(telvio::abreFicheroDePalabras(ruta));
   if (!f) {
     const int e = errno;
     std::fprintf(stderr, "telvio-check: no se puede abrir «%s»: %s\n", ruta.c_str(),
