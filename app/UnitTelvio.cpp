@@ -97,14 +97,21 @@ void colorFondo(QWidget* w, const QColor& color) {
 // right-aligned one keeps its right edge.
 const char* const kAjusta = "telvio_ajusta";
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, int x, int y, const QString& texto,
-                 const QFont& letra, const QColor& color) {
+// A plain-text label with its name, font, colour and caption; callers place it.
+QLabel* nuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto, const QFont& letra,
+                      const QColor& color) {
   auto* l = new QLabel(padre);
   l->setObjectName(QString::fromLatin1(nombre));
   l->setTextFormat(Qt::PlainText);
   l->setFont(letra);
   colorTexto(l, color);
   l->setText(texto);
+  return l;
+}
+
+QLabel* etiqueta(QWidget* padre, const char* nombre, int x, int y, const QString& texto,
+                 const QFont& letra, const QColor& color) {
+  auto* l = nuevaEtiqueta(padre, nombre, texto, letra, color);
   l->move(x, y);
   l->adjustSize();
   l->setProperty(kAjusta, true);
@@ -114,12 +121,7 @@ QLabel* etiqueta(QWidget* padre, const char* nombre, int x, int y, const QString
 // A label of fixed place and size.
 QLabel* etiquetaFija(QWidget* padre, const char* nombre, const QRect& lugar, const QString& texto,
                      const QFont& letra, const QColor& color) {
-  auto* l = new QLabel(padre);
-  l->setObjectName(QString::fromLatin1(nombre));
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(letra);
-  colorTexto(l, color);
-  l->setText(texto);
+  auto* l = nuevaEtiqueta(padre, nombre, texto, letra, color);
   l->setGeometry(lugar);
   return l;
 }
