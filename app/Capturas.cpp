@@ -21,10 +21,8 @@
 #include "Texto.h"
 #include "UnitTelvio.h"
 
-#ifdef TELVIO_CON_DIALOGOS
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
-#endif
 
 #ifndef TELVIO_EJEMPLOS
 #define TELVIO_EJEMPLOS "ejemplos"
@@ -140,7 +138,6 @@ int main(int argc, char** argv) {
   pulsaPestana(v, 0);
   guarda(v, QStringLiteral("ayuda"));
 
-#ifdef TELVIO_CON_DIALOGOS
   TAboutBox acerca;
   acerca.show();
   guarda(acerca, QStringLiteral("dialogo_informacion"));
@@ -149,7 +146,6 @@ int main(int argc, char** argv) {
   datos.show();
   guarda(datos, QStringLiteral("dialogo_datos"));
   datos.hide();
-#endif
 
   // The word-file dialog as the program opens it, on the sample folder.
   QTimer vigia;

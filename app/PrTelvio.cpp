@@ -10,10 +10,8 @@
 
 #include "Texto.h"
 
-#ifdef TELVIO_CON_DIALOGOS
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
-#endif
 
 namespace telvio {
 
@@ -88,11 +86,9 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AlExponerse aviso(PagesDlg, std::move(alMostrarse));
   aviso.vigila();
 
-#ifdef TELVIO_CON_DIALOGOS
   TAboutBox AboutBox;
   TDatosBox DatosBox(PagesDlg.motor());
   PagesDlg.ponDialogos(&AboutBox, &DatosBox);
-#endif
 
   QObject::connect(&PagesDlg, &TPagesDlg::cerrada, &aplicacion, &QCoreApplication::quit,
                    Qt::QueuedConnection);

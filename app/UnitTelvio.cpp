@@ -34,14 +34,10 @@
 #include "Texto.h"
 #include "roundbut.h"
 
-#ifdef TELVIO_CON_DIALOGOS
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
 #include "Recursos.h"
-#endif
-#ifdef TELVIO_CON_CORREO
 #include "CorreoDiferido.h"
-#endif
 
 namespace {
 
@@ -150,13 +146,7 @@ QFrame* bisel(QWidget* padre, const char* nombre, const QRect& lugar, Bisel esti
 }
 
 QPixmap dibujo(const QString& nombre, QSize tamano) {
-#ifdef TELVIO_CON_DIALOGOS
   return telvio::dibujoVentana(nombre, tamano);
-#else
-  (void)nombre;
-  (void)tamano;
-  return {};
-#endif
 }
 
 // A picture of the window, named after its control. It is drawn when it is
@@ -230,19 +220,15 @@ TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
   setFont(fuente(kMsSans, 11));
   setFixedSize(kAnchoCliente, kAltoCliente);
 
-#ifdef TELVIO_CON_DIALOGOS
   telvio::iniciaRecursosVentana();
-#endif
   construye();
   conecta();
 
   telvio::ClienteCorreo* correo = opciones_.correo;
-#ifdef TELVIO_CON_CORREO
   if (!correo) {
     correoPropio_ = std::make_unique<CorreoDiferido>(this);
     correo = correoPropio_.get();
   }
-#endif
   const QString carpeta =
       opciones_.carpetaInicial.isEmpty() ? QDir::currentPath() : opciones_.carpetaInicial;
   motor_ = std::make_unique<telvio::Motor>(*this, correo, QFile::encodeName(carpeta).toStdString());
@@ -660,9 +646,7 @@ void TPagesDlg::EdicionClick() {
 }
 
 void TPagesDlg::AyudaClick() {
-#ifdef TELVIO_CON_DIALOGOS
   if (acerca_) acerca_->muestraDesdeAyuda();
-#endif
 }
 
 void TPagesDlg::CorreoClick() { protege([this] { motor_->CorreoClick(); }); }

@@ -1,14 +1,12 @@
 # Start-up time and memory of Telvio against a bare Qt window (app_arranque).
-if(TARGET telvio_app)
-  add_executable(app_arranque_telvio ${CMAKE_CURRENT_LIST_DIR}/app_arranque_telvio.cpp)
-  target_link_libraries(app_arranque_telvio PRIVATE telvio_app)
-  add_executable(app_arranque_vacio ${CMAKE_CURRENT_LIST_DIR}/app_arranque_vacio.cpp)
-  target_link_libraries(app_arranque_vacio PRIVATE Qt6::Widgets)
-  add_executable(app_arranque ${CMAKE_CURRENT_LIST_DIR}/app_arranque.cpp)
-  target_link_libraries(app_arranque PRIVATE benchmark::benchmark)
-  add_dependencies(app_arranque app_arranque_telvio app_arranque_vacio)
-  target_compile_definitions(app_arranque PRIVATE
-    TELVIO_ARRANQUE="$<TARGET_FILE:app_arranque_telvio>"
-    VACIO_ARRANQUE="$<TARGET_FILE:app_arranque_vacio>"
-    TELVIO_EJEMPLO="${CMAKE_SOURCE_DIR}/ejemplos/palabras1.txt")
-endif()
+add_executable(app_arranque_telvio ${CMAKE_CURRENT_LIST_DIR}/app_arranque_telvio.cpp)
+target_link_libraries(app_arranque_telvio PRIVATE telvio_app)
+add_executable(app_arranque_vacio ${CMAKE_CURRENT_LIST_DIR}/app_arranque_vacio.cpp)
+target_link_libraries(app_arranque_vacio PRIVATE Qt6::Widgets)
+add_executable(app_arranque ${CMAKE_CURRENT_LIST_DIR}/app_arranque.cpp)
+target_link_libraries(app_arranque PRIVATE benchmark::benchmark)
+add_dependencies(app_arranque app_arranque_telvio app_arranque_vacio)
+target_compile_definitions(app_arranque PRIVATE
+  TELVIO_ARRANQUE="$<TARGET_FILE:app_arranque_telvio>"
+  VACIO_ARRANQUE="$<TARGET_FILE:app_arranque_vacio>"
+  TELVIO_EJEMPLO="${CMAKE_SOURCE_DIR}/ejemplos/palabras1.txt")

@@ -1,5 +1,3 @@
 # Sending one results mail to a loopback SMTPS server, against the curl tool.
-if(TARGET telvio_mail AND TARGET telvio_mail_prueba)
-  add_executable(mail_envio ${CMAKE_CURRENT_LIST_DIR}/mail_envio.cpp)
-  target_link_libraries(mail_envio PRIVATE telvio_mail telvio_mail_prueba benchmark::benchmark)
-endif()
+add_executable(mail_envio ${CMAKE_CURRENT_LIST_DIR}/mail_envio.cpp)
+target_link_libraries(mail_envio PRIVATE telvio_mail telvio_mail_prueba benchmark::benchmark)

@@ -33,9 +33,7 @@
 #include <memory>
 
 #include "CampoRespuesta.h"
-#ifdef TELVIO_CON_CORREO
 #include "CorreoDiferido.h"
-#endif
 #include "JCheck.h"
 #include "JLSelPanel.h"
 #include "LCDControl.h"
@@ -43,10 +41,8 @@
 #include "Texto.h"
 #include "UnitTelvio.h"
 
-#ifdef TELVIO_CON_DIALOGOS
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
-#endif
 
 namespace {
 
@@ -430,7 +426,6 @@ TEST_F(VentanaTest, TheHelpPageShowsSixLinesAboveTheLesson) {
 TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
   ficheros = {fixture("ejemplo.txt")};
   abre();
-#ifdef TELVIO_CON_DIALOGOS
   TDatosBox datos(v->motor());
   TAboutBox acerca(nullptr, {}, [] { return std::optional<telvio::EstadoMemoria>(); });
   v->ponDialogos(&acerca, &datos);
@@ -439,7 +434,6 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
   EXPECT_TRUE(acerca.isVisible());
   EXPECT_EQ(acerca.Label1->text(), QStringLiteral("Telvio"));
   acerca.hide();
-#endif
 
   // Not every word corrected: the warning, nothing sent.
   pulsa("Correo");
@@ -455,7 +449,6 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
     pulsa("Corregir");
   }
 
-#ifdef TELVIO_CON_DIALOGOS
   // The name through the pupil-data dialog.
   pulsa("Edicion");
   ASSERT_TRUE(datos.isVisible());
@@ -463,9 +456,6 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
   QTest::keyClicks(datos.curso, QStringLiteral("2B"));
   QTest::mouseClick(datos.BitBtn1, Qt::LeftButton);
   EXPECT_FALSE(datos.isVisible());
-#else
-  v->motor().BitBtn1Click("Ana Ruiz", "2B");
-#endif
 
   pulsa("Correo");
   EXPECT_EQ(correo.pasos, (std::vector<std::string>{"conecta", "envia", "desconecta"}));
@@ -683,7 +673,6 @@ TEST(TextosEspanoles, TheToolkitsOwnTextsAreSpanish) {
 
 }  // namespace
 
-#ifdef TELVIO_CON_CORREO
 // The program's own mail client comes from its module at the first sending:
 // with no settings at all the loaded client itself refuses, naming the key.
 TEST(CorreoDiferido, LoadsTheMailModuleOnFirstUse) {
@@ -701,4 +690,3 @@ TEST(CorreoDiferido, LoadsTheMailModuleOnFirstUse) {
   }
   correo.desconecta();
 }
-#endif
