@@ -29,6 +29,10 @@ constexpr int kBajadaTextoResalte = 2;  // hovered text: one pixel higher
 constexpr int kMargenResalte = 2;     // the inverted band is inset by this on every side
 constexpr int kXIconoFondo = 2;       // icons drawn into the background
 constexpr int kXIconoResalte = 1;     // icon of the hovered row, drawn on the panel
+// The icon strip holds one bullet per possible row: row i shows bullet i in a
+// cell of a fourteenth of the strip, however many rows there are (a strip
+// split by the row count would put several bullets over a short list's words).
+constexpr int kCeldasTira = 14;
 
 QImage comoRgb32(const QImage& imagen)
 {
@@ -242,7 +246,7 @@ void TSelPanel::ajustaAltura()
 // strip stay white, that is transparent.
 QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 {
-    const int anchoCelda = m_icoBMP.width() / m_rowCount;
+    const int anchoCelda = m_icoBMP.width() / kCeldasTira;
     const int altoIcono = m_icoBMP.height();
     if (m_celda.size() != QSize(anchoCelda, altoIcono))
         m_celda = QImage(anchoCelda, altoIcono, QImage::Format_RGB32);
@@ -258,7 +262,7 @@ QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 // and strip draws the same pixels over themselves.
 void TSelPanel::pintaIconosEnFondo(int altoFila)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
         return;
     Lienzo fondo(m_bitmap);
     for (int i = 0; i < m_rowCount; ++i)
@@ -350,7 +354,7 @@ void TSelPanel::pintaResalte(int altoFila)
 
 void TSelPanel::pintaIconoResaltado(int filaResaltada)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
         return;
     DrawTransparent(m_lienzo, qint16(kXIconoResalte), qint16(m_hoverTop),
                     celdaIcono(filaResaltada, 0), kBlanco);

@@ -48,7 +48,7 @@ public:
     // Background picture; the icons are drawn into it. Writing copies, no repaint.
     const QImage& Bitmap() const { return m_bitmap; }
     void setBitmap(const QImage& imagen);
-    // Icon strip: as many equal cells side by side as there are rows. Writing copies, no repaint.
+    // Icon strip: 14 equal cells side by side, one per row. Writing copies, no repaint.
     const QImage& IcoBMP() const { return m_icoBMP; }
     void setIcoBMP(const QImage& imagen);
 

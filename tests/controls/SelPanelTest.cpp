@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -212,27 +213,34 @@ TEST_F(PanelTest, IconsOfRowZeroAndRowFiveLandWhereTheRowTopsSay)
     EXPECT_EQ(px(13, 21), inversa(colorCelda(0)));
 }
 
-TEST_F(PanelTest, TheStripIsSplitIntoAsManyCellsAsThereAreRows)
+// One bullet per row at the row's start, whatever the number of rows: the
+// strip is always cut into fourteen cells and row i shows cell i (a strip cut
+// by the row count would spread several bullets over a short list's words).
+TEST_F(PanelTest, EveryRowShowsOneFourteenthOfTheStripWhateverTheRowCount)
 {
-    // A strip of 350 columns, each of its own colour, over 10 empty rows: cells of 35.
     auto colorColumna = [](int x) { return qRgb(x & 0xff, 40 + (x >> 8) * 100, 7); };
     QImage tira(350, 28, QImage::Format_RGB32);
     for (int x = 0; x < 350; ++x)
         for (int y = 0; y < 28; ++y)
             tira.setPixel(x, y, colorColumna(x));
-    panel->setIcoBMP(tira);
-    panel->setStringListValues(QStringList(10, QString()));
-    mueve(5);  // row 0 highlighted; rows 1 to 9 show their icons as drawn into the background
-    panel->Invalidate();
-    ASSERT_EQ(panel->height(), 320);
-    for (int i = 1; i < 10; ++i) {
-        SCOPED_TRACE(i);
-        const int y = i * kAltoFila + 10;
-        for (int dx : {0, 17, 33})
-            EXPECT_EQ(px(2 + dx, y), colorColumna(1 + 35 * i + dx));
+    for (int filas : {6, 10, 14}) {
+        SCOPED_TRACE(filas);
+        panel->setBitmap(fondoLiso());
+        panel->setIcoBMP(tira);
+        panel->setStringListValues(QStringList(filas, QString()));
+        mueve(5);  // row 0 highlighted; the other rows show their icons as drawn into the background
+        panel->Invalidate();
+        ASSERT_EQ(panel->height(), filas * kAltoFila);
+        for (int i = 1; i < filas; ++i) {
+            SCOPED_TRACE(i);
+            const int y = i * kAltoFila + 10;
+            for (int dx : {0, 12, 23})
+                EXPECT_EQ(px(2 + dx, y), colorColumna(1 + 25 * i + dx));
+            EXPECT_EQ(px(2 + 25, y), kFondo);  // the cell ends there
+        }
     }
     // The last cell's source reaches one column past the strip: that column adds nothing.
-    EXPECT_EQ(px(2 + 34, 9 * kAltoFila + 10), kFondo);
+    EXPECT_EQ(px(2 + 24, 13 * kAltoFila + 10), kFondo);
 }
 
 struct CasoBisel {
@@ -480,6 +488,57 @@ TEST(PanelImagenes, BackgroundIsTheBlueGradientAndTheStripHoldsFourteenBulletsOn
         EXPECT_EQ(tira.pixel(centro - 8, 14), kBlanco);
         EXPECT_EQ(tira.pixel(centro + 8, 14), kBlanco);
         EXPECT_EQ(tira.pixel(centro, 2), kBlanco);
+    }
+}
+
+// The bullets have crisp edges: the strip holds white and the bullets' own
+// colours only, and the background holds its gradient (one colour per row)
+// and the same colours. A blended edge pixel would be copied as part of the
+// icon and leave a pale fringe on the gradient.
+TEST(PanelImagenes, BulletsAreWholePixelsWithoutBlendedEdges)
+{
+    const QSet<QRgb> vinetas{qRgb(0x1c, 0x4f, 0xc4), qRgb(0x3a, 0x78, 0xe8), qRgb(0xff, 0xd2, 0x1e)};
+    const QImage tira = iconosPanelPalabras();
+    int enVinetas = 0;
+    for (int y = 0; y < tira.height(); ++y)
+        for (int x = 0; x < tira.width(); ++x) {
+            const QRgb p = tira.pixel(x, y);
+            ASSERT_TRUE(p == kBlanco || vinetas.contains(p)) << "strip pixel " << x << "," << y;
+            enVinetas += p != kBlanco;
+        }
+    EXPECT_GT(enVinetas, 14 * 100);
+
+    const QImage fondo = fondoPanelPalabras();
+    for (int y = 0; y < fondo.height(); ++y) {
+        const QRgb degradado = fondo.pixel(fondo.width() - 1, y);
+        for (int x = 0; x < 40; ++x) {
+            const QRgb p = fondo.pixel(x, y);
+            ASSERT_TRUE(p == degradado || vinetas.contains(p)) << "background pixel " << x << "," << y;
+        }
+    }
+}
+
+// The background's own bullets lie exactly where the panel draws each row's
+// icon over them, so drawing the icons changes no pixel of it; and the hovered
+// row's icon covers its inverted copy, leaving no inverted bullet pixel.
+TEST_F(PanelTest, TheBackgroundsBulletsLieUnderTheIcons)
+{
+    const QImage original = fondoPanelPalabras();
+    panel->setBitmap(original);
+    panel->setIcoBMP(iconosPanelPalabras());
+    panel->Invalidate();
+    EXPECT_EQ(panel->Bitmap(), original);
+
+    const QSet<QRgb> invertidas{inversa(qRgb(0x1c, 0x4f, 0xc4)), inversa(qRgb(0x3a, 0x78, 0xe8)),
+                                inversa(qRgb(0xff, 0xd2, 0x1e))};
+    for (int fila : {1, 5, 13}) {
+        SCOPED_TRACE(fila);
+        mueve(fila * kAltoFila + 16);
+        ASSERT_EQ(panel->HoverTop(), fila * kAltoFila);
+        const QRect icono = cajaDe(panel->imagen(), QRect(0, fila * kAltoFila, 28, kAltoFila),
+                                   [&](QRgb p) { return invertidas.contains(p); });
+        EXPECT_TRUE(icono.isEmpty()) << "inverted bullet pixels at " << icono.x() << "," << icono.y()
+                                     << " " << icono.width() << "x" << icono.height();
     }
 }
 
