@@ -1,6 +1,7 @@
 #include "PrTelvio.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -76,6 +77,11 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   instalaTextosEspanoles(aplicacion);
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
+
+  // `telvio FICHERO`: the file named answers the first file dialog.
+  const QStringList argumentos = QCoreApplication::arguments();
+  if (argumentos.size() > 1 && arranque.opciones.ficheroInicial.isEmpty())
+    arranque.opciones.ficheroInicial = QFileInfo(argumentos.at(1)).absoluteFilePath();
 
   // Creating the main window resets the exercise and asks for the word file;
   // a chosen file shows the window at once.

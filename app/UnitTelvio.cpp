@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "CampoRespuesta.h"
 #include "JCheck.h"
@@ -859,7 +860,9 @@ std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInic
   const QString carpeta = QFile::decodeName(QByteArray::fromStdString(carpetaInicial));
   const Filtro f = leeFiltro(aQt(filtro));
   std::optional<QString> elegido;
-  if (opciones_.pideFichero) {
+  if (!opciones_.ficheroInicial.isEmpty()) {
+    elegido = std::exchange(opciones_.ficheroInicial, QString());
+  } else if (opciones_.pideFichero) {
     elegido = opciones_.pideFichero(carpeta, f.descripcion);
   } else {
     elegido = dialogoFichero(isVisible() ? this : nullptr, carpeta, f.descripcion, f.patrones);

@@ -69,7 +69,7 @@ void compruebaAviso(const Aviso& a) {
   exige(a.palabra >= 0 && a.palabra <= kMaxPalabras, "an event names word 0..14");
   exige(a.texto.size() <= kLargoLinea, "an event's text is at most one line");
   const bool conCategoria = a.suceso == Suceso::ValorCortado || a.suceso == Suceso::ValorRepetido ||
-                            a.suceso == Suceso::ValorEsCategoria;
+                            a.suceso == Suceso::ValorEsCategoria || a.suceso == Suceso::ValorLeido;
   if (conCategoria) exige(a.categoria >= 1, "a stored value has a category 1..7");
   if (a.suceso == Suceso::ClaveFueraDeRango) exige(a.categoria == 0, "no category for a key outside 1..7");
 }
