@@ -2,8 +2,11 @@
 // The mail client as the exercise sees it: connect, send, disconnect, each
 // either done or failing with an ErrorCorreo that carries the text to show.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "Ejercicio.h"
 
 namespace telvio {
 
@@ -18,6 +21,11 @@ struct MensajeCorreo {
   std::string asunto;
   // Windows-1252 body: name, ", ", group, two blanks, the results line and CR LF.
   std::string cuerpo;
+  // The exercise as it stood when the pupil pressed the button, and the name
+  // without folder of the word file (Windows-1252): the client may send every
+  // answer along with the body. Absent: the body is all there is to send.
+  std::optional<Ejercicio> estado = std::nullopt;
+  std::string fichero = {};
 };
 
 // Receives the client's status lines (Windows-1252), on the thread that runs the

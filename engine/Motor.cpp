@@ -324,7 +324,8 @@ void Motor::CorreoClick() {
   }
   VerEstadisticaClick();
   const MensajeCorreo m{textos::kAsunto,
-                        e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto("Memo1")};
+                        e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto("Memo1"), e_,
+                        nombreFichero_};
   if (!correo_) {
     v_.error("No hay ning\xFAn cliente de correo disponible.");
     return;

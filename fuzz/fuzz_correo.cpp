@@ -1,8 +1,10 @@
 // The results mail as composed for the server, from any pupil name and group
-// (Windows-1252, as the pupil-data dialog stores them) and from any body bytes.
+// (Windows-1252, as the pupil-data dialog stores them) and from any body bytes,
+// with and without the answers' attachment built from any exercise state.
 // The message must be something every SMTP server takes as it is: 7-bit text,
 // CR LF line ends only, no line over 998 bytes, no body line that is a lone
-// dot; and the receiver must get back exactly the subject and body we sent.
+// dot; and the receiver must get back exactly the subject, body and
+// attachment we sent, and from the attachment every answer of the state.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "ComposicionCorreo.h"
+#include "CorreoMime.h"
 #include "Motor.h"
+#include "ResultadosCsv.h"
 #include "Propiedades.h"
 #include "Texto.h"
 
@@ -121,8 +125,7 @@ std::optional<std::string> decodificaAsunto(const std::vector<std::string_view>&
   return r;
 }
 
-void compruebaMensaje(const DatosMensaje& d) {
-  const std::string m = componeMensaje(d);
+void compruebaLineas(const std::string& m) {
   for (std::size_t i = 0; i < m.size(); ++i) {
     const auto c = static_cast<unsigned char>(m[i]);
     exige(c != 0 && c < 0x80, "the message is 7-bit text without NUL");
@@ -136,9 +139,17 @@ void compruebaMensaje(const DatosMensaje& d) {
     if (todas[i].empty() && separacion == todas.size()) separacion = i;
   }
   exige(separacion < todas.size(), "headers and body are separated by an empty line");
+  for (std::size_t i = separacion; i < todas.size(); ++i) exige(todas[i] != ".", "no body line is a lone dot");
+}
+
+void compruebaMensaje(const DatosMensaje& d) {
+  const std::string m = componeMensaje(d);
+  compruebaLineas(m);
+  const auto todas = lineas(m);
+  std::size_t separacion = 0;
+  while (!todas[separacion].empty()) ++separacion;
   const std::vector<std::string_view> cabeceras(todas.begin(), todas.begin() + separacion);
   const std::vector<std::string_view> cuerpo(todas.begin() + separacion + 1, todas.end());
-  for (std::string_view l : cuerpo) exige(l != ".", "no body line is a lone dot");
 
   const auto asunto = decodificaAsunto(cabeceras);
   exige(asunto.has_value(), "the subject can be decoded");
@@ -147,6 +158,42 @@ void compruebaMensaje(const DatosMensaje& d) {
   exige(texto.has_value(), "the body is valid quoted-printable");
   // An empty body still ends the message with CR LF.
   exige(*texto == d.cuerpo || (d.cuerpo.empty() && *texto == "\r\n"), "the body decodes to what was sent");
+}
+
+// The multipart message: the report's own reader gets back the body, the
+// attachment byte for byte, and from it every answer of the state.
+void compruebaConAdjunto(DatosMensaje d, const Ejercicio& e, const std::string& fichero) {
+  const std::string csv = csvResultados(e, fichero, "2026-12-15 10:31:05");
+  d.adjuntos = {{nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8", csv}};
+  const std::string m = componeMensaje(d);
+  compruebaLineas(m);
+  CorreoMime leido;
+  std::string error;
+  exige(leeCorreoMime(m, leido, error), "the multipart message can be read back");
+  exige(leido.asunto == d.asunto, "the subject reads back");
+  exige(leido.partes.size() == 2, "two parts");
+  exige(leido.partes[0].datos == d.cuerpo, "the text part reads back");
+  exige(leido.partes[1].datos == csv, "the attachment reads back");
+  exige(leido.partes[1].nombre == d.adjuntos[0].nombre, "the attachment keeps its name");
+
+  std::vector<std::vector<std::string>> filas;
+  exige(leeCsv(csv, filas), "the attachment is well-formed CSV");
+  std::size_t f = 1;
+  for (int w = 1; w <= e.NumPalabras; ++w) {
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      if (e.Soluciones[k][w].empty()) continue;
+      exige(f < filas.size() && filas[f].size() == kColumnasCsv.size(), "one full row per answer");
+      const auto& fila = filas[f++];
+      exige(fila[0] == cp1252AUtf8(e.NombreAlumno) && fila[1] == cp1252AUtf8(e.CursoAlumno) &&
+                fila[2] == cp1252AUtf8(fichero) && fila[4] == cp1252AUtf8(e.Palabras[w]) &&
+                fila[6] == cp1252AUtf8(e.Soluciones[k][w]) &&
+                fila[7] == cp1252AUtf8(e.Respuestas[k][w]),
+            "every field reads back");
+      exige(fila[8] == (mismaRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]) ? kAciertoSi : kAciertoNo),
+            "the hit is the correction's");
+    }
+  }
+  exige(f == filas.size(), "no row beyond the answers");
 }
 
 DatosMensaje datosFijos() {
@@ -166,6 +213,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   const std::string alumno = recorta(entrada.ConsumeRandomLengthString(200), kLargoLinea);
   const std::string curso = recorta(entrada.ConsumeRandomLengthString(200), kLargoLinea);
   const std::string fichero = entrada.ConsumeRandomLengthString(300);
+  Ejercicio e;
+  e.NombreAlumno = alumno;
+  e.CursoAlumno = curso;
+  e.NumPalabras = entrada.ConsumeIntegralInRange(0, Ejercicio::MaxPalabras);
+  for (int w = 1; w <= e.NumPalabras; ++w) {
+    e.Palabras[w] = recorta(entrada.ConsumeRandomLengthString(100), kLargoLinea);
+    const auto categorias = entrada.ConsumeIntegral<std::uint8_t>();
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      if (!(categorias & (1u << (k - 1)))) continue;
+      e.Soluciones[k][w] = recorta(entrada.ConsumeRandomLengthString(80), kLargoRespuesta);
+      e.Respuestas[k][w] = recorta(entrada.ConsumeRandomLengthString(80), kLargoRespuesta);
+    }
+  }
   const std::string asuntoLibre = entrada.ConsumeRandomLengthString(400);
   const std::string cuerpoLibre = entrada.ConsumeRemainingBytesAsString();
 
@@ -174,6 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   d.asunto = cp1252AUtf8(std::string(textos::kAsunto) + "15/12/2026 04:31:00");
   d.cuerpo = cp1252AUtf8(alumno + ", " + curso + "  " + Motor::lineaResumen(fichero, 100, 0) + "\r\n");
   compruebaMensaje(d);
+  compruebaConAdjunto(d, e, fichero);
 
   // Any bytes at all, valid UTF-8 or not, in the subject and the body.
   d.asunto = asuntoLibre;

@@ -186,6 +186,13 @@ AjustesCorreo leeAjustesCorreo() {
     a.ficheroCa = QFile::encodeName(ca).toStdString();
   }
 
+  const QString detalle = l.opcional("Detalle").trimmed().toLower();
+  if (detalle == "no") {
+    a.detalle = false;
+  } else if (!detalle.isEmpty() && detalle != QString("sí") && detalle != "si") {
+    fallaValor("Detalle", QString("(%1) no es «sí» ni «no»").arg(detalle));
+  }
+
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
   return a;

@@ -22,6 +22,7 @@ struct AjustesCorreo {
   std::string ficheroCa;                   // CaFile; empty: the system's store
   int msConexion = 20000;                  // ConnectTimeout
   int msTotal = 60000;                     // Timeout
+  bool detalle = true;                     // Detalle: every answer attached as CSV
 };
 
 // The settings files in the order they are searched, the pupil's own first.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ComposicionCorreo.h"
+#include "ResultadosCsv.h"
 #include "Texto.h"
 
 namespace telvio {
@@ -315,6 +316,12 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   d.cuerpo = cp1252AUtf8(mensaje.cuerpo);
   d.fecha = fechaCorreo(static_cast<std::time_t>(ahora.toSecsSinceEpoch()));
   d.idMensaje = nuevoIdMensaje(t->ajustes.remitente.substr(t->ajustes.remitente.rfind('@') + 1));
+  if (t->ajustes.detalle && mensaje.estado) {
+    const std::string fecha = ahora.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
+                          "text/csv; charset=UTF-8",
+                          csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
+  }
   mensaje_ = componeMensaje(d);
   t->datos = mensaje_;
 

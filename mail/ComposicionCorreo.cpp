@@ -103,6 +103,16 @@ std::string base64(std::string_view datos) {
   return salida;
 }
 
+std::string base64EnLineas(std::string_view datos) {
+  constexpr std::size_t kBytesPorLinea = kLargoLineaQP / 4 * 3;
+  std::string salida;
+  for (std::size_t i = 0; i < datos.size(); i += kBytesPorLinea) {
+    salida += base64(datos.substr(i, kBytesPorLinea));
+    salida += kCrLf;
+  }
+  return salida;
+}
+
 bool tieneSaltoLinea(std::string_view texto) {
   return texto.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -218,6 +228,26 @@ std::string nuevoIdMensaje(std::string_view dominio) {
   return id;
 }
 
+namespace {
+
+bool esNombreAdjunto(std::string_view n) {
+  if (n.empty() || n.size() > 160) return false;
+  for (char ch : n) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!valido) return false;
+  }
+  return true;
+}
+
+bool esTipo(std::string_view t) {
+  return !t.empty() && t.size() <= 200 && esAsciiImprimible(t) &&
+         t.find_first_of("\"\\") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string componeMensaje(const DatosMensaje& datos) {
   if (!esDireccionSimple(datos.remitente) || datos.destinatarios.empty()) {
     throw std::invalid_argument("componeMensaje: remitente o destinatarios no validos");
@@ -249,11 +279,40 @@ std::string componeMensaje(const DatosMensaje& datos) {
   cabecera("To", para);
   cabecera("Subject", codificaCabecera(datos.asunto, std::string_view("Subject: ").size()));
   cabecera("MIME-Version", "1.0");
-  cabecera("Content-Type", "text/plain; charset=UTF-8");
-  cabecera("Content-Transfer-Encoding", "quoted-printable");
+  // The text part is the same whether it stands alone or comes first.
+  auto parteTexto = [&] {
+    cabecera("Content-Type", "text/plain; charset=UTF-8");
+    cabecera("Content-Transfer-Encoding", "quoted-printable");
+    m += kCrLf;
+    m += codificaQP(datos.cuerpo);
+    if (!m.ends_with(kCrLf)) m += kCrLf;
+  };
+  if (datos.adjuntos.empty()) {
+    parteTexto();
+    return m;
+  }
+  for (const Adjunto& a : datos.adjuntos) {
+    if (!esNombreAdjunto(a.nombre) || !esTipo(a.tipo)) {
+      throw std::invalid_argument("componeMensaje: adjunto no valido");
+    }
+  }
+  const std::string frontera = std::string("--") + kFrontera;
+  cabecera("Content-Type", std::string("multipart/mixed; boundary=\"") + kFrontera + "\"");
   m += kCrLf;
-  m += codificaQP(datos.cuerpo);
-  if (!m.ends_with(kCrLf)) m += kCrLf;
+  m += "This is a multipart message in MIME format.\r\n";
+  // The CR LF before a delimiter belongs to the delimiter, so each part is
+  // followed by one more: the text part keeps its own final line break.
+  m += frontera + "\r\n";
+  parteTexto();
+  for (const Adjunto& a : datos.adjuntos) {
+    m += "\r\n" + frontera + "\r\n";
+    cabecera("Content-Type", a.tipo + ";\r\n name=\"" + a.nombre + "\"");
+    cabecera("Content-Disposition", "attachment;\r\n filename=\"" + a.nombre + "\"");
+    cabecera("Content-Transfer-Encoding", "base64");
+    m += kCrLf;
+    m += base64EnLineas(a.datos);
+  }
+  m += "\r\n" + frontera + "--\r\n";
   return m;
 }
 

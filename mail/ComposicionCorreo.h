@@ -1,7 +1,9 @@
 #pragma once
 // The results mail as text: an RFC 5322 / MIME plain-text message in UTF-8,
-// quoted-printable, with CR LF line ends and no line over 998 bytes. Pure
-// functions, no I/O, so they can be tested and fuzzed on their own.
+// quoted-printable, with CR LF line ends and no line over 998 bytes; with
+// attachments, a multipart/mixed message whose first part is that same text
+// and whose further parts are the attachments in base64. Pure functions, no
+// I/O, so they can be tested and fuzzed on their own.
 
 #include <ctime>
 #include <string>
@@ -10,6 +12,16 @@
 
 namespace telvio {
 
+struct Adjunto {
+  std::string nombre;  // file name: letters, digits, '.', '-', '_' only
+  std::string tipo;    // media type with its parameters, e.g. "text/csv; charset=UTF-8"
+  std::string datos;   // any bytes
+};
+
+// The boundary between the parts of a multipart message. No quoted-printable
+// or base64 text can hold "=_", so no part can ever contain it.
+inline constexpr const char* kFrontera = "=_telvio_resultados";
+
 struct DatosMensaje {
   std::string remitente;                   // a plain address (esDireccionSimple)
   std::vector<std::string> destinatarios;  // plain addresses, at least one
@@ -17,11 +29,14 @@ struct DatosMensaje {
   std::string cuerpo;                      // UTF-8, any bytes; CR LF pairs are its line breaks
   std::string fecha;                       // the Date header's value (fechaCorreo)
   std::string idMensaje;                   // the Message-ID header's value, with <>
+  std::vector<Adjunto> adjuntos;           // none: the plain one-part message
 };
 
 // The whole message, headers and body, ready for the DATA command. Throws
 // std::invalid_argument when an address is not plain or the date or id is not
-// printable ASCII: those come from checked settings and from this file.
+// printable ASCII: those come from checked settings and from this file, or
+// when an attachment's name or type is not plain ASCII (letters, digits and
+// ".-_" for the name; no quotes or line breaks in the type).
 std::string componeMensaje(const DatosMensaje& datos);
 
 // Quoted-printable (RFC 2045) with lines of at most 76 characters. Only CR LF
@@ -45,6 +60,8 @@ std::string nuevoIdMensaje(std::string_view dominio);
 bool esDireccionSimple(std::string_view direccion);
 // Standard base64 (RFC 4648) with padding, on one line.
 std::string base64(std::string_view datos);
+// The same in lines of 76 characters, each ending in CR LF (RFC 2045).
+std::string base64EnLineas(std::string_view datos);
 
 // True when the text holds a CR or LF anywhere.
 bool tieneSaltoLinea(std::string_view texto);

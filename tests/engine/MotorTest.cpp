@@ -537,6 +537,13 @@ TEST_F(MotorTest, CorreoEnviaUnaVezPorFichero) {
   ASSERT_EQ(correo.enviados.size(), 1u);
   EXPECT_EQ(correo.enviados[0].asunto, "Ejercicios de morfemas ");
   EXPECT_EQ(correo.enviados[0].cuerpo, "Ana P\xE9rez,   ejemplo.txt = Aciertos: 0% Fallos:100%\r\n");
+  // The client also gets the exercise as it stood, for the answers' attachment.
+  ASSERT_TRUE(correo.enviados[0].estado.has_value());
+  EXPECT_EQ(correo.enviados[0].fichero, "ejemplo.txt");
+  EXPECT_EQ(correo.enviados[0].estado->NombreAlumno, "Ana P\xE9rez");
+  EXPECT_EQ(correo.enviados[0].estado->NumPalabras, e().NumPalabras);
+  EXPECT_EQ(correo.enviados[0].estado->Soluciones, e().Soluciones);
+  EXPECT_EQ(correo.enviados[0].estado->Respuestas, e().Respuestas);
   EXPECT_TRUE(e().ResultadosEnviados);
   ASSERT_EQ(v.mensajes.size(), 1u);
   EXPECT_EQ(v.mensajes[0].titulo, "Mensaje de correo:");

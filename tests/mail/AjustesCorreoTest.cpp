@@ -45,6 +45,19 @@ TEST(AjustesCorreo, ReadsEveryKeyOfTheUsersFile) {
   EXPECT_EQ(a.ficheroCa, "");
   EXPECT_EQ(a.msConexion, 2500);
   EXPECT_EQ(a.msTotal, 30000);
+  EXPECT_TRUE(a.detalle) << "the answers go along unless the school says no";
+}
+
+TEST(AjustesCorreo, DetalleTurnsTheAttachmentOff) {
+  const std::pair<const char*, bool> casos[] = {
+      {"Detalle=no\n", false}, {"Detalle=No\n", false}, {"Detalle=sí\n", true},
+      {"Detalle=si\n", true},  {"Detalle=\n", true}};
+  for (const auto& [linea, detalle] : casos) {
+    SCOPED_TRACE(linea);
+    CarpetasAjustes c;
+    c.escribeUsuario(QByteArray(kCompleto) + linea);
+    EXPECT_EQ(leeAjustesCorreo().detalle, detalle);
+  }
 }
 
 TEST(AjustesCorreo, SchoolFileFillsWhatThePupilsLeavesOutAndDefaultsApply) {
@@ -141,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", "ajuste Timeout (0)"},
         CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n",
                  "ajuste CaFile (/no/existe/ca.pem) no es un archivo"},
+        CasoMalo{"DetalleNeitherYesNorNo", "", "Detalle=quizá\n", "ajuste Detalle (quizá)"},
         CasoMalo{"PasswordWithUnquotedComma", "Password", "Password=s3creta,otra\n",
                  "ajuste Password del archivo"}),
     [](const auto& info) { return std::string(info.param.nombre); });

@@ -9,13 +9,17 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QFile>
 #include <QWidget>
 #include <thread>
 
 #include "AjustesPrueba.h"
 #include "ComposicionCorreo.h"
+#include "CorreoMime.h"
 #include "CorreoQt.h"
+#include "ResultadosCsv.h"
 #include "ServidorPrueba.h"
 #include "Motor.h"
 #include "Texto.h"
@@ -45,6 +49,23 @@ struct Puesto {
     motor.BitBtn1Click(kAlumno, kCurso);
   }
 
+  // A two-word file, both words answered and corrected: one hit, one miss.
+  void analizaDosPalabras() {
+    QFile f(carpeta.filePath("prueba.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ni\xF1" "as\nLEXEMA: ni\xF1\nG\xC9NERO: a\n*\ndeshacer\nPREFIJO: des\nLEXEMA: hac\n*\n");
+    f.close();
+    motor.cargaFichero(f.fileName().toStdString());
+    Ejercicio& e = motor.estado();
+    ASSERT_EQ(e.NumPalabras, 2);
+    e.Respuestas[1][1] = "ni\xF1";
+    e.Respuestas[6][1] = "o";
+    e.Respuestas[2][2] = "des";
+    e.Respuestas[1][2] = "hac";
+    motor.corrigePalabra(1);
+    motor.corrigePalabra(2);
+  }
+
   bool enviado() const { return motor.estado().ResultadosEnviados; }
   std::string ultimoError() const {
     return ventana.errores.empty() ? "<sin error>" : cp1252AUtf8(ventana.errores.back());
@@ -55,6 +76,7 @@ struct Puesto {
     return lineas;
   }
 
+  QTemporaryDir carpeta;
   QWidget ventanaQt;
   VentanaMinima ventana;
   CorreoQt correo;
@@ -122,6 +144,7 @@ ServidorSmtp* EnvioTest::servidor_ = nullptr;
 TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   const Registro antes = servidor_->registro();
   Puesto p([&] { return ajustes(servidor_->puerto()); });
+  p.analizaDosPalabras();
 
   const QDateTime empieza = QDateTime::currentDateTime();
   p.motor.CorreoClick();
@@ -156,12 +179,29 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   };
   EXPECT_TRUE(asunto == conHora(empieza) || asunto == conHora(acaba)) << asunto;
   EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
-  EXPECT_TRUE(cab.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
-  EXPECT_TRUE(cab.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+  EXPECT_TRUE(cab.contains("\r\nContent-Type: multipart/mixed; boundary=\"=_telvio_resultados\"\r\n"));
   const std::string cuerpo =
       std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
-  EXPECT_NE(cuerpo.find("  = Aciertos: 0% Fallos:0%\r\n"), std::string::npos) << cuerpo;
-  EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(cuerpo));
+  EXPECT_NE(cuerpo.find("  prueba.txt = Aciertos: 75% Fallos:25%\r\n"), std::string::npos) << cuerpo;
+
+  // The text part, then the pupil's answers as the attachment.
+  CorreoMime leido;
+  std::string error;
+  ASSERT_TRUE(leeCorreoMime(datos.toStdString(), leido, error)) << error;
+  ASSERT_EQ(leido.partes.size(), 2u);
+  EXPECT_EQ(leido.partes[0].tipo, "text/plain");
+  EXPECT_EQ(leido.partes[0].datos, cp1252AUtf8(cuerpo));
+  EXPECT_EQ(leido.partes[1].tipo, "text/csv");
+  EXPECT_EQ(leido.partes[1].nombre, "resultados-prueba-Maria_Pena.csv");
+  std::vector<std::vector<std::string>> filas;
+  ASSERT_TRUE(leeCsv(leido.partes[1].datos, filas));
+  ASSERT_EQ(filas.size(), 5u) << leido.partes[1].datos;
+  const QDateTime fecha = QDateTime::fromString(QString::fromStdString(filas[1][3]), "yyyy-MM-dd HH:mm:ss");
+  EXPECT_LE(empieza.toSecsSinceEpoch() - 1, fecha.toSecsSinceEpoch()) << filas[1][3];
+  EXPECT_GE(acaba.toSecsSinceEpoch(), fecha.toSecsSinceEpoch()) << filas[1][3];
+  EXPECT_EQ(leido.partes[1].datos, csvResultados(p.motor.estado(), "prueba.txt", filas[1][3]));
+  EXPECT_EQ(filas[2], (std::vector<std::string>{"María Peña", "6ºB", "prueba.txt", filas[1][3],
+                                                "niñas", "GÉNERO", "a", "o", "no"}));
 
   // The trace: the server's lines in order, the TLS steps, all on the GUI thread.
   const auto memo2 = p.memo("Memo2");
@@ -182,6 +222,24 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   p.motor.CorreoClick();
   EXPECT_EQ(servidor_->registro().mensajes.size(), despues.mensajes.size());
   EXPECT_EQ(p.ventana.mensajes.size(), 1u);
+}
+
+// A school that wants the plain one-part message says so in its settings.
+TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
+  AjustesCorreo a = ajustes(servidor_->puerto());
+  a.detalle = false;
+  Puesto p([&] { return a; });
+  p.analizaDosPalabras();
+  p.motor.CorreoClick();
+  ASSERT_TRUE(p.enviado()) << p.ultimoError();
+  const QByteArray datos = servidor_->registro().mensajes.back().datos;
+  const qsizetype fin = datos.indexOf("\r\n\r\n");
+  const QByteArray cab = datos.left(fin + 2);
+  EXPECT_TRUE(cab.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
+  EXPECT_TRUE(cab.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+  EXPECT_FALSE(datos.contains("multipart")) << datos.toStdString();
+  const std::string cuerpo = std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(cuerpo));
 }
 
 enum class Servidor { Normal, OtroNombre, RechazaRcpt, CortaData, Mudo, Ninguno };

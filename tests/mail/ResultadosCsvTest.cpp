@@ -1,0 +1,191 @@
+// The answers' attachment: which rows, how fields are written, and that the
+// report's reader gets every field back exactly.
+#include "ResultadosCsv.h"
+
+#include <gtest/gtest.h>
+
+#include "ComposicionCorreo.h"
+#include "CorreoMime.h"
+#include "Texto.h"
+
+namespace telvio {
+namespace {
+
+// Two words; the second word's LEXEMA was answered in other capitals, its
+// INFIJO has no solution but an answer, its SUFIJO is wrong. A third word is
+// left over from a longer file and must not appear.
+Ejercicio estadoDePrueba() {
+  Ejercicio e;
+  e.NombreAlumno = "Mar\xED" "a Pe\xF1" "a";
+  e.CursoAlumno = "6\xBA B";
+  e.NumPalabras = 2;
+  e.Palabras[1] = "ni\xF1" "as";
+  e.Soluciones[1][1] = "ni\xF1";
+  e.Soluciones[6][1] = "a";
+  e.Respuestas[1][1] = "ni\xF1";
+  e.Respuestas[6][1] = "o";
+  e.Palabras[2] = "panecillos";
+  e.Soluciones[1][2] = "pan";
+  e.Respuestas[1][2] = "PAN";
+  e.Respuestas[3][2] = "ec";
+  e.Soluciones[4][2] = "ill";
+  e.Respuestas[4][2] = "illo";
+  e.Palabras[3] = "sobra";
+  e.Soluciones[1][3] = "sobr";
+  return e;
+}
+
+TEST(CsvResultados, OneRowPerWordAndCategoryWithASolution) {
+  const std::string csv = csvResultados(estadoDePrueba(), "palabras1.txt", "2026-12-15 10:31:05");
+  EXPECT_EQ(csv,
+            "\xEF\xBB\xBF"
+            "Alumno;Grupo;Fichero;Fecha;Palabra;Categoría;Respuesta esperada;Respuesta del alumno;Acierto\r\n"
+            "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;niñas;LEXEMA;niñ;niñ;sí\r\n"
+            "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;niñas;GÉNERO;a;o;no\r\n"
+            "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;panecillos;LEXEMA;pan;PAN;sí\r\n"
+            "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;panecillos;SUFIJO;ill;illo;no\r\n");
+}
+
+TEST(CsvResultados, NoWordLoadedGivesTheTitlesOnly) {
+  Ejercicio e;
+  e.NombreAlumno = "Ana";
+  std::vector<std::vector<std::string>> filas;
+  ASSERT_TRUE(leeCsv(csvResultados(e, "", "2026-12-15 10:31:05"), filas));
+  ASSERT_EQ(filas.size(), 1u);
+  EXPECT_EQ(filas[0], std::vector<std::string>(kColumnasCsv.begin(), kColumnasCsv.end()));
+}
+
+struct CasoCampo {
+  const char* nombre;
+  std::string valor;   // UTF-8
+  std::string escrito;  // as it stands in the file
+};
+
+class CampoCsvTest : public ::testing::TestWithParam<CasoCampo> {};
+
+TEST_P(CampoCsvTest, WrittenSafelyAndReadBackExactly) {
+  const CasoCampo& c = GetParam();
+  EXPECT_EQ(campoCsv(c.valor), c.escrito);
+  std::vector<std::vector<std::string>> filas;
+  const std::string linea = "x;" + campoCsv(c.valor) + ";y\r\n";
+  ASSERT_TRUE(leeCsv(linea, filas)) << linea;
+  ASSERT_EQ(filas.size(), 1u);
+  EXPECT_EQ(filas[0], (std::vector<std::string>{"x", c.valor, "y"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CampoCsvTest,
+    ::testing::Values(
+        CasoCampo{"Plain", "niñ", "niñ"},
+        CasoCampo{"Empty", "", ""},
+        CasoCampo{"Separator", "a;b", "\"a;b\""},
+        CasoCampo{"Quotes", "dijo \"no\"", "\"dijo \"\"no\"\"\""},
+        CasoCampo{"LineBreaks", "uno\r\ndos\nres", "\"uno\r\ndos\nres\""},
+        CasoCampo{"BlanksAtTheEnds", " a ", "\" a \""},
+        CasoCampo{"Formula", "=HIPERVINCULO(\"x\")", "\"'=HIPERVINCULO(\"\"x\"\")\""},
+        CasoCampo{"Plus", "+34", "'+34"},
+        CasoCampo{"At", "@suma", "'@suma"},
+        CasoCampo{"MinusNumber", "-1+2", "'-1+2"},
+        CasoCampo{"EndingStaysAsTyped", "-s", "-s"},
+        CasoCampo{"AccentedEnding", "-ción", "-ción"},
+        CasoCampo{"LoneHyphen", "-", "-"},
+        CasoCampo{"ApostropheBeforeFormula", "'=1", "''=1"},
+        CasoCampo{"PlainApostrophe", "'a", "'a"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(LeeCsv, RefusesWhatIsNotWellFormed) {
+  std::vector<std::vector<std::string>> filas;
+  for (const char* malo : {"a;\"abierto\r\n", "a;b\"c\r\n", "\"x\"y;z\r\n"}) {
+    SCOPED_TRACE(malo);
+    EXPECT_FALSE(leeCsv(malo, filas));
+  }
+  ASSERT_TRUE(leeCsv("a;b\nc;d", filas)) << "bare LF and no final break are read too";
+  EXPECT_EQ(filas, (std::vector<std::vector<std::string>>{{"a", "b"}, {"c", "d"}}));
+}
+
+struct CasoNombre {
+  const char* nombre;
+  std::string fichero, alumno;  // Windows-1252
+  std::string esperado;
+};
+
+class NombreAdjuntoTest : public ::testing::TestWithParam<CasoNombre> {};
+
+TEST_P(NombreAdjuntoTest, SafeCharactersOnly) {
+  const CasoNombre& c = GetParam();
+  EXPECT_EQ(nombreAdjunto(c.fichero, c.alumno), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NombreAdjuntoTest,
+    ::testing::Values(
+        CasoNombre{"Accents", "palabras1.txt", "Mar\xED" "a Pe\xF1" "a", "resultados-palabras1-Maria_Pena.csv"},
+        CasoNombre{"PathTricks", "../..\\x.txt", "a/b\\c:d", "resultados-x-a_b_c_d.csv"},
+        CasoNombre{"Empty", "", "", "resultados-palabras-alumno.csv"},
+        CasoNombre{"OnlySymbols", "***.txt", "\"\"", "resultados-palabras-alumno.csv"},
+        CasoNombre{"Long", std::string(200, 'f') + ".txt", std::string(200, 'a'),
+                   "resultados-" + std::string(60, 'f') + "-" + std::string(60, 'a') + ".csv"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+DatosMensaje datosMensaje() {
+  DatosMensaje d;
+  d.remitente = "telvio@colegio.example";
+  d.destinatarios = {"profesora@colegio.example"};
+  d.asunto = "Ejercicios de morfemas 15/12/26 9:05";
+  d.cuerpo = cp1252AUtf8("Mar\xED" "a Pe\xF1" "a, 6\xBA B  palabras1.txt = Aciertos: 50% Fallos:50%\r\n");
+  d.fecha = "Tue, 15 Dec 2026 09:05:00 +0100";
+  d.idMensaje = "<0123abcd.4567ef01@colegio.example>";
+  return d;
+}
+
+// The text part of the multipart message is, byte for byte, what the one-part
+// message carries after its MIME-Version line; the attachment decodes to the CSV.
+TEST(ComponeMensaje, AttachmentMakesAMultipartWithTheSameTextPart) {
+  const DatosMensaje solo = datosMensaje();
+  DatosMensaje con = solo;
+  const std::string csv = csvResultados(estadoDePrueba(), "palabras1.txt", "2026-12-15 10:31:05");
+  con.adjuntos.push_back({"resultados-palabras1-Maria_Pena.csv", "text/csv; charset=UTF-8", csv});
+  const std::string m1 = componeMensaje(solo), m2 = componeMensaje(con);
+
+  const std::string kMime = "MIME-Version: 1.0\r\n";
+  const std::string parteTexto = m1.substr(m1.find(kMime) + kMime.size());
+  EXPECT_EQ(m2.substr(0, m2.find(kMime)), m1.substr(0, m1.find(kMime))) << "same headers before";
+  const std::string frontera = "--=_telvio_resultados\r\n";
+  EXPECT_NE(m2.find("Content-Type: multipart/mixed; boundary=\"=_telvio_resultados\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(m2.find(frontera + parteTexto + "\r\n" + frontera), std::string::npos);
+  EXPECT_TRUE(m2.ends_with("--=_telvio_resultados--\r\n"));
+
+  CorreoMime leido;
+  std::string error;
+  ASSERT_TRUE(leeCorreoMime(m2, leido, error)) << error;
+  EXPECT_EQ(leido.asunto, solo.asunto);
+  ASSERT_EQ(leido.partes.size(), 2u);
+  EXPECT_EQ(leido.partes[0].tipo, "text/plain");
+  EXPECT_EQ(leido.partes[0].datos, solo.cuerpo);
+  EXPECT_EQ(leido.partes[1].tipo, "text/csv");
+  EXPECT_EQ(leido.partes[1].nombre, "resultados-palabras1-Maria_Pena.csv");
+  EXPECT_EQ(leido.partes[1].datos, csv);
+
+  std::size_t inicio = 0;
+  while (inicio < m2.size()) {
+    const std::size_t fin = m2.find("\r\n", inicio);
+    ASSERT_NE(fin, std::string::npos);
+    EXPECT_LE(fin - inicio, 78u) << m2.substr(inicio, fin - inicio);
+    inicio = fin + 2;
+  }
+}
+
+TEST(ComponeMensaje, RefusesAttachmentsWithUnsafeNamesOrTypes) {
+  for (const Adjunto& a : {Adjunto{"a b.csv", "text/csv", "x"}, Adjunto{"a\".csv", "text/csv", "x"},
+                           Adjunto{"", "text/csv", "x"}, Adjunto{"a.csv", "text/csv\r\nBcc: x", "x"},
+                           Adjunto{"a.csv", "text/csv; name=\"b\"", "x"}}) {
+    SCOPED_TRACE(a.nombre + " / " + a.tipo);
+    DatosMensaje d = datosMensaje();
+    d.adjuntos.push_back(a);
+    EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace telvio
