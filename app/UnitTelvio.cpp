@@ -347,7 +347,8 @@ void TPagesDlg::construyeMarco() {
   // Tab order: the page frame, then the toolbar.
   QWidget* orden[] = {control("RichEdit1"), control("RichEdit2"), control("RichEdit3"),
                       control("RichEdit4"), control("RichEdit5"), control("RichEdit6"),
-                      control("RichEdit7"), control("Corregir"),  control("VerEstadistica"),
+                      control("RichEdit7"), control("Corregir"),  control("SelPanel1"),
+                      control("VerEstadistica"),
                       control("LeeFich"),   control("Edicion"),   control("Ayuda"),
                       control("Correo"),    paginas_->tabBar()};
   for (std::size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
@@ -652,8 +653,18 @@ void TPagesDlg::AyudaClick() {
 
 void TPagesDlg::CorreoClick() { protege([this] { motor_->CorreoClick(); }); }
 void TPagesDlg::PageControl1Change() { protege([this] { motor_->PageControl1Change(); }); }
-void TPagesDlg::SelPanel1Change() { protege([this] { motor_->SelPanel1Change(); }); }
-void TPagesDlg::SelPanel1MouseDown() { protege([this] { motor_->SelPanel1MouseDown(); }); }
+void TPagesDlg::SelPanel1Change() {
+  // The panel holds the focus only when the word was chosen with the keyboard.
+  eleccionConTeclado_ = busca<TSelPanel>("SelPanel1")->hasFocus();
+  protege([this] { motor_->SelPanel1Change(); });
+}
+
+void TPagesDlg::SelPanel1MouseDown() {
+  protege([this] { motor_->SelPanel1MouseDown(); });
+  // A pupil at the keyboard goes on typing in the first answer field.
+  if (std::exchange(eleccionConTeclado_, false) && paginas_->currentWidget()->objectName() == "TabSheet3")
+    control("RichEdit1")->setFocus(Qt::TabFocusReason);
+}
 void TPagesDlg::RichEditExit(int k) { protege([this, k] { motor_->RichEditExit(k); }); }
 void TPagesDlg::CorregirClick() { protege([this] { motor_->CorregirClick(); }); }
 void TPagesDlg::VerEstadisticaClick() { protege([this] { motor_->VerEstadisticaClick(); }); }

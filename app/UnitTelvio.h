@@ -160,4 +160,5 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   TDatosBox* datos_ = nullptr;
   bool cambioPropio_ = false;  // the program itself is changing the page
   bool centrada_ = false;
+  bool eleccionConTeclado_ = false;  // the word being chosen was chosen with the keyboard
 };

@@ -1,7 +1,9 @@
 #include "JLSelPanel.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,6 +49,7 @@ TSelPanel::TSelPanel(QWidget* parent)
     : QWidget(parent), m_font(QWidget::font()), m_lienzo(m_imagen)
 {
     setMouseTracking(true);  // hover follows the pointer with no button held
+    setFocusPolicy(Qt::TabFocus);  // a click chooses a word; only the keyboard needs the focus
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kAnchoInicial, 0);
     hide();
@@ -135,6 +138,18 @@ int TSelPanel::filaEn(int y) const
         return -1;
     const int fila = y / (height() / m_rowCount);
     return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+int TSelPanel::filaResaltada() const
+{
+    const int fila = altoFila() == 0 ? 0 : m_hoverTop / altoFila();
+    return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+QRect TSelPanel::bandaResalte(int arriba, int altoFila) const
+{
+    return rectExcl(kMargenResalte, arriba + kMargenResalte, width() - kMargenResalte,
+                    arriba + altoFila - kMargenResalte);
 }
 
 int TSelPanel::alturaCaracter() const
@@ -330,8 +345,7 @@ void TSelPanel::pintaResalte(int altoFila)
     const int filaResaltada = altoFila == 0 ? 0 : m_hoverTop / altoFila;
     if (filaResaltada < 0 || filaResaltada >= m_filas.size() || m_imagen.isNull())
         return;
-    const QRect banda = rectExcl(kMargenResalte, m_hoverTop + kMargenResalte, w - kMargenResalte,
-                                 m_hoverTop + altoFila - kMargenResalte);
+    const QRect banda = bandaResalte(m_hoverTop, altoFila);
     if (!banda.isEmpty()) {
         if (m_banda.size() != banda.size())
             m_banda = QImage(banda.size(), QImage::Format_RGB32);
@@ -391,11 +405,24 @@ void TSelPanel::pideRepintado()
 
 // ---- Qt events -----------------------------------------------------------------
 
+QImage TSelPanel::imagenMostrada() const
+{
+    const int fila = filaResaltada();
+    if (!hasFocus() || fila < 0 || m_imagen.isNull())
+        return m_imagen;
+    // The focus mark goes round the inverted band, on the band's own border, so
+    // the frame and the neighbouring rows keep their pixels.
+    QImage mostrada = m_imagen.copy();
+    Lienzo lienzo(mostrada);
+    lienzo.rectanguloFoco(bandaResalte(m_hoverTop, altoFila()));
+    return mostrada;
+}
+
 void TSelPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (!m_imagen.isNull())
-        p.drawImage(0, 0, m_imagen);
+        p.drawImage(0, 0, imagenMostrada());
 }
 
 void TSelPanel::showEvent(QShowEvent* evento)
@@ -436,8 +463,12 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
     QWidget::mousePressEvent(evento);
     evento->accept();
     const int fila = filaEn(evento->position().toPoint().y());
-    if (fila < 0)
-        return;
+    if (fila >= 0)
+        elige(fila);
+}
+
+void TSelPanel::elige(int fila)
+{
     // Of two rows with the same text the first one pressed keeps its number.
     if (m_filas[fila] != m_resp) {
         m_resp = m_filas[fila];
@@ -445,6 +476,74 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
     }
     Change();
     emit OnMouseDown(this);
+}
+
+void TSelPanel::resaltaFila(int fila)
+{
+    const int nuevoArriba = fila * altoFila();
+    if (nuevoArriba == m_hoverTop)
+        return;
+    m_hoverTop = nuevoArriba;
+    if (!m_bitmap.isNull())
+        Paint();
+    else
+        Invalidate();
+}
+
+void TSelPanel::keyPressEvent(QKeyEvent* evento)
+{
+    const int filas = int(m_filas.size());
+    if (filas == 0 || m_rowCount == 0 || altoFila() == 0 || evento->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(evento);
+        return;
+    }
+    // A highlight left outside the rows (the pointer dragged off the panel)
+    // starts again from the nearest row.
+    const int actual = std::clamp(m_hoverTop / altoFila(), 0, filas - 1);
+    switch (evento->key()) {
+    case Qt::Key_Up:
+        resaltaFila(std::max(actual - 1, 0));
+        break;
+    case Qt::Key_Down:
+        resaltaFila(std::min(actual + 1, filas - 1));
+        break;
+    case Qt::Key_Home:
+        resaltaFila(0);
+        break;
+    case Qt::Key_End:
+        resaltaFila(filas - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        resaltaFila(actual);
+        elige(actual);
+        break;
+    default:
+        QWidget::keyPressEvent(evento);
+        return;
+    }
+    evento->accept();
+}
+
+// Reached with the keyboard, the panel starts a new choice as the pointer's
+// entry does; the focus given back with the window keeps the choice.
+void TSelPanel::focusInEvent(QFocusEvent* evento)
+{
+    QWidget::focusInEvent(evento);
+    const Qt::FocusReason motivo = evento->reason();
+    if (isEnabled() && (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason
+                        || motivo == Qt::OtherFocusReason)) {
+        m_resp.clear();
+        m_respIndex = 0;
+    }
+    update();
+}
+
+void TSelPanel::focusOutEvent(QFocusEvent* evento)
+{
+    QWidget::focusOutEvent(evento);
+    update();
 }
 
 void TSelPanel::mouseReleaseEvent(QMouseEvent* evento)

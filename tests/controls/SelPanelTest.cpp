@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSet>
 #include <QTest>
@@ -543,3 +544,106 @@ TEST_F(PanelTest, TheBackgroundsBulletsLieUnderTheIcons)
 }
 
 } // namespace
+
+// From the keyboard: the keys move the highlight over whole rows and choose
+// the highlighted one with the same events as a press on it.
+struct CasoTeclas {
+    const char* nombre;
+    QStringList filas;
+    std::vector<int> teclas;  // Qt::Key values, pressed one after another once the panel has the focus
+    int hoverTop;
+    QString resp;
+    int respIndex;
+    std::vector<std::string> registro;
+    friend void PrintTo(const CasoTeclas& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class PanelTeclasTest : public PanelTest, public ::testing::WithParamInterface<CasoTeclas> {};
+
+TEST_P(PanelTeclasTest, KeysMoveTheHighlightAndChooseLikeAPress)
+{
+    const CasoTeclas& caso = GetParam();
+    panel->setStringListValues(caso.filas);
+    panel->Invalidate();
+    mueve(0);
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    registro.clear();
+    for (int tecla : caso.teclas)
+        QTest::keyClick(panel, Qt::Key(tecla));
+    EXPECT_EQ(panel->HoverTop(), caso.hoverTop);
+    EXPECT_EQ(panel->Resp(), caso.resp);
+    EXPECT_EQ(panel->RespIndex(), caso.respIndex);
+    EXPECT_EQ(registro, caso.registro);
+    // The picture is the one the pointer over the same row gives.
+    const QImage porTeclado = panel->imagen().copy();
+    mueve(0);
+    mueve(caso.hoverTop + 1);
+    EXPECT_EQ(porTeclado, panel->imagen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, PanelTeclasTest,
+    ::testing::Values(
+        CasoTeclas{"AbajoTresVecesYEnter", palabras(14), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+                   3 * kAltoFila, "panadero", 4, {"OnChange(panadero,4)", "OnMouseDown"}},
+        CasoTeclas{"EspacioEligeComoEnter", palabras(14), {Qt::Key_Down, Qt::Key_Space},
+                   kAltoFila, "perros", 2, {"OnChange(perros,2)", "OnMouseDown"}},
+        CasoTeclas{"EnterDelTecladoNumerico", palabras(14), {Qt::Key_End, Qt::Key_Enter},
+                   13 * kAltoFila, "mesita", 14, {"OnChange(mesita,14)", "OnMouseDown"}},
+        CasoTeclas{"ArribaSeQuedaEnLaPrimera", palabras(14), {Qt::Key_Up, Qt::Key_Up}, 0, "", 0, {}},
+        CasoTeclas{"AbajoSeQuedaEnLaUltima", palabras(3), {Qt::Key_End, Qt::Key_Down, Qt::Key_Down},
+                   2 * kAltoFila, "", 0, {}},
+        CasoTeclas{"FinEInicio", palabras(14), {Qt::Key_End, Qt::Key_Home, Qt::Key_Down}, kAltoFila, "", 0, {}},
+        CasoTeclas{"FilaVaciaDaOnChangeVacio", {"casa", "", "flores"}, {Qt::Key_Down, Qt::Key_Return},
+                   kAltoFila, "", 0, {"OnChange(,0)", "OnMouseDown"}},
+        CasoTeclas{"DosFilasIgualesGuardanLaPrimera", {"sal", "mar", "sal"},
+                   {Qt::Key_Return, Qt::Key_End, Qt::Key_Return}, 2 * kAltoFila, "sal", 1,
+                   {"OnChange(sal,1)", "OnMouseDown", "OnChange(sal,1)", "OnMouseDown"}},
+        CasoTeclas{"OtrasTeclasNoHacenNada", palabras(14), {Qt::Key_A, Qt::Key_Right, Qt::Key_PageDown}, 0, "", 0, {}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_F(PanelTest, ReachedWithTabItStartsANewChoiceAsTheEntryDoes)
+{
+    auto* antes = new QPushButton("antes", &ventana);
+    antes->show();
+    QWidget::setTabOrder(antes, panel);
+    entra();
+    pulsa(4);
+    ASSERT_EQ(panel->RespIndex(), 5);
+    EXPECT_FALSE(panel->hasFocus()) << "a click chooses without taking the focus";
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    antes->setFocus();
+    QTest::keyClick(antes, Qt::Key_Tab);
+    ASSERT_TRUE(panel->hasFocus());
+    EXPECT_EQ(panel->Resp(), "");
+    EXPECT_EQ(panel->RespIndex(), 0);
+}
+
+TEST_F(PanelTest, TheFocusMarkGoesRoundTheHighlightedBandOnlyWhileFocused)
+{
+    mueve(5 * kAltoFila + 3);
+    const QRect banda = rectExcl(2, 5 * kAltoFila + 2, kAncho - 2, 6 * kAltoFila - 2);
+    EXPECT_EQ(panel->imagenMostrada(), panel->imagen());
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    const QImage mostrada = panel->imagenMostrada();
+    QRect cambiados;
+    for (int y = 0; y < mostrada.height(); ++y)
+        for (int x = 0; x < mostrada.width(); ++x)
+            if (mostrada.pixel(x, y) != panel->imagen().pixel(x, y)) {
+                EXPECT_EQ(mostrada.pixel(x, y), inversa(panel->imagen().pixel(x, y))) << x << "," << y;
+                cambiados |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(cambiados, banda);
+    // Dotted: every other pixel of the border.
+    EXPECT_NE(mostrada.pixel(banda.left(), banda.top()), panel->imagen().pixel(banda.left(), banda.top()));
+    EXPECT_EQ(mostrada.pixel(banda.left(), banda.top() + 1), panel->imagen().pixel(banda.left(), banda.top() + 1));
+    panel->clearFocus();
+    EXPECT_EQ(panel->imagenMostrada(), panel->imagen());
+}
