@@ -92,8 +92,10 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AlExponerse aviso(PagesDlg, std::move(alMostrarse));
   aviso.vigila();
 
-  TAboutBox AboutBox;
-  TDatosBox DatosBox(PagesDlg.motor());
+  // Both dialogs belong to the main window, so the window manager keeps them
+  // above it.
+  TAboutBox AboutBox(&PagesDlg);
+  TDatosBox DatosBox(PagesDlg.motor(), &PagesDlg);
   PagesDlg.ponDialogos(&AboutBox, &DatosBox);
 
   QObject::connect(&PagesDlg, &TPagesDlg::cerrada, &aplicacion, &QCoreApplication::quit,

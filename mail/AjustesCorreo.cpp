@@ -205,7 +205,7 @@ QString leeWeb() {
   } catch (const ErrorCorreo&) {
     // An unreadable settings file only costs the default address here.
   }
-  return kWebPorDefecto;
+  return {};
 }
 
 }  // namespace telvio

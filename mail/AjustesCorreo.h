@@ -34,9 +34,8 @@ QStringList ficherosAjustes();
 // address are refused here, before any connection is made.
 AjustesCorreo leeAjustesCorreo();
 
-// The web address of the information dialog, [informacion] Web, or
-// kWebPorDefecto when no file gives one.
-inline constexpr const char* kWebPorDefecto = "https://example.org/telvio/";
+// The web address of the information dialog, [informacion] Web, or empty when
+// no file gives one (the dialog then opens the program's own guide).
 QString leeWeb();
 
 }  // namespace telvio

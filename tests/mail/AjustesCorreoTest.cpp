@@ -93,12 +93,12 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.ficheroCa, "");
   EXPECT_EQ(a.msConexion, 20000);
   EXPECT_EQ(a.msTotal, 60000);
-  EXPECT_EQ(leeWeb(), "https://example.org/telvio/");
+  EXPECT_EQ(leeWeb(), "");  // the example leaves it out: the link opens the guide
 }
 
-TEST(AjustesCorreo, WebHasADefault) {
+TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
   CarpetasAjustes c;
-  EXPECT_EQ(leeWeb(), kWebPorDefecto);
+  EXPECT_EQ(leeWeb(), "");
 }
 
 struct CasoMalo {
