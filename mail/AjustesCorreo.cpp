@@ -39,8 +39,12 @@ QStringList carpetasSistema() {
   return carpetas;
 }
 
-// Where a teacher should put a missing setting.
-QString dondePonerlo(const char* seccion) {
+// The pupil cannot mend the settings: every message sends them to the teacher,
+// naming the setting and the file where it goes.
+constexpr const char* kPideAlProfesor = "Pide a tu profesor que ";
+
+// Where the teacher should write a missing setting.
+QString dondeEscribirlo(const char* seccion) {
   const QStringList f = ficherosAjustes();
   return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
       .arg(seccion, f.front(), f.at(1));
@@ -55,18 +59,19 @@ class Lector {
       auto s = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
       if (s->status() != QSettings::NoError) {
         falla(QString("No se pudo enviar el correo: el archivo de ajustes %1 no se puede leer "
-                      "o no tiene el formato de un archivo INI.")
-                  .arg(ruta));
+                      "o no tiene el formato de un archivo INI. %2lo revise.")
+                  .arg(ruta, kPideAlProfesor));
       }
       ficheros_.push_back(std::move(s));
     }
   }
 
   // The first non-empty value of section/key; a list (a value with unquoted
-  // commas) only where `admiteLista`.
+  // commas) only where `admiteLista`. origen() then names its file.
   std::optional<QStringList> valor(const char* seccion, const char* clave, bool admiteLista) {
     const QString nombre = QString("%1/%2").arg(seccion, clave);
     for (const auto& s : ficheros_) {
+      origen_ = s->fileName();
       const QVariant v = s->value(nombre);
       if (!v.isValid()) continue;
       QStringList partes = v.toStringList();
@@ -74,8 +79,8 @@ class Lector {
       if (partes.isEmpty()) continue;
       if (partes.size() > 1 && !admiteLista) {
         falla(QString("No se pudo enviar el correo: el ajuste %1 del archivo %2 contiene una "
-                      "coma; escriba su valor entre comillas dobles.")
-                  .arg(clave, s->fileName()));
+                      "coma. %3escriba su valor entre comillas dobles.")
+                  .arg(clave, s->fileName(), kPideAlProfesor));
       }
       return partes;
     }
@@ -85,8 +90,7 @@ class Lector {
   QString obligatorio(const char* clave) {
     auto v = valor(kSeccionCorreo, clave, false);
     if (!v) {
-      falla(QString("No se pudo enviar el correo: falta el ajuste %1. Escríbalo %2.")
-                .arg(clave, dondePonerlo(kSeccionCorreo)));
+      faltaAjuste(clave);
     }
     return v->front();
   }
@@ -96,20 +100,28 @@ class Lector {
     return v ? v->front() : QString();
   }
 
+  [[noreturn]] static void faltaAjuste(const char* clave) {
+    falla(QString("No se pudo enviar el correo: falta el ajuste %1. %2lo escriba %3.")
+              .arg(clave, kPideAlProfesor, dondeEscribirlo(kSeccionCorreo)));
+  }
+
+  // The value just read is wrong: the teacher mends it in the file it came from.
+  [[noreturn]] void fallaValor(const char* clave, const QString& motivo) const {
+    falla(QString("No se pudo enviar el correo: el ajuste %1 %2. %3lo corrija en la sección "
+                  "[%4] del archivo %5.")
+              .arg(clave, motivo, kPideAlProfesor, kSeccionCorreo, origen_));
+  }
+
  private:
   std::vector<std::unique_ptr<QSettings>> ficheros_;
+  QString origen_;
 };
 
-[[noreturn]] void fallaValor(const char* clave, const QString& motivo) {
-  falla(QString("No se pudo enviar el correo: el ajuste %1 %2. Corríjalo %3.")
-            .arg(clave, motivo, dondePonerlo(kSeccionCorreo)));
-}
-
-std::string direccion(const char* clave, const QString& texto) {
+std::string direccion(const Lector& l, const char* clave, const QString& texto) {
   const std::string d = texto.trimmed().toStdString();
-  if (tieneSaltoLinea(d)) fallaValor(clave, "contiene un salto de línea");
+  if (tieneSaltoLinea(d)) l.fallaValor(clave, "contiene un salto de línea");
   if (!esDireccionSimple(d)) {
-    fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
+    l.fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
                               "nombre@dominio.es")
                           .arg(QString::fromStdString(d)));
   }
@@ -132,7 +144,7 @@ int milisegundos(Lector& l, const char* clave, int porDefecto) {
   bool ok = false;
   const double s = texto.toDouble(&ok);
   if (!ok || !(s > 0) || s > kSegundosMaximos) {
-    fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
+    l.fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
                           .arg(texto)
                           .arg(kSegundosMaximos));
   }
@@ -152,8 +164,8 @@ AjustesCorreo leeAjustesCorreo() {
   AjustesCorreo a;
 
   const QString host = l.obligatorio("Host");
-  if (tieneSaltoLinea(host.toStdString())) fallaValor("Host", "contiene un salto de línea");
-  if (!esNombreHost(host)) fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(host));
+  if (tieneSaltoLinea(host.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
+  if (!esNombreHost(host)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(host));
   a.host = host.toStdString();
 
   const QString puerto = l.opcional("Port");
@@ -161,27 +173,25 @@ AjustesCorreo leeAjustesCorreo() {
     bool ok = false;
     a.puerto = puerto.toInt(&ok);
     if (!ok || a.puerto < 1 || a.puerto > 65535) {
-      fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(puerto));
+      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(puerto));
     }
   }
 
   a.usuario = l.obligatorio("Username").toStdString();
+  if (tieneSaltoLinea(a.usuario)) l.fallaValor("Username", "contiene un salto de línea");
   a.password = l.obligatorio("Password").toStdString();
-  if (tieneSaltoLinea(a.usuario)) fallaValor("Username", "contiene un salto de línea");
-  if (tieneSaltoLinea(a.password)) fallaValor("Password", "contiene un salto de línea");
+  if (tieneSaltoLinea(a.password)) l.fallaValor("Password", "contiene un salto de línea");
 
-  a.remitente = direccion("From", l.obligatorio("From"));
+  const QString remitente = l.obligatorio("From");
+  a.remitente = direccion(l, "From", remitente);
   const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
-  if (!destinatarios) {
-    falla(QString("No se pudo enviar el correo: falta el ajuste Recipients. Escríbalo %1.")
-              .arg(dondePonerlo(kSeccionCorreo)));
-  }
-  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion("Recipients", d));
+  if (!destinatarios) Lector::faltaAjuste("Recipients");
+  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
 
   const QString ca = l.opcional("CaFile");
   if (!ca.isEmpty()) {
     if (!QFileInfo(ca).isFile() || !QFileInfo(ca).isReadable()) {
-      fallaValor("CaFile", QString("(%1) no es un archivo de certificados que se pueda leer").arg(ca));
+      l.fallaValor("CaFile", QString("(%1) no es un archivo de certificados que se pueda leer").arg(ca));
     }
     a.ficheroCa = QFile::encodeName(ca).toStdString();
   }
@@ -190,7 +200,7 @@ AjustesCorreo leeAjustesCorreo() {
   if (detalle == "no") {
     a.detalle = false;
   } else if (!detalle.isEmpty() && detalle != QString("sí") && detalle != "si") {
-    fallaValor("Detalle", QString("(%1) no es «sí» ni «no»").arg(detalle));
+    l.fallaValor("Detalle", QString("(%1) no es «sí» ni «no»").arg(detalle));
   }
 
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
