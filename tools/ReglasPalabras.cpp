@@ -203,7 +203,9 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
   if (n.find("--") != std::string::npos)
     p.push_back(problema(Regla::GuionesSeguidos, Nivel::Aviso,
                          escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + propuesta));
+  // A row without its word is told about once, at the word.
   const std::string enPalabra = mayusculas(comoPrograma(palabra));
+  if (enPalabra.empty()) return p;
   for (const std::string& t : terminos(n)) {
     if (enPalabra.find(mayusculas(t)) != std::string::npos) continue;
     p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
@@ -221,6 +223,7 @@ std::vector<Problema> compruebaNota(std::string_view nota) {
     p.push_back(problema(Regla::NotaConClave, Nivel::Error,
                          "la nota " + citaUtf8(nota) + " lleva «:» o «*»: el programa la leería como " +
                              (t.find('*') != std::string::npos ? "el final de la palabra" : "una clave")));
+  if (t.size() > kLargoLinea) p.push_back(problemaLineaLarga(aUtf8(recorta(t, kLargoLinea))));
   if (const std::string c = primeroSinWindows1252(nota); !c.empty()) p.push_back(problemaSinWindows1252(c));
   return p;
 }
