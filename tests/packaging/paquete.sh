@@ -2,9 +2,9 @@
 # Builds the Debian package from this build tree, unpacks it into a throwaway
 # root and checks that it is what `cmake --install` puts under /usr, packed as
 # dpkg and apt expect, and that the unpacked checker reads the unpacked samples.
-#   paquete.sh CPACK BUILD SOURCE VERSION BINDIR DATADIR MANDIR
+#   paquete.sh CPACK BUILD SOURCE VERSION BINDIR LIBDIR DATADIR MANDIR
 set -eu
-cpack=$1 build=$2 fuente=$3 version=$4 bindir=$5 datadir=$6 mandir=$7
+cpack=$1 build=$2 fuente=$3 version=$4 bindir=$5 libdir=$6 datadir=$7 mandir=$8
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,7 +49,13 @@ dpkg-deb -x "$deb" "$raiz"
 DESTDIR="$instalado" cmake --install "$build" --prefix /usr --strip >/dev/null
 diff -r "$instalado" "$raiz" || falla "el paquete no es lo que instala cmake --install --strip"
 
+# What a school computer needs today.
 hay() { [ -f "$raiz/usr/$1" ] || falla "no está /usr/$1"; }
+hay "$libdir/telvio/libtelvio_correo.so"
+hay "$datadir/applications/telvio.desktop"
+hay "$datadir/icons/hicolor/scalable/apps/telvio.svg"
+hay "$datadir/telvio/telvio.ini.example"
+for f in "$fuente"/ejemplos/*.txt; do hay "$datadir/telvio/ejemplos/$(basename "$f")"; done
 doc="$raiz/usr/$datadir/doc/telvio"
 hay "$datadir/doc/telvio/copyright"
 hay "$datadir/doc/telvio/changelog.gz"
