@@ -295,7 +295,7 @@ std::string decodificaPalabras(std::string_view valor) {
   return r + blancos;
 }
 
-bool leeFechaCorreo(std::string_view fecha, long long& segundos) {
+bool leeFechaCorreo(std::string_view fecha, long long& segundos, int* desfaseMinutos) {
   static constexpr std::array<std::string_view, 12> kMeses{"jan", "feb", "mar", "apr", "may", "jun",
                                                            "jul", "aug", "sep", "oct", "nov", "dec"};
   std::string_view s = recortaBlancos(fecha);
@@ -349,6 +349,7 @@ bool leeFechaCorreo(std::string_view fecha, long long& segundos) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   const long long dias = static_cast<long long>(era) * 146097 + doe - 719468;
   segundos = dias * 86400 + hora * 3600 + minuto * 60 + segundo - desfase * 60LL;
+  if (desfaseMinutos) *desfaseMinutos = desfase;
   return true;
 }
 

@@ -38,7 +38,8 @@ std::string decodificaBase64(std::string_view texto);
 std::string decodificaQuotedPrintable(std::string_view texto);
 
 // Seconds since 1970 (UTC) of an RFC 5322 date ("Tue, 15 Dec 2026 09:05:00
-// +0100"); false when it cannot be read.
-bool leeFechaCorreo(std::string_view fecha, long long& segundos);
+// +0100") and, when asked, its zone's offset east of UTC in minutes; false
+// when it cannot be read.
+bool leeFechaCorreo(std::string_view fecha, long long& segundos, int* desfaseMinutos = nullptr);
 
 }  // namespace telvio

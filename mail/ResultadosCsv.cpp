@@ -43,6 +43,15 @@ char sinAcento(unsigned char c) {
   return p == std::string_view::npos ? 0 : kA[p];
 }
 
+}  // namespace
+
+char quitaAcento(char c) {
+  const char s = sinAcento(static_cast<unsigned char>(c));
+  return s ? s : c;
+}
+
+namespace {
+
 std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
   std::string r;
   for (char ch : cp1252) {

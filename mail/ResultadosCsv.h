@@ -31,6 +31,10 @@ std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::str
 // '-' and '_' turned into '_'. Windows-1252 inputs.
 std::string nombreAdjunto(std::string_view fichero, std::string_view alumno);
 
+// A Windows-1252 letter with its accent taken off (á -> a, Ñ -> N); any other
+// byte as it is.
+char quitaAcento(char c);
+
 // One field as written in the file: quoted when it holds ';', '"', a line
 // break or blanks at either end; a leading apostrophe keeps a spreadsheet
 // from taking text that starts like a formula for one.

@@ -1,0 +1,36 @@
+#pragma once
+// Where the results mails come from: a local mbox file, a Maildir folder, .eml
+// files (one, or a folder of them), or the teacher's mailbox over IMAPS
+// (BuzonImap.h). Each source hands out one raw mail at a time, so the report
+// never holds more than one mail in memory.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace telvio {
+
+class FuenteCorreos {
+ public:
+  virtual ~FuenteCorreos() = default;
+  // How many mails there are, when known beforehand (0 otherwise).
+  virtual std::size_t total() const = 0;
+  // The next mail into `crudo`; false when there are no more. Throws
+  // std::runtime_error (Spanish, UTF-8) when the source cannot be read.
+  virtual bool siguiente(std::string& crudo) = 0;
+};
+
+// A local source by its path: a Maildir folder (it has cur/ or new/), a folder
+// of .eml files, one .eml file, or an mbox file. Throws std::runtime_error
+// with the reason when the path is none of them or cannot be read.
+std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta);
+
+class Informe;
+// Feeds every mail of the source into the report. `progreso(leidos, total)` is
+// called after each mail; when it returns false the reading stops and this
+// returns false.
+bool leeFuente(FuenteCorreos& fuente, Informe& informe,
+               const std::function<bool(std::size_t, std::size_t)>& progreso = {});
+
+}  // namespace telvio

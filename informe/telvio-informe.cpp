@@ -1,0 +1,52 @@
+// telvio-informe: the class report from the results mails.
+//   telvio-informe ORIGEN CARPETA   reads an mbox file, a Maildir folder or .eml
+//                                   files (or the [buzon] mailbox when ORIGEN is
+//                                   --buzon) and writes the report into CARPETA.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "EscribeInforme.h"
+#include "FuenteCorreos.h"
+#include "Informe.h"
+
+namespace {
+
+constexpr const char* kUso =
+    "Uso: telvio-informe ORIGEN CARPETA\n"
+    "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
+    "  (un informe.html y un informe.csv por fichero de palabras, y un index.html).\n"
+    "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
+    "  archivos .eml.\n"
+    "Sin argumentos, lee el buzón de la sección [buzon] de telvio.ini y abre el informe.\n";
+
+void resumen(const telvio::Informe& informe, const std::string& indice) {
+  std::printf("%d correos leídos: %d de resultados, %d de otros asuntos, %zu que no se pudieron leer.\n",
+              informe.leidos(), informe.deResultados(), informe.otros(), informe.defectuosos().size());
+  for (const auto& d : informe.defectuosos())
+    std::fprintf(stderr, "No se pudo leer el correo «%s»: %s.\n", d.asunto.c_str(), d.motivo.c_str());
+  std::printf("Informe: %s\n", indice.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+    std::fputs(kUso, stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fputs(kUso, stderr);
+    return 2;
+  }
+  try {
+    telvio::Informe informe;
+    auto fuente = telvio::abreFuenteLocal(argv[1]);
+    telvio::leeFuente(*fuente, informe);
+    resumen(informe, telvio::escribeInforme(informe, argv[2]));
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,148 @@
+// The local sources: mbox, Maildir, .eml files; and the report written to a folder.
+#include "FuenteCorreos.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "CorreosPrueba.h"
+#include "EscribeInforme.h"
+#include "Informe.h"
+
+namespace telvio {
+namespace {
+
+using prueba::correoResultados;
+using prueba::ejercicioDe;
+
+constexpr const char* kFecha = "Tue, 15 Dec 2026 10:31:05 +0100";
+
+void escribe(const QString& ruta, const std::string& texto) {
+  QDir().mkpath(QFileInfo(ruta).path());
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << ruta.toStdString();
+  f.write(texto.data(), static_cast<qint64>(texto.size()));
+}
+
+std::vector<std::string> todos(FuenteCorreos& f) {
+  std::vector<std::string> r;
+  std::string crudo;
+  while (f.siguiente(crudo)) r.push_back(crudo);
+  return r;
+}
+
+std::string sinCr(std::string s) {
+  std::erase(s, '\r');
+  return s;
+}
+
+// mbox as mail clients export it: LF line ends, a blank line before each
+// "From " line, and body lines that began with "From " escaped as ">From ".
+TEST(FuenteCorreos, MboxGivesEachMailWithItsFromLinesUnescaped) {
+  QTemporaryDir d;
+  const std::string uno = sinCr(correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt", kFecha));
+  const std::string dos = "Subject: Hola\n\n>From el principio\n>>From dos\nFrom: no es separador?\n";
+  escribe(d.filePath("buzon.mbox"), "From MAILER-DAEMON Tue Dec 15 10:31:05 2026\n" + uno + "\n" +
+                                        "From ana@x.example Tue Dec 15 10:32:05 2026\n" + dos);
+  auto f = abreFuenteLocal(d.filePath("buzon.mbox").toStdString());
+  const auto correos = todos(*f);
+  ASSERT_EQ(correos.size(), 2u);
+  EXPECT_EQ(correos[0], uno + "\n");
+  EXPECT_EQ(correos[1], "Subject: Hola\n\nFrom el principio\n>From dos\nFrom: no es separador?\n");
+  Informe informe;
+  informe.anade(correos[0]);
+  EXPECT_EQ(informe.deResultados(), 1);
+}
+
+TEST(FuenteCorreos, MaildirAndEmlFoldersAndOneEml) {
+  QTemporaryDir d;
+  const std::string a = correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt", kFecha);
+  const std::string b = correoResultados(ejercicioDe("Eva", "1A", 2, 1), "f.txt", kFecha);
+  escribe(d.filePath("Maildir/cur/1765791065.M1P1.equipo:2,S"), a);
+  escribe(d.filePath("Maildir/new/1765791066.M2P1.equipo"), b);
+  escribe(d.filePath("Maildir/tmp/1765791067.M3P1.equipo"), "a medio entregar");
+  QDir().mkpath(d.filePath("Maildir/cur/.oculta"));
+  escribe(d.filePath("eml/b.eml"), b);
+  escribe(d.filePath("eml/a.EML"), a);
+  escribe(d.filePath("eml/notas.txt"), "no es un correo");
+
+  auto maildir = abreFuenteLocal(d.filePath("Maildir").toStdString());
+  EXPECT_EQ(maildir->total(), 2u);
+  EXPECT_EQ(todos(*maildir), (std::vector<std::string>{a, b})) << "new/ counts, tmp/ does not";
+  auto eml = abreFuenteLocal(d.filePath("eml").toStdString());
+  EXPECT_EQ(todos(*eml), (std::vector<std::string>{a, b}));
+  auto una = abreFuenteLocal(d.filePath("eml/b.eml").toStdString());
+  EXPECT_EQ(todos(*una), std::vector<std::string>{b});
+}
+
+TEST(FuenteCorreos, WhatIsNotASourceIsRefusedWithTheReason) {
+  QTemporaryDir d;
+  QDir().mkpath(d.filePath("vacia"));
+  escribe(d.filePath("notas.txt"), "Querida profesora:\n");
+  const std::pair<QString, std::string> casos[] = {
+      {d.filePath("no-existe"), "No existe"},
+      {d.filePath("vacia"), "no es un Maildir"},
+      {d.filePath("notas.txt"), "no es un buzón mbox"},
+  };
+  for (const auto& [ruta, motivo] : casos) {
+    SCOPED_TRACE(ruta.toStdString());
+    try {
+      abreFuenteLocal(ruta.toStdString());
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(motivo), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(FuenteCorreos, ProgressCanStopTheReading) {
+  QTemporaryDir d;
+  for (int i = 0; i < 5; ++i)
+    escribe(d.filePath(QString("eml/%1.eml").arg(i)), correoResultados(ejercicioDe("Ana", "1A", 1, 1), "f.txt", kFecha));
+  auto f = abreFuenteLocal(d.filePath("eml").toStdString());
+  Informe informe;
+  std::vector<std::pair<std::size_t, std::size_t>> avisos;
+  EXPECT_FALSE(leeFuente(*f, informe, [&](std::size_t n, std::size_t total) {
+    avisos.emplace_back(n, total);
+    return n < 3;
+  }));
+  EXPECT_EQ(avisos, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 5}, {2, 5}, {3, 5}}));
+  EXPECT_EQ(informe.leidos(), 3);
+}
+
+// The command line end to end: a Maildir in, a folder of reports out; bad mails
+// are named on stderr with their subject and the rest is written.
+TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
+  QTemporaryDir d;
+  escribe(d.filePath("Maildir/cur/1"), correoResultados(ejercicioDe("Ana", "1A", 2, 3), "palabras 1.txt", kFecha));
+  escribe(d.filePath("Maildir/cur/2"), correoResultados(ejercicioDe("Eva", "1A", 2, 3), "otro.txt", kFecha));
+  escribe(d.filePath("Maildir/cur/3"), "Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+  QProcess p;
+  p.start(TELVIO_INFORME, {d.filePath("Maildir"), d.filePath("salida")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("No se pudo leer el correo «Ejercicios de morfemas roto»")) << err.toStdString();
+  EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.html")));
+  EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.csv")));
+  EXPECT_TRUE(QFile::exists(d.filePath("salida/otro/informe.html")));
+  QFile indice(d.filePath("salida/index.html"));
+  ASSERT_TRUE(indice.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(indice.readAll());
+  EXPECT_TRUE(html.contains("href=\"palabras_1/informe.html\">palabras 1.txt</a>")) << html.toStdString();
+  EXPECT_TRUE(html.contains("Ejercicios de morfemas roto"));
+
+  QProcess malo;
+  malo.start(TELVIO_INFORME, {d.filePath("no-existe"), d.filePath("salida2")});
+  ASSERT_TRUE(malo.waitForFinished(10000));
+  EXPECT_EQ(malo.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(malo.readAllStandardError()).contains("No existe"));
+  EXPECT_FALSE(QFile::exists(d.filePath("salida2")));
+}
+
+}  // namespace
+}  // namespace telvio
