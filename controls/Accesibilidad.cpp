@@ -239,7 +239,10 @@ public:
 
 class AccesibleIndicador : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit AccesibleIndicador(TLCDControl* lcd) : QAccessibleWidget(lcd, QAccessible::Indicator) {}
+    // The toolkit's desktop bridge has no role for an indicator (it would reach
+    // the screen reader as "unknown"); a meter that shows a share of a whole
+    // is what its progress bar role says.
+    explicit AccesibleIndicador(TLCDControl* lcd) : QAccessibleWidget(lcd, QAccessible::ProgressBar) {}
     TLCDControl* lcd() const { return static_cast<TLCDControl*>(widget()); }
 
     void* interface_cast(QAccessible::InterfaceType tipo) override

@@ -12,7 +12,8 @@
 //   TRoundButton  a push button named by its caption without "&" and the blanks
 //                 around it, with its Alt accelerator as the press action's key
 //   TJLabel       a label with its caption
-//   TLCDControl   an indicator whose value is its `Number`, from 0 to `NumberMax`
+//   TLCDControl   a meter (the progress bar role) whose value is its `Number`,
+//                 from 0 to `NumberMax`
 //
 // Every control's constructor installs the factory; calling it again does nothing.
 void instalaAccesibilidad();

@@ -143,13 +143,13 @@ TEST_F(AccesibilidadTest, TheHoverLabelIsALabelWithItsCaption)
     EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8("Estadística"));
 }
 
-TEST_F(AccesibilidadTest, TheGaugeIsAnIndicatorWhoseValueIsItsNumber)
+TEST_F(AccesibilidadTest, TheGaugeIsAMeterWhoseValueIsItsNumber)
 {
     auto* lcd = new TLCDControl(&ventana);
     lcd->setAccessibleName("%Aciertos");
     QAccessibleInterface* i = interfaz(lcd);
     ASSERT_NE(i, nullptr);
-    EXPECT_EQ(i->role(), QAccessible::Indicator);
+    EXPECT_EQ(i->role(), QAccessible::ProgressBar);
     EXPECT_EQ(i->text(QAccessible::Name), "%Aciertos");
     QAccessibleValueInterface* valor = i->valueInterface();
     ASSERT_NE(valor, nullptr);
