@@ -438,6 +438,7 @@ void TPagesDlg::construyePaginaAyuda(QWidget* pagina) {
 void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   auto* panel = new TSelPanel(pagina);
   panel->setObjectName(QStringLiteral("SelPanel1"));
+  panel->setAccessibleName(QStringLiteral("Palabras"));
   panel->setGeometry(48, 17, 249, 448);
   panel->setFont(fuente(kComic, 16));
   panel->setFontColor(kNegro);
@@ -559,6 +560,8 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
     lcd->setNumberType(ntNone);
     lcd->setNumber(0);
   }
+  control("LCDControl1")->setAccessibleName(QStringLiteral("%Aciertos"));
+  control("LCDControl2")->setAccessibleName(QStringLiteral("%Fallos"));
   etiqueta(pagina, "aci", 466, 416, QStringLiteral("%Aciertos"), fuente(kComic, 13), kLima);
   etiqueta(pagina, "fal", 530, 416, QStringLiteral("%Fallos"), fuente(kComic, 13), kRojo);
 
@@ -594,6 +597,7 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
 
     auto* c = new CampoRespuesta(pagina);
     c->setObjectName(QStringLiteral("RichEdit%1").arg(k));
+    c->setAccessibleName(l->text().chopped(1));  // the caption without its colon
     c->setGeometry(kCamposIzquierda, kCamposArriba[k - 1], kAnchoCampo, kAltoCampo);
     c->setFont(fuente(kComic, 21));
     colorTexto(c, kNegro);
@@ -831,7 +835,15 @@ void TPagesDlg::habilita(const std::string& nombre, bool habilitado) {
 
 void TPagesDlg::formatea(const std::string& nombre, int inicio, int largo, telvio::Color color,
                          bool negrita) {
-  campo(nombre)->formatea(inicio, largo, QColor(color.r, color.g, color.b), negrita);
+  CampoRespuesta* c = campo(nombre);
+  c->formatea(inicio, largo, QColor(color.r, color.g, color.b), negrita);
+  // What the colour says, for those who cannot see it.
+  if (color == telvio::kVerdeAcierto)
+    c->setAccessibleDescription(QStringLiteral("Acierto"));
+  else if (color == telvio::kRojoFallo)
+    c->setAccessibleDescription(QStringLiteral("Fallo"));
+  else
+    c->setAccessibleDescription(QString());
 }
 
 void TPagesDlg::enfoca(const std::string& nombre) { control(nombre)->setFocus(Qt::OtherFocusReason); }
@@ -878,10 +890,17 @@ std::string TPagesDlg::paginaActiva() {
   return hoja ? hoja->objectName().toStdString() : std::string();
 }
 
-void TPagesDlg::vaciaPanel() { busca<TSelPanel>("SelPanel1")->borraFilas(); }
+// Each check box beside the panel is named after the word beside it, for screen readers.
+void TPagesDlg::vaciaPanel() {
+  busca<TSelPanel>("SelPanel1")->borraFilas();
+  for (int n = 1; n <= telvio::kMaxPalabras; ++n) control(telvio::nombre("JCheck", n))->setAccessibleName({});
+}
 
 void TPagesDlg::anadeFila(const std::string& texto) {
-  busca<TSelPanel>("SelPanel1")->anadeFila(aQt(texto));
+  auto* panel = busca<TSelPanel>("SelPanel1");
+  panel->anadeFila(aQt(texto));
+  if (const int n = int(panel->StringListValues().size()); n <= telvio::kMaxPalabras)
+    control(telvio::nombre("JCheck", n))->setAccessibleName(aQt(texto));
 }
 
 std::string TPagesDlg::respPanel() { return deQt(busca<TSelPanel>("SelPanel1")->Resp()); }

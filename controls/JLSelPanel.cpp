@@ -1,5 +1,7 @@
 #include "JLSelPanel.h"
 
+#include "Accesibilidad.h"
+
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -49,7 +51,8 @@ TSelPanel::TSelPanel(QWidget* parent)
     : QWidget(parent), m_font(QWidget::font()), m_lienzo(m_imagen)
 {
     setMouseTracking(true);  // hover follows the pointer with no button held
-    setFocusPolicy(Qt::TabFocus);  // a click chooses a word; only the keyboard needs the focus
+    setFocusPolicy(Qt::TabFocus);
+    instalaAccesibilidad();  // a click chooses a word; only the keyboard needs the focus
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kAnchoInicial, 0);
     hide();
@@ -64,12 +67,14 @@ void TSelPanel::setStringListValues(const QStringList& filas)
     m_filas = filas;
     m_rowCount = int(m_filas.size());
     cambiaAspecto();
+    avisaFilasCambiadas(this);
 }
 
 void TSelPanel::borraFilas()
 {
     m_filas.clear();
     cambiaAspecto();
+    avisaFilasCambiadas(this);
     pideRepintado();
 }
 
@@ -77,6 +82,7 @@ void TSelPanel::anadeFila(const QString& texto)
 {
     m_filas.append(texto);
     cambiaAspecto();
+    avisaFilasCambiadas(this);
     pideRepintado();
 }
 
@@ -144,6 +150,11 @@ int TSelPanel::filaResaltada() const
 {
     const int fila = altoFila() == 0 ? 0 : m_hoverTop / altoFila();
     return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+QRect TSelPanel::rectFila(int fila) const
+{
+    return rectExcl(0, arribaFila(fila, altoFila()), width(), (fila + 1) * altoFila());
 }
 
 QRect TSelPanel::bandaResalte(int arriba, int altoFila) const
@@ -453,6 +464,7 @@ void TSelPanel::mouseMoveEvent(QMouseEvent* evento)
                 Paint();
             else
                 Invalidate();
+            avisaResalteMovido(this, filaResaltada());
         }
     }
     emit OnMouseMove(this);
@@ -464,11 +476,13 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
     evento->accept();
     const int fila = filaEn(evento->position().toPoint().y());
     if (fila >= 0)
-        elige(fila);
+        eligeFila(fila);
 }
 
-void TSelPanel::elige(int fila)
+void TSelPanel::eligeFila(int fila)
 {
+    if (fila < 0 || fila >= m_filas.size())
+        return;
     // Of two rows with the same text the first one pressed keeps its number.
     if (m_filas[fila] != m_resp) {
         m_resp = m_filas[fila];
@@ -488,6 +502,7 @@ void TSelPanel::resaltaFila(int fila)
         Paint();
     else
         Invalidate();
+    avisaResalteMovido(this, filaResaltada());
 }
 
 void TSelPanel::keyPressEvent(QKeyEvent* evento)
@@ -517,7 +532,7 @@ void TSelPanel::keyPressEvent(QKeyEvent* evento)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         resaltaFila(actual);
-        elige(actual);
+        eligeFila(actual);
         break;
     default:
         QWidget::keyPressEvent(evento);

@@ -75,6 +75,10 @@ public:
     int HoverTop() const { return m_hoverTop; }
     // The highlighted row, -1 when the highlight is on no row.
     int filaResaltada() const;
+    // Row `fila`'s rectangle, (0, T)-(Width, B).
+    QRect rectFila(int fila) const;
+    // Chooses row `fila` exactly as a press on it does.
+    void eligeFila(int fila);
 
     // The panel's picture as last painted.
     const QImage& imagen() const { return m_imagen; }
@@ -130,7 +134,6 @@ private:
     int filaEn(int y) const;           // the row under y, -1 when there is none
     QRect bandaResalte(int arriba, int altoFila) const;  // the inverted band of a highlight at `arriba`
 
-    void elige(int fila);              // a press on row `fila`
     void resaltaFila(int fila);        // the highlight onto row `fila`, as the pointer would
 
     int alturaCaracter() const;        // the font's character height in pixels
