@@ -89,7 +89,7 @@ if [ -s "$tmp/elf" ]; then cat "$tmp/elf"; fallos=$((fallos + 1)); fi
 # The unpacked checker on the unpacked samples: it loads each one, and still
 # refuses a file with a bad key.
 check="$raiz/usr/$bindir/telvio-check"
-muestras=$(ls "$raiz/usr/$datadir/telvio/ejemplos/"*.txt 2>/dev/null | wc -l)
+muestras=$(find "$raiz/usr/$datadir/telvio/ejemplos" -name "*.txt" 2>/dev/null | wc -l)
 [ "$muestras" -gt 0 ] || falla "el paquete no trae ficheros de ejemplo"
 if [ -x "$check" ] && [ "$muestras" -gt 0 ]; then
   "$check" "$raiz/usr/$datadir/telvio/ejemplos/"*.txt >"$tmp/check" 2>&1 ||
