@@ -1,5 +1,5 @@
-// The controls on a desktop scaled to 200 % (this program runs with
-// QT_SCALE_FACTOR=2): geometry in logical pixels, every logical pixel a block of
+// The controls on a desktop scaled to 200 % (this program sets
+// QT_SCALE_FACTOR=2 before the application starts): geometry in logical pixels, every logical pixel a block of
 // whole device pixels, text and pictures at the device resolution.
 #include "JLSelPanel.h"
 #include "LCDControl.h"
@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kEscala = 2;
+
+// Before main, so the application the test environment makes sees it.
+const bool kEscalaPuesta = qputenv("QT_SCALE_FACTOR", "2");
 const QRgb kFondo = qRgb(200, 220, 240);
 const QRgb kVerde = qRgb(0, 255, 0);
 const QRgb kNegro = qRgb(0, 0, 0);
@@ -38,7 +41,8 @@ TEST(Escala, TheDesktopIsScaledTwice)
 {
     QWidget w;
     w.show();
-    ASSERT_EQ(w.devicePixelRatio(), kEscala) << "run with QT_SCALE_FACTOR=2";
+    ASSERT_TRUE(kEscalaPuesta);
+    ASSERT_EQ(w.devicePixelRatio(), kEscala);
 }
 
 // Logical pixels onto whole device pixels, at 2 and at fractional ratios.
