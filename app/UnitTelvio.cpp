@@ -344,8 +344,10 @@ void TPagesDlg::construyeBarra() {
     boton->setCaptionFont(fuente(kComic, 13));
     boton->setFontColor(kNegro);
     boton->setBrushColor(kColorBotones);
-    boton->setGlyph(cargaGlyph(QStringLiteral(":/controles/%1").arg(QLatin1String(b.glifo)),
-                               QSize(b.anchoGlifo, b.altoGlifo)));
+    boton->setOrigenGlyph([recurso = QStringLiteral(":/controles/%1").arg(QLatin1String(b.glifo)),
+                           tamano = QSize(b.anchoGlifo, b.altoGlifo)](qreal escala) {
+      return cargaGlyph(recurso, tamano, escala);
+    });
     boton->setAutoDefault(true);
   }
 }
@@ -442,8 +444,7 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   panel->setGeometry(48, 17, 249, 448);
   panel->setFont(fuente(kComic, 16));
   panel->setFontColor(kNegro);
-  panel->setBitmap(fondoPanelPalabras());
-  panel->setIcoBMP(iconosPanelPalabras());
+  panel->setOrigenes(fondoPanelPalabras, iconosPanelPalabras);
   panel->setActiva(false);
   panel->setXP(true);
   QStringList filas{QStringLiteral("LEXEMAS Y MORFEMAS"), QString(41, QLatin1Char('-'))};

@@ -232,10 +232,8 @@ void TJCheck::repinta()
 
 void TJCheck::Paint()
 {
-    if (m_imagen.size() != size()) {
-        m_imagen = QImage(size(), QImage::Format_RGB32);
+    if (Lienzo::ajustaImagen(m_imagen, size(), devicePixelRatio()))
         m_lienzo.enlaza(m_imagen);
-    }
     if (m_imagen.isNull())
         return;
     const QColor fondo = m_color.actual();

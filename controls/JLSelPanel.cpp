@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -102,14 +103,39 @@ void TSelPanel::setFontColor(const QColor& color)
 
 void TSelPanel::setBitmap(const QImage& imagen)
 {
+    m_origenBitmap = nullptr;
     m_bitmap = comoRgb32(imagen);
     cambiaAspecto();
 }
 
 void TSelPanel::setIcoBMP(const QImage& imagen)
 {
+    m_origenIcoBMP = nullptr;
     m_icoBMP = comoRgb32(imagen);
     cambiaAspecto();
+}
+
+void TSelPanel::setOrigenes(OrigenImagen fondo, OrigenImagen iconos)
+{
+    m_origenBitmap = std::move(fondo);
+    m_origenIcoBMP = std::move(iconos);
+    m_bitmap = m_icoBMP = QImage();
+    imagenesParaEscala(devicePixelRatio());
+    cambiaAspecto();
+}
+
+// The pictures for the screen's pixel ratio, from their sources. The icons are
+// drawn into the new background by the paint that follows.
+void TSelPanel::imagenesParaEscala(qreal escala)
+{
+    if (m_origenBitmap && (m_bitmap.isNull() || m_bitmap.devicePixelRatio() != escala)) {
+        m_bitmap = comoRgb32(m_origenBitmap(escala));
+        cambiaAspecto();
+    }
+    if (m_origenIcoBMP && (m_icoBMP.isNull() || m_icoBMP.devicePixelRatio() != escala)) {
+        m_icoBMP = comoRgb32(m_origenIcoBMP(escala));
+        cambiaAspecto();
+    }
 }
 
 void TSelPanel::setActiva(bool activa)
@@ -207,7 +233,10 @@ void TSelPanel::pintaTodo()
     pintaFilas(fila);
     // Over a background that covers the panel, everything but the highlight is
     // the same from one paint to the next until something it is drawn from changes.
-    m_baseValida = !m_imagen.isNull() && m_bitmap.width() >= width() && m_bitmap.height() >= height();
+    // (On a scaled screen every paint is a whole one.)
+    const QSize fondo = Lienzo::tamanoLogico(m_bitmap);
+    m_baseValida = !m_imagen.isNull() && m_lienzo.escala() == 1 && fondo.width() >= width()
+                   && fondo.height() >= height();
     if (m_baseValida)
         m_base = m_imagen;
     m_zonas.assign(m_baseValida ? m_filas.size() : 0, ZonaResaltada{});
@@ -219,7 +248,8 @@ void TSelPanel::pintaTodo()
 
 bool TSelPanel::soloCambiaElResalte() const
 {
-    return m_baseValida && m_versionBase == m_version && m_imagen.size() == size();
+    return m_baseValida && m_versionBase == m_version && m_imagen.size() == size()
+           && m_imagen.devicePixelRatio() == devicePixelRatio();
 }
 
 // The last whole paint's picture, with the highlight moved: the rows it left
@@ -248,7 +278,7 @@ void TSelPanel::repintaResalte()
 
 QRect TSelPanel::zonaResalte(int arriba, int altoFila) const
 {
-    return rectExcl(0, arriba, width(), arriba + std::max(altoFila, m_icoBMP.height()))
+    return rectExcl(0, arriba, width(), arriba + std::max(altoFila, Lienzo::tamanoLogico(m_icoBMP).height()))
         .intersected(rect());
 }
 
@@ -258,9 +288,9 @@ void TSelPanel::ajustaAltura()
     const int alto = int(m_filas.size()) * alturaCaracter() * 2;
     if (height() != alto)
         resize(width(), alto);
-    const QSize tam(width(), height());
-    if (m_imagen.size() != tam) {
-        m_imagen = QImage(tam, QImage::Format_RGB32);
+    const qreal escala = devicePixelRatio();
+    imagenesParaEscala(escala);
+    if (Lienzo::ajustaImagen(m_imagen, size(), escala)) {
         if (!m_imagen.isNull())
             m_imagen.fill(colorFondoPadre());
         m_lienzo.enlaza(m_imagen);
@@ -272,10 +302,10 @@ void TSelPanel::ajustaAltura()
 // strip stay white, that is transparent.
 QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 {
-    const int anchoCelda = m_icoBMP.width() / kCeldasTira;
-    const int altoIcono = m_icoBMP.height();
-    if (m_celda.size() != QSize(anchoCelda, altoIcono))
-        m_celda = QImage(anchoCelda, altoIcono, QImage::Format_RGB32);
+    const QSize tira = Lienzo::tamanoLogico(m_icoBMP);
+    const int anchoCelda = tira.width() / kCeldasTira;
+    const int altoIcono = tira.height();
+    Lienzo::ajustaImagen(m_celda, QSize(anchoCelda, altoIcono), m_icoBMP.devicePixelRatio());
     m_celda.fill(kBlanco);
     Lienzo celda(m_celda);
     celda.copia(rectExcl(0, 0, anchoCelda, altoIcono), m_icoBMP,
@@ -288,7 +318,7 @@ QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 // and strip draws the same pixels over themselves.
 void TSelPanel::pintaIconosEnFondo(int altoFila)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || Lienzo::tamanoLogico(m_icoBMP).width() / kCeldasTira == 0)
         return;
     Lienzo fondo(m_bitmap);
     for (int i = 0; i < m_rowCount; ++i)
@@ -358,12 +388,12 @@ void TSelPanel::pintaResalte(int altoFila)
         return;
     const QRect banda = bandaResalte(m_hoverTop, altoFila);
     if (!banda.isEmpty()) {
-        if (m_banda.size() != banda.size())
-            m_banda = QImage(banda.size(), QImage::Format_RGB32);
-        if (!m_bitmap.rect().contains(banda))
+        Lienzo::ajustaImagen(m_banda, banda.size(), m_lienzo.escala());
+        const QRect todaLaBanda(QPoint(0, 0), banda.size());
+        if (!QRect(QPoint(0, 0), Lienzo::tamanoLogico(m_bitmap)).contains(banda))
             m_banda.fill(colorFondoPadre());
         Lienzo fuera(m_banda);
-        fuera.copia(m_banda.rect(), m_bitmap, banda);
+        fuera.copia(todaLaBanda, m_bitmap, banda);
         fuera.fuente = m_font;
         fuera.colorFuente = m_colorFuente;
         fuera.pincel.estilo = EstiloPincel::claro;
@@ -371,7 +401,7 @@ void TSelPanel::pintaResalte(int altoFila)
         fuera.escribeRecortado(rectExcl(0, 0, w, h).translated(-origen), kXTexto - origen.x(),
                                m_hoverTop + kBajadaTextoResalte - origen.y(), m_filas[filaResaltada]);
         m_lienzo.modoCopia = ModoCopia::invertida;
-        m_lienzo.copia(banda, m_banda, m_banda.rect());
+        m_lienzo.copia(banda, m_banda, todaLaBanda);
         m_lienzo.modoCopia = ModoCopia::normal;
     }
     pintaIconoResaltado(filaResaltada);
@@ -379,7 +409,7 @@ void TSelPanel::pintaResalte(int altoFila)
 
 void TSelPanel::pintaIconoResaltado(int filaResaltada)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || Lienzo::tamanoLogico(m_icoBMP).width() / kCeldasTira == 0)
         return;
     DrawTransparent(m_lienzo, qint16(kXIconoResalte), qint16(m_hoverTop),
                     celdaIcono(filaResaltada, 0), kBlanco);
@@ -446,7 +476,7 @@ void TSelPanel::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
     cambiaAspecto();
-    if (!m_pintando && isVisible() && size() != m_imagen.size())
+    if (!m_pintando && isVisible() && size() != Lienzo::tamanoLogico(m_imagen))
         Invalidate();
 }
 
@@ -592,14 +622,34 @@ void TSelPanel::leaveEvent(QEvent* evento)
 
 // ---- Pictures ------------------------------------------------------------------
 
-QImage fondoPanelPalabras()
+namespace {
+
+// A picture of the program's resources; at a pixel ratio other than 1 its SVG
+// source is rendered at the device size, for a sharp picture of the same
+// logical size.
+QImage imagenRecurso(const QString& recurso, qreal escala)
 {
     registraRecursosSelPanel();
-    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_fondo.svg")));
+    if (escala == 1)
+        return comoRgb32(QImage(recurso));
+    QSvgRenderer svg(recurso);
+    QImage img = Lienzo::imagenLogica(svg.defaultSize(), escala);
+    if (img.isNull())
+        return img;
+    img.fill(Qt::white);
+    QPainter p(&img);
+    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(svg.defaultSize())));
+    return img;
 }
 
-QImage iconosPanelPalabras()
+} // namespace
+
+QImage fondoPanelPalabras(qreal escala)
 {
-    registraRecursosSelPanel();
-    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_iconos.svg")));
+    return imagenRecurso(QStringLiteral(":/controles/selpanel_fondo.svg"), escala);
+}
+
+QImage iconosPanelPalabras(qreal escala)
+{
+    return imagenRecurso(QStringLiteral(":/controles/selpanel_iconos.svg"), escala);
 }

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class TSelPanel : public QWidget {
@@ -56,6 +57,12 @@ public:
     // Icon strip: 14 equal cells side by side, one per row. Writing copies, no repaint.
     const QImage& IcoBMP() const { return m_icoBMP; }
     void setIcoBMP(const QImage& imagen);
+    // Where both pictures come from on a scaled desktop: each one is made again
+    // from its source for the screen's pixel ratio when that differs from its
+    // own (and set at once for the current one). An explicit picture set
+    // afterwards replaces its source.
+    using OrigenImagen = std::function<QImage(qreal escala)>;
+    void setOrigenes(OrigenImagen fondo, OrigenImagen iconos);
 
     // Swaps the light and dark colours of the row bevels. No repaint.
     bool Activa() const { return m_activa; }
@@ -140,6 +147,7 @@ private:
     QColor colorFondoPadre() const;
 
     void pintaTodo();
+    void imagenesParaEscala(qreal escala);
     void repintaResalte();
     bool soloCambiaElResalte() const;
     void ajustaAltura();
@@ -160,6 +168,8 @@ private:
     QColor m_colorFuente = Qt::black;
     QImage m_bitmap;
     QImage m_icoBMP;
+    OrigenImagen m_origenBitmap;
+    OrigenImagen m_origenIcoBMP;
     bool m_activa = false;
     bool m_xp = false;
     int m_rowCount = 0;
@@ -189,5 +199,6 @@ private:
 };
 
 // The word list's pictures as the main window sets them, from the program's resources.
-QImage fondoPanelPalabras();   // 300 x 800 background with the row bullets
-QImage iconosPanelPalabras();  // 350 x 28 strip of 14 bullets
+// At a pixel ratio other than 1 they are rendered from their sources for it.
+QImage fondoPanelPalabras(qreal escala = 1);   // 300 x 800 background with the row bullets
+QImage iconosPanelPalabras(qreal escala = 1);  // 350 x 28 strip of 14 bullets

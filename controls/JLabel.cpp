@@ -165,17 +165,15 @@ void TJLabel::changeEvent(QEvent* e)
 
 void TJLabel::pinta()
 {
-    if (imagen_.size() != size()) {
-        imagen_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (Lienzo::ajustaImagen(imagen_, size(), devicePixelRatio(), QImage::Format_ARGB32_Premultiplied))
         lienzo_.enlaza(imagen_);
-    }
     if (imagen_.isNull())
         return;
     if (transparent_) {
         imagen_.fill(Qt::transparent);
     } else {
         lienzo_.pincel = {Color(), EstiloPincel::solido};
-        lienzo_.rellena(imagen_.rect());
+        lienzo_.rellena(rect());
     }
     lienzo_.fuente = font();
     lienzo_.pincel.estilo = EstiloPincel::claro;

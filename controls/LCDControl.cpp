@@ -98,9 +98,8 @@ TLCDControl::TLCDControl(QWidget* parent) : QWidget(parent), imagenes_(imagenes(
 
 bool TLCDControl::ajustaImagen()
 {
-    if (imagen_.size() == size())
+    if (!Lienzo::ajustaImagen(imagen_, size(), devicePixelRatio()))
         return false;
-    imagen_ = QImage(size(), QImage::Format_RGB32);
     lienzo_.enlaza(imagen_);
     preparaColumnas();
     return true;
@@ -143,7 +142,7 @@ void TLCDControl::setNumberMax(int v)
 void TLCDControl::Paint()
 {
     ajustaImagen();
-    const int w = imagen_.width(), h = imagen_.height();
+    const int w = width(), h = height();
     pendienteCompleta_ = false;
     if (w <= 0 || h <= 0)
         return;
@@ -158,7 +157,7 @@ void TLCDControl::Paint()
 
 void TLCDControl::DrawGauge()
 {
-    const int w = imagen_.width(), h = imagen_.height();
+    const int w = width(), h = height();
     DrawBar(kMargenBar, kMargenBar, w - kMargenBar, h - kFondoBar, number_);
     const int x = w / 2 - NumberWidth() / 2;
     lienzo_.pincel = {Qt::black, EstiloPincel::solido};
@@ -203,7 +202,7 @@ void TLCDControl::DrawBar(int l, int t, int r, int b, int n)
 
 void TLCDControl::preparaColumnas()
 {
-    const int filas = (imagen_.height() - kFondoBar - kMargenBar) / kFilaBar;
+    const int filas = (height() - kFondoBar - kMargenBar) / kFilaBar;
     if (filas <= 0) {
         columnaApagada_ = columnaEncendida_ = QImage();
         return;

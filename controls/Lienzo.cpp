@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -88,24 +89,74 @@ void Lienzo::enlaza(QImage& destino)
     if (!destino_->isNull() && destino_->format() != QImage::Format_RGB32
         && destino_->format() != QImage::Format_ARGB32_Premultiplied)
         *destino_ = destino_->convertToFormat(QImage::Format_RGB32);
+    escala_ = destino_->devicePixelRatio();
+}
+
+QImage Lienzo::imagenLogica(QSize tam, qreal escala, QImage::Format formato)
+{
+    if (tam.isEmpty())
+        return QImage();
+    QImage img(QSize(int(std::floor(tam.width() * escala + 0.5)), int(std::floor(tam.height() * escala + 0.5))),
+               formato);
+    img.setDevicePixelRatio(escala);
+    return img;
+}
+
+QSize Lienzo::tamanoLogico(const QImage& imagen)
+{
+    const qreal e = imagen.devicePixelRatio();
+    if (e == 1)
+        return imagen.size();
+    return QSize(int(std::floor(imagen.width() / e + 0.5)), int(std::floor(imagen.height() / e + 0.5)));
+}
+
+bool Lienzo::ajustaImagen(QImage& imagen, QSize tam, qreal escala, QImage::Format formato)
+{
+    if (tamanoLogico(imagen) == tam && imagen.devicePixelRatio() == escala && imagen.format() == formato)
+        return false;
+    imagen = imagenLogica(tam, escala, formato);
+    return true;
+}
+
+int Lienzo::disp(int v) const
+{
+    return escala_ == 1 ? v : int(std::floor(v * escala_ + 0.5));
+}
+
+QRect Lienzo::aDispositivo(const QRect& r) const
+{
+    if (escala_ == 1)
+        return r;
+    const int l = disp(r.left()), t = disp(r.top());
+    return QRect(l, t, disp(r.left() + r.width()) - l, disp(r.top() + r.height()) - t);
 }
 
 QColor Lienzo::pixel(int x, int y) const
 {
-    if (!destino_->valid(x, y))
+    const int dx = disp(x), dy = disp(y);
+    if (!destino_->valid(dx, dy))
         return QColor();
-    return QColor::fromRgb(destino_->pixel(x, y));
+    return QColor::fromRgb(destino_->pixel(dx, dy));
 }
 
 void Lienzo::ponPixel(int x, int y, const QColor& c)
 {
-    if (destino_->valid(x, y))
-        reinterpret_cast<QRgb*>(destino_->scanLine(y))[x] = rgbDe(c);
+    if (escala_ == 1) {
+        if (destino_->valid(x, y))
+            reinterpret_cast<QRgb*>(destino_->scanLine(y))[x] = rgbDe(c);
+        return;
+    }
+    rellenaColor(QRect(x, y, 1, 1), rgbDe(c));
 }
 
 // ---- Areas -------------------------------------------------------------------
 
 void Lienzo::rellenaColor(const QRect& r, QRgb c)
+{
+    rellenaDispositivo(aDispositivo(r), c);
+}
+
+void Lienzo::rellenaDispositivo(const QRect& r, QRgb c)
 {
     const QRect a = r.intersected(destino_->rect());
     if (a.isEmpty())
@@ -170,7 +221,9 @@ void Lienzo::lineaPixeles(int x1, int y1, int x2, int y2, QRgb c)
     int err = dx + dy;
     int x = x1, y = y1;
     while (x != x2 || y != y2) {
-        if (destino_->valid(x, y))
+        if (escala_ != 1)
+            rellenaColor(QRect(x, y, 1, 1), c);
+        else if (destino_->valid(x, y))
             reinterpret_cast<QRgb*>(destino_->scanLine(y))[x] = c;
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x += sx; }
@@ -237,10 +290,12 @@ void Lienzo::rectanguloFoco(const QRect& r)
         return;
     const int l = r.left(), t = r.top(), der = l + r.width() - 1, ab = t + r.height() - 1;
     auto invierte = [this](int x, int y) {
-        if (((x + y) & 1) == 0 && destino_->valid(x, y)) {
-            QRgb& p = reinterpret_cast<QRgb*>(destino_->scanLine(y))[x];
-            p ^= 0x00ffffffu;
-        }
+        if (((x + y) & 1) != 0)
+            return;
+        const QRect d = aDispositivo(QRect(x, y, 1, 1)).intersected(destino_->rect());
+        for (int dy = d.top(); dy <= d.bottom(); ++dy)
+            for (int dx = d.left(); dx <= d.right(); ++dx)
+                reinterpret_cast<QRgb*>(destino_->scanLine(dy))[dx] ^= 0x00ffffffu;
     };
     for (int x = l; x <= der; ++x) {
         invierte(x, t);
@@ -286,9 +341,18 @@ FuncionFila funcionFila(ModoCopia modo)
 
 } // namespace
 
-void Lienzo::copiaConModo(const QRect& rDestino, const QImage& origenDado, const QRect& rOrigen,
+void Lienzo::copiaConModo(const QRect& rDestinoLogico, const QImage& origenDado, const QRect& rOrigenLogico,
                           ModoCopia modo, bool reemplaza, QRgb reemplazado, QRgb porColor)
 {
+    // Both rectangles to the device pixels of their own pictures.
+    const QRect rDestino = aDispositivo(rDestinoLogico);
+    QRect rOrigen = rOrigenLogico;
+    if (const qreal e = origenDado.devicePixelRatio(); e != 1) {
+        auto d = [e](int v) { return int(std::floor(v * e + 0.5)); };
+        rOrigen = QRect(d(rOrigenLogico.left()), d(rOrigenLogico.top()),
+                        d(rOrigenLogico.left() + rOrigenLogico.width()) - d(rOrigenLogico.left()),
+                        d(rOrigenLogico.top() + rOrigenLogico.height()) - d(rOrigenLogico.top()));
+    }
     if (rDestino.width() <= 0 || rDestino.height() <= 0 || rOrigen.width() <= 0
         || rOrigen.height() <= 0 || origenDado.isNull() || destino_->isNull())
         return;
@@ -371,12 +435,13 @@ void Lienzo::copia(const QRect& rDestino, const QImage& origen, const QRect& rOr
 
 void Lienzo::dibuja(int x, int y, const QImage& origen)
 {
-    copia(QRect(QPoint(x, y), origen.size()), origen, origen.rect());
+    const QSize tam = tamanoLogico(origen);
+    copia(QRect(QPoint(x, y), tam), origen, QRect(QPoint(0, 0), tam));
 }
 
 void Lienzo::estira(const QRect& rDestino, const QImage& origen)
 {
-    copia(rDestino, origen, origen.rect());
+    copia(rDestino, origen, QRect(QPoint(0, 0), tamanoLogico(origen)));
 }
 
 void Lienzo::copiaConPincel(const QRect& rDestino, const QImage& origen, const QRect& rOrigen,
@@ -388,12 +453,13 @@ void Lienzo::copiaConPincel(const QRect& rDestino, const QImage& origen, const Q
 
 void Lienzo::dibujaTransparente(int x, int y, const QImage& origen, const QColor& transparente)
 {
-    const QRect rDestino(QPoint(x, y), origen.size());
+    const QRect rOrigen(QPoint(0, 0), tamanoLogico(origen));
+    const QRect rDestino = rOrigen.translated(x, y);
     const QRgb t = rgbDe(transparente);
     // (D AND S) OR S is S, and (D AND white) OR black is D: the two passes give
     // the picture where it is opaque and leave the destination where it is not.
-    copiaConModo(rDestino, origen, origen.rect(), ModoCopia::y, true, t, 0xffffffffu);
-    copiaConModo(rDestino, origen, origen.rect(), ModoCopia::o, true, t, kOpaco);
+    copiaConModo(rDestino, origen, rOrigen, ModoCopia::y, true, t, 0xffffffffu);
+    copiaConModo(rDestino, origen, rOrigen, ModoCopia::o, true, t, kOpaco);
 }
 
 // ---- Text --------------------------------------------------------------------

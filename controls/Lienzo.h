@@ -16,6 +16,13 @@
 //    reaches outside its picture contributes nothing there (the destination keeps
 //    its pixels), so no copy ever reads outside a picture's memory.
 //
+// Geometry is in logical pixels. On an image whose devicePixelRatio is above 1
+// (a scaled desktop) every logical pixel is the block of whole device pixels
+// between the rounded device positions of its edges, so lines and frames stay
+// one logical pixel wide and meet without gaps; text is drawn at the device
+// resolution; a picture of the same ratio is copied pixel for pixel, any other
+// one stretched to its logical size. At ratio 1 all this is the identity.
+//
 // The destination image is QImage::Format_RGB32, or Format_ARGB32_Premultiplied
 // for a control with a see-through background (the constructor converts any
 // other format to RGB32 once). Every pixel the canvas draws is opaque; on a
@@ -86,6 +93,16 @@ public:
     explicit Lienzo(QImage& destino);
 
     QImage& imagen() { return *destino_; }
+    // Device pixels per logical pixel of the destination.
+    qreal escala() const { return escala_; }
+    // A picture of `tam` logical pixels at `escala` device pixels each.
+    static QImage imagenLogica(QSize tam, qreal escala, QImage::Format formato = QImage::Format_RGB32);
+    // The size of `imagen` in logical pixels.
+    static QSize tamanoLogico(const QImage& imagen);
+    // Makes `imagen` a picture of `tam` logical pixels at `escala` unless it is
+    // one already; true when it was made anew (its pixels are then undefined).
+    static bool ajustaImagen(QImage& imagen, QSize tam, qreal escala,
+                             QImage::Format formato = QImage::Format_RGB32);
     const QImage& imagen() const { return *destino_; }
     // Binds the canvas to another image (pen, brush, font and copy mode stay).
     void enlaza(QImage& destino);
@@ -98,7 +115,7 @@ public:
     ModoCopia modoCopia = ModoCopia::normal;
 
     // --- Pixels --------------------------------------------------------------
-    QColor pixel(int x, int y) const;     // invalid QColor outside the image
+    QColor pixel(int x, int y) const;     // invalid QColor outside the image (top-left device pixel)
     void ponPixel(int x, int y, const QColor& c);  // ignored outside the image
 
     // --- Areas ----------------------------------------------------------------
@@ -176,10 +193,14 @@ private:
     void lineaPixeles(int x1, int y1, int x2, int y2, QRgb c);
     void lineaAncha(QPoint a, QPoint b);
     void rellenaColor(const QRect& r, QRgb c);
+    void rellenaDispositivo(const QRect& r, QRgb c);
+    int disp(int v) const;                   // a logical edge in device pixels
+    QRect aDispositivo(const QRect& r) const;
     void copiaConModo(const QRect& rDestino, const QImage& origen, const QRect& rOrigen,
                       ModoCopia modo, bool reemplaza, QRgb reemplazado, QRgb porColor);
     void escribeEn(const QRect* recorte, int x, int y, const QString& texto);
 
     QImage* destino_;
+    qreal escala_ = 1;
     QPoint posPluma_{0, 0};
 };

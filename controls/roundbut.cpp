@@ -29,7 +29,14 @@ TRoundButton::TRoundButton(const QString& caption, QWidget* parent)
 
 void TRoundButton::setGlyph(const QImage& glyph)
 {
+    origenGlyph_ = nullptr;
     glyph_ = glyph.convertToFormat(QImage::Format_RGB32);
+}
+
+void TRoundButton::setOrigenGlyph(std::function<QImage(qreal escala)> origen)
+{
+    origenGlyph_ = std::move(origen);
+    glyph_ = origenGlyph_ ? origenGlyph_(devicePixelRatio()).convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 void TRoundButton::setBrush(const Pincel& brush)
@@ -65,26 +72,26 @@ void TRoundButton::StyleChanged() { update(); }
 
 QRect TRoundButton::rectGlifo() const
 {
-    const int anchoImagen = glyph_.width() / 2;
-    const int alto = glyph_.height();
+    const int anchoImagen = Lienzo::tamanoLogico(glyph_).width() / 2;
+    const int alto = Lienzo::tamanoLogico(glyph_).height();
     return QRect(kXGlifo, height() / 2 - alto / 2, anchoImagen, anchoImagen > 0 ? alto : 0);
 }
 
 QRect TRoundButton::rectCaption() const
 {
-    return rectExcl(glyph_.width() / 2 + kSeparoCaption, 0, width(), height());
+    return rectExcl(Lienzo::tamanoLogico(glyph_).width() / 2 + kSeparoCaption, 0, width(), height());
 }
 
 QSize TRoundButton::sizeHint() const
 {
     const int texto = QFontMetrics(font_).horizontalAdvance(Lienzo::sinAmpersands(text()));
     return QSize(rectGlifo().right() + 1 + kSeparoCaption + texto + 2 * kXGlifo,
-                 std::max(25, glyph_.height() + 2));
+                 std::max(25, Lienzo::tamanoLogico(glyph_).height() + 2));
 }
 
 void TRoundButton::pintaMarco(FormaMarco forma)
 {
-    const int w = imagen_.width(), h = imagen_.height();
+    const int w = width(), h = height();
     const QColor luz = colorSistema(clBtnHighlight), marco = colorSistema(clWindowFrame);
     const QColor& claro = forma == FormaMarco::elevado ? luz : marco;
     const QColor& oscuro = forma == FormaMarco::elevado ? marco : luz;
@@ -100,11 +107,12 @@ void TRoundButton::pintaMarco(FormaMarco forma)
 
 void TRoundButton::pinta(bool seleccionado, bool enfocado)
 {
-    if (imagen_.size() != size()) {
-        imagen_ = QImage(size(), QImage::Format_RGB32);
+    const qreal escala = devicePixelRatio();
+    if (Lienzo::ajustaImagen(imagen_, size(), escala))
         lienzo_.enlaza(imagen_);
-    }
-    const int w = imagen_.width(), h = imagen_.height();
+    if (origenGlyph_ && glyph_.devicePixelRatio() != escala)
+        glyph_ = origenGlyph_(escala).convertToFormat(QImage::Format_RGB32);
+    const int w = width(), h = height();
     if (w <= 0 || h <= 0)
         return;
 
@@ -161,14 +169,16 @@ void TRoundButton::leaveEvent(QEvent* e)
     emit OnExit();
 }
 
-QImage cargaGlyph(const QString& recurso, QSize tamano)
+QImage cargaGlyph(const QString& recurso, QSize tamano, qreal escala)
 {
     static const bool registrado = [] {
         Q_INIT_RESOURCE(controls);
         return true;
     }();
     Q_UNUSED(registrado);
-    QImage img(tamano, QImage::Format_RGB32);
+    QImage img = Lienzo::imagenLogica(tamano, escala);
+    if (img.isNull())
+        return img;
     img.fill(Qt::white);
     if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer svg(recurso);
@@ -181,5 +191,7 @@ QImage cargaGlyph(const QString& recurso, QSize tamano)
     const QImage leida(recurso);
     if (leida.isNull())
         return QImage();
-    return leida.scaled(tamano).convertToFormat(QImage::Format_RGB32);
+    QImage escalada = leida.scaled(img.size()).convertToFormat(QImage::Format_RGB32);
+    escalada.setDevicePixelRatio(escala);
+    return escalada;
 }

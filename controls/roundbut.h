@@ -18,6 +18,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPushButton>
+
+#include <functional>
 #include <QSize>
 #include <QString>
 
@@ -32,6 +34,10 @@ public:
     // shows at the next repaint (no repaint of its own).
     const QImage& Glyph() const { return glyph_; }
     void setGlyph(const QImage& glyph);
+    // Where the glyph comes from on a scaled desktop: it is made again from
+    // its source for the screen's pixel ratio when that differs from its own.
+    // An explicit glyph set afterwards replaces the source.
+    void setOrigenGlyph(std::function<QImage(qreal escala)> origen);
 
     // The face brush. Any change of it calls StyleChanged.
     const Pincel& Brush() const { return brush_; }
@@ -80,6 +86,7 @@ private:
 
     bool hover_ = false;
     QImage glyph_;
+    std::function<QImage(qreal)> origenGlyph_;
     Pincel brush_;
     QFont font_;
     QColor fontColor_ = Qt::black;
@@ -91,4 +98,4 @@ private:
 // reads) rendered at exactly `tamano` pixels as an opaque RGB32 image.
 // Resource names: ":/controles/glifo_palabras.svg", "glifo_datos_alumno.svg",
 // "glifo_informacion.svg", "glifo_correo.svg" (36 x 17, 48 x 24, 36 x 18, 36 x 18).
-QImage cargaGlyph(const QString& recurso, QSize tamano);
+QImage cargaGlyph(const QString& recurso, QSize tamano, qreal escala = 1);
