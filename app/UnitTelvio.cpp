@@ -949,8 +949,8 @@ class FiltroSinMayusculas : public QSortFilterProxyModel {
 namespace {
 
 // The file dialog opens wide enough for its list's columns (name, size, type,
-// date) to read whole, and fits each column to its entries once the folder
-// has been read; the name column takes what is left.
+// date) to read whole: size, type and date always fit their entries, and the
+// name takes the rest of the width.
 constexpr int kAnchoDialogoFichero = 820;
 constexpr int kAltoDialogoFichero = 480;
 
@@ -960,17 +960,10 @@ void abreAncho(QFileDialog& dialogo) {
   dialogo.resize(std::min(kAnchoDialogoFichero, pantalla.width()),
                  std::min(kAltoDialogoFichero, pantalla.height()));
   auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
-  auto* modelo = dialogo.findChild<QFileSystemModel*>();
-  if (!lista || !modelo) return;
-  QObject::connect(modelo, &QFileSystemModel::directoryLoaded, lista, [lista] {
-    QHeaderView* cabecera = lista->header();
-    int resto = lista->viewport()->width();
-    for (int c = 0; c < cabecera->count(); ++c) {
-      lista->resizeColumnToContents(c);
-      if (c > 0) resto -= cabecera->sectionSize(c);
-    }
-    if (resto > cabecera->sectionSize(0)) cabecera->resizeSection(0, resto);
-  });
+  if (!lista) return;
+  QHeaderView* cabecera = lista->header();
+  cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < cabecera->count(); ++c) cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
 
 }  // namespace

@@ -604,6 +604,10 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
     // (which may also reset the selection).
     espera([&] {
       dialogo->selectFile(carpeta.filePath(QStringLiteral("minus.txt")));
+      // selectFile leaves the name field alone while it has the focus (the
+      // dialog may already be active): type the name there, as the pupil does.
+      if (auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        nombre->setText(QStringLiteral("minus.txt"));
       static_cast<QDialog*>(dialogo)->accept();
       return !dialogo->isVisible();
     });

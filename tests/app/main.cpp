@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "PrTelvio.h"
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Real widgets without a screen, also when ctest lists the tests.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The toolkit's own settings (the file dialog's columns) go to a folder of
+  // the run's own, not to the user's.
+  QTemporaryDir configuracion;
+  qputenv("XDG_CONFIG_HOME", configuracion.path().toLocal8Bit());
   QApplication app(argc, argv);
   telvio::instalaTextosEspanoles(app);
   return RUN_ALL_TESTS();
