@@ -28,7 +28,6 @@ using namespace prueba;
 
 constexpr const char* kUsuario = "envios-telvio";
 constexpr const char* kPassword = "Cl4ve-de-prueba!";
-constexpr const char* kCuerpo = "Mar\xED" "a Pe\xF1" "a, 6\xBA" "B  palabras.txt = Aciertos: 80 % Fallos: 20 %\r\n";
 
 constexpr const char* kAlumno = "Mar\xED" "a Pe\xF1" "a";  // Windows-1252, as typed
 constexpr const char* kCurso = "6\xBA" "B";
