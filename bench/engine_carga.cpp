@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Motor.h"
@@ -49,9 +51,25 @@ long picoKb() {
   return u.ru_maxrss;
 }
 
+// The files live in a folder of this run's own, removed when the program ends:
+// other runs may share the temporary directory.
+struct CarpetaPropia {
+  CarpetaPropia() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string plantilla = std::string(tmp && *tmp ? tmp : "/tmp") + "/telvio_bench_XXXXXX";
+    if (::mkdtemp(plantilla.data()) != nullptr) ruta = plantilla;
+  }
+  ~CarpetaPropia() {
+    std::error_code ec;
+    if (!ruta.empty()) std::filesystem::remove_all(ruta, ec);
+  }
+  std::string ruta;
+};
+
 // Writes the file piece by piece so that making it does not raise the peak.
 std::string creaFichero(const char* nombre, bool unaLinea) {
-  const std::string ruta = std::string("/tmp/telvio_bench_") + nombre + ".txt";
+  static const CarpetaPropia carpeta;
+  const std::string ruta = carpeta.ruta + "/" + nombre + ".txt";
   std::FILE* f = std::fopen(ruta.c_str(), "wb");
   std::fputs("palabra\nLEXEMA: pal\n", f);
   const std::string comentario = "una linea de comentario que el programa no lee, como tantas otras\n";

@@ -70,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   const std::string n = normaliza(x);
   if (x.size() <= kLargoModelo) exige(n == cincoPasos(std::string(x)), "normaliza does its five steps");
+  // What the steps leave, on texts of any length.
+  exige(n.size() <= x.size(), "normaliza never lengthens");
+  exige(n.find(" -") == std::string::npos && n.find("- ") == std::string::npos,
+        "no blank beside a hyphen");
+  exige(n.find(')') == std::string::npos, "no closing parenthesis");
+  if (!n.empty() && !control(n.front()) && !control(n.back()) && n.front() != '(')
+    exige(normaliza(n) == n, "normaliza is idempotent on its results");
+  exige(mayusculas(n) == normaliza(mayusculas(x)), "capitals and normaliza commute");
 
   // A solution as the reader stores it: at most 66 characters.
   const std::string solucion = recorta(x, kLargoRespuesta);

@@ -9,18 +9,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <optional>
 
+#include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
 #include "DatosTelvio.h"
 #include "JLSelPanel.h"
@@ -145,19 +143,13 @@ class Teclado {
 class SesionCompleta : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(configuracion.isValid());
-    ASSERT_TRUE(QDir(configuracion.path()).mkpath(QStringLiteral("usuario/telvio")));
-    QFile ini(configuracion.filePath(QStringLiteral("usuario/telvio/telvio.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[correo]\nHost=localhost\nPort=%1\nUsername=%2\nPassword=%3\n"
-                             "From=telvio@colegio.example\nRecipients=profesora@colegio.example\n"
-                             "CaFile=%4\nConnectTimeout=5\nTimeout=30\n")
-                  .arg(servidor.puerto())
-                  .arg(QLatin1String(kUsuario), QLatin1String(kPassword), certificados.ca())
-                  .toUtf8());
-    ini.close();
-    qputenv("XDG_CONFIG_HOME", configuracion.filePath(QStringLiteral("usuario")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", configuracion.filePath(QStringLiteral("equipo")).toLocal8Bit());
+    configuracion.escribeUsuario(
+        QStringLiteral("[correo]\nHost=localhost\nPort=%1\nUsername=%2\nPassword=%3\n"
+                       "From=telvio@colegio.example\nRecipients=profesora@colegio.example\n"
+                       "CaFile=%4\nConnectTimeout=5\nTimeout=30\n")
+            .arg(servidor.puerto())
+            .arg(QLatin1String(kUsuario), QLatin1String(kPassword), certificados.ca())
+            .toUtf8());
 
     arranque.opciones.pideFichero = [](const QString&, const QString&) -> std::optional<QString> {
       return QStringLiteral(TELVIO_FIXTURES "/ejemplo.txt");
@@ -212,7 +204,7 @@ class SesionCompleta : public ::testing::Test {
 
   Certificados certificados;
   ServidorSmtp servidor{certificados.cert(), certificados.clave(), kUsuario, kPassword};
-  QTemporaryDir configuracion;
+  const telvio::prueba::CarpetasAjustes configuracion;
   telvio::Arranque arranque;
   std::vector<QString> mensajes, errores;
   std::optional<int> terminado;

@@ -32,6 +32,7 @@
 #include <deque>
 #include <memory>
 
+#include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
 #include "CorreoDiferido.h"
 #include "JCheck.h"
@@ -680,9 +681,7 @@ TEST(TextosEspanoles, TheToolkitsOwnTextsAreSpanish) {
 // The program's own mail client comes from its module at the first sending:
 // with no settings at all the loaded client itself refuses, naming the key.
 TEST(CorreoDiferido, LoadsTheMailModuleOnFirstUse) {
-  QTemporaryDir usuario, sistema;
-  qputenv("XDG_CONFIG_HOME", usuario.path().toLocal8Bit());
-  qputenv("XDG_CONFIG_DIRS", sistema.path().toLocal8Bit());
+  const telvio::prueba::CarpetasAjustes sinAjustes;
   CorreoDiferido correo(nullptr);
   try {
     correo.conecta();

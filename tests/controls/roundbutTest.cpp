@@ -350,6 +350,14 @@ TEST_F(RoundButtonEnVentana, AceleradorAltLetraPulsaSuBoton)
     }
 }
 
+// Delivers every repaint already asked for: an update is a posted event, so
+// this needs no clock.
+void entregaRepintados()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(RoundButtonEnVentana, CambiarBrochaOFuenteRepintaYElGlifoNo)
 {
     TRoundButton* b = botones[2];
@@ -357,21 +365,21 @@ TEST_F(RoundButtonEnVentana, CambiarBrochaOFuenteRepintaYElGlifoNo)
     ASSERT_EQ(px(b->imagen(), 0, 0), kCara.rgb());
 
     b->setBrushColor(QColor(10, 200, 30));
-    QTest::qWait(20);
+    entregaRepintados();
     EXPECT_EQ(px(b->imagen(), 0, 0), qRgb(10, 200, 30)) << "repainted by itself";
 
     const QImage antes = b->imagen().copy();
     QImage nuevo(36, 18, QImage::Format_RGB32);
     nuevo.fill(Qt::magenta);
     b->setGlyph(nuevo);
-    QTest::qWait(20);
+    entregaRepintados();
     EXPECT_EQ(b->imagen(), antes) << "a new glyph waits for the next repaint";
     b->repaint();
     EXPECT_EQ(px(b->imagen(), 9, 3), qRgb(255, 0, 255));
 
     b->setFontColor(QColor(0, 0, 200));
     QTest::mouseMove(b, QPoint(50, 12));
-    QTest::qWait(20);
+    entregaRepintados();
     EXPECT_TRUE(coloresDelCaption(b->imagen(), 28).count(qRgb(0, 0, 200)));
 }
 

@@ -209,11 +209,16 @@ TEST(ComponeMensaje, RefusesAddressesThatAreNotPlain) {
 }
 
 TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
+  const char* zona = std::getenv("TZ");
+  const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
   setenv("TZ", "Europe/Madrid", 1);
   tzset();
   EXPECT_EQ(fechaCorreo(1796271900), "Thu, 3 Dec 2026 05:25:00 +0100");  // 04:25 UTC
   EXPECT_EQ(fechaCorreo(1782710400), "Mon, 29 Jun 2026 07:20:00 +0200");  // summer time
-  unsetenv("TZ");
+  if (zonaAntes)
+    setenv("TZ", zonaAntes->c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
