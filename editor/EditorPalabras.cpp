@@ -224,12 +224,22 @@ void EditorPalabras::construyeAcciones() {
                            QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
   probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
 
-  QAction* deshacer = modelo_.pila().createUndoAction(this, QStringLiteral("Deshacer"));
-  deshacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-  deshacer->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
-  QAction* rehacer = modelo_.pila().createRedoAction(this, QStringLiteral("Rehacer"));
+  // The stack's own actions put the step's name into their text, too long for
+  // the toolbar: the name goes to the tooltip instead.
+  QUndoStack& pila = modelo_.pila();
+  QAction* deshacer = accion(QStringLiteral("Deshacer"), "edit-undo", QStyle::SP_ArrowBack,
+                             QKeySequence(Qt::CTRL | Qt::Key_Z), [&pila] { pila.undo(); });
+  QAction* rehacer = accion(QStringLiteral("Rehacer"), "edit-redo", QStyle::SP_ArrowForward,
+                            QKeySequence(Qt::CTRL | Qt::Key_Y), [&pila] { pila.redo(); });
   rehacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  rehacer->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
+  deshacer->setEnabled(false);
+  rehacer->setEnabled(false);
+  connect(&pila, &QUndoStack::canUndoChanged, deshacer, &QAction::setEnabled);
+  connect(&pila, &QUndoStack::canRedoChanged, rehacer, &QAction::setEnabled);
+  connect(&pila, &QUndoStack::undoTextChanged, deshacer,
+          [deshacer](const QString& t) { deshacer->setToolTip(QStringLiteral("Deshacer: ") + t + QStringLiteral(" (Ctrl+Z)")); });
+  connect(&pila, &QUndoStack::redoTextChanged, rehacer,
+          [rehacer](const QString& t) { rehacer->setToolTip(QStringLiteral("Rehacer: ") + t + QStringLiteral(" (Ctrl+Y)")); });
 
   QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
   archivo->addActions({nuevo, abrir, guardar, guardarComo});

@@ -200,6 +200,26 @@ TEST_F(Ventana, FicheroConClaveMalaSeAbreHastaEllaYNoSeGuardaEncima) {
   EXPECT_EQ(e.ruta(), rutaElegida_);
 }
 
+TEST_F(Ventana, GuardarDondeNoSePuedeLoDiceYNadaQuedaAMedias) {
+  const QString ruta = carpeta_.filePath(QStringLiteral("leccion.txt"));
+  EditorPalabras e(preguntas_);
+  e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("casa"), Qt::EditRole);
+  rutaElegida_ = ruta;
+  ASSERT_TRUE(e.guarda());
+  e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("perro"), Qt::EditRole);
+  // A folder that is a file: not even root can write there.
+  rutaElegida_ = carpeta_.filePath(QStringLiteral("leccion.txt/otra.txt"));
+  EXPECT_FALSE(e.guardaComo());
+  ASSERT_EQ(informes_.size(), 1);
+  EXPECT_TRUE(informes_[0].contains(QStringLiteral("No se ha podido guardar «otra.txt»"))) << informes_[0].toStdString();
+  EXPECT_TRUE(e.isWindowModified());
+  EXPECT_EQ(e.ruta(), ruta);
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("casa\r\n*\r\nFLN\r\n"));
+  EXPECT_EQ(QDir(carpeta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("leccion.txt")});
+}
+
 TEST_F(Ventana, FilasHastaCatorceMoverYNotasSeDeshacen) {
   EditorPalabras e(preguntas_);
   for (int i = 1; i < telvio::kMaxPalabras; ++i) e.anadePalabra();

@@ -15,6 +15,7 @@ hay() { [ -f "$destino/$1" ] || falla "no se instaló $1"; }
 ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"; }
 
 ejecutable "$bindir/telvio-check"
+ejecutable "$bindir/telvio-editor"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
@@ -33,6 +34,19 @@ if [ -f "$destino/$escritorio" ]; then
   grep -q '^Comment=.*[áéíóúñ]' "$destino/$escritorio" || falla "$escritorio sin comentario en español"
   if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$destino/$escritorio" || falla "desktop-file-validate rechaza $escritorio"
+  fi
+fi
+
+# The teacher's word editor, in the menu under Education with the program's icon.
+editor="$datadir/applications/telvio-editor.desktop"
+hay "$editor"
+if [ -f "$destino/$editor" ]; then
+  for linea in 'Type=Application' 'Name=Editor de palabras' 'Exec=telvio-editor %f' 'Icon=telvio' \
+               'Categories=Education;Languages;'; do
+    grep -qxF "$linea" "$destino/$editor" || falla "$editor sin la línea $linea"
+  done
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$destino/$editor" || falla "desktop-file-validate rechaza $editor"
   fi
 fi
 
