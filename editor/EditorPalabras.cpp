@@ -122,6 +122,12 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
     if (fila == filaActual()) muestraNotas();
   });
   connect(&modelo_.pila(), &QUndoStack::cleanChanged, this, [this](bool limpio) { setWindowModified(!limpio); });
+  // Rows that change place leave the notes box without its row: what it holds
+  // was stored when the box lost the focus or the row changed.
+  connect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { filaNotas_ = -1; });
   connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsRemoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsMoved, this, &EditorPalabras::actualizaEstado);
@@ -410,7 +416,9 @@ bool EditorPalabras::abre(const QString& ruta) {
             QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") + hallazgos.join(QLatin1Char('\n')));
   } else if (!hallazgos.isEmpty()) {
-    aviso_->setText(QStringLiteral("Al abrir «%1», el comprobador dice:\n").arg(nombre) +
+    aviso_->setText(QStringLiteral("El comprobador dice de «%1» tal como está en el disco (las líneas que el "
+                                   "programa ignora se conservan aquí como notas):\n")
+                        .arg(nombre) +
                     hallazgos.join(QLatin1Char('\n')));
     aviso_->show();
   } else {

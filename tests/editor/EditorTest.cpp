@@ -220,6 +220,29 @@ TEST_F(Ventana, GuardarDondeNoSePuedeLoDiceYNadaQuedaAMedias) {
   EXPECT_EQ(QDir(carpeta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("leccion.txt")});
 }
 
+TEST_F(Ventana, LasNotasDeCadaPalabraSeVenYNoSePierdenAlCambiarDeFila) {
+  const QString ruta = carpeta_.filePath(QStringLiteral("notas.txt"));
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\ncasa\r\nsin tilde\r\n*\r\nFLN\r\n");
+  }
+  EditorPalabras e(preguntas_);
+  e.show();
+  ASSERT_TRUE(e.abre(ruta));
+  const telvio::Documento leido = e.modelo().documento();
+  EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("Sustantivo femenino plural"));
+  e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
+  EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("sin tilde"));
+  e.tabla()->setCurrentIndex(e.modelo().index(0, columna(1)));
+  e.bajaPalabra();
+  e.modelo().pila().undo();
+  ASSERT_TRUE(e.abre(ruta));
+  e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
+  EXPECT_EQ(e.modelo().documento(), leido);
+  EXPECT_FALSE(e.isWindowModified());
+}
+
 TEST_F(Ventana, FilasHastaCatorceMoverYNotasSeDeshacen) {
   EditorPalabras e(preguntas_);
   for (int i = 1; i < telvio::kMaxPalabras; ++i) e.anadePalabra();
