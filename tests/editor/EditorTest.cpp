@@ -255,6 +255,9 @@ TEST_F(Ventana, FilasHastaCatorceMoverYNotasSeDeshacen) {
   e.anadePalabra();
   e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("uno"), Qt::EditRole);
   e.modelo().setData(e.modelo().index(1, kPalabra), QStringLiteral("dos"), Qt::EditRole);
+  // A pasted line break or Ctrl-Z would break the file's lines.
+  e.modelo().setData(e.modelo().index(1, columna(1)), QStringLiteral("d\r\no\x1As"), Qt::EditRole);
+  EXPECT_EQ(celda(e, 1, columna(1)), QStringLiteral("d  o s"));
   e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
   e.subePalabra();
   EXPECT_EQ(celda(e, 0, kPalabra), QStringLiteral("dos"));
