@@ -45,22 +45,6 @@ std::vector<std::string> lineasDesde(const std::string& bytes, long long desde, 
   return r;
 }
 
-// The terms of an answer, as the pupil types them apart.
-std::vector<std::string> terminosDe(std::string_view utf8) {
-  std::vector<std::string> t;
-  std::string actual;
-  for (char c : normaliza(utf8ACp1252(utf8))) {
-    if (c == '-' || c == ',' || c == ' ') {
-      if (!actual.empty()) t.push_back(std::move(actual));
-      actual.clear();
-    } else {
-      actual += c;
-    }
-  }
-  if (!actual.empty()) t.push_back(std::move(actual));
-  return t;
-}
-
 }  // namespace
 
 bool FilaPalabra::vacia() const {
@@ -171,7 +155,7 @@ std::string division(const FilaPalabra& f) {
     return std::string::npos;
   };
   for (int k : kOrden) {
-    for (const std::string& termino : terminosDe(f.respuestas[k - 1])) {
+    for (const std::string& termino : terminos(utf8ACp1252(f.respuestas[k - 1]))) {
       const std::string t = mayusculas(termino);
       std::size_t pos = busca(t, cursor);
       if (pos == std::string::npos) pos = busca(t, 0);

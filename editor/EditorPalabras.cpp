@@ -122,6 +122,12 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
     if (fila == filaActual()) muestraNotas();
   });
   connect(&modelo_.pila(), &QUndoStack::cleanChanged, this, [this](bool limpio) { setWindowModified(!limpio); });
+  // Rows that change place leave the notes box without its row: what it holds
+  // was stored when the box lost the focus or the row changed.
+  connect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { filaNotas_ = -1; });
+  connect(&modelo_, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { filaNotas_ = -1; });
   connect(&modelo_, &QAbstractItemModel::rowsInserted, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsRemoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsMoved, this, &EditorPalabras::actualizaEstado);
@@ -224,12 +230,22 @@ void EditorPalabras::construyeAcciones() {
                            QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
   probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
 
-  QAction* deshacer = modelo_.pila().createUndoAction(this, QStringLiteral("Deshacer"));
-  deshacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-  deshacer->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
-  QAction* rehacer = modelo_.pila().createRedoAction(this, QStringLiteral("Rehacer"));
+  // The stack's own actions put the step's name into their text, too long for
+  // the toolbar: the name goes to the tooltip instead.
+  QUndoStack& pila = modelo_.pila();
+  QAction* deshacer = accion(QStringLiteral("Deshacer"), "edit-undo", QStyle::SP_ArrowBack,
+                             QKeySequence(Qt::CTRL | Qt::Key_Z), [&pila] { pila.undo(); });
+  QAction* rehacer = accion(QStringLiteral("Rehacer"), "edit-redo", QStyle::SP_ArrowForward,
+                            QKeySequence(Qt::CTRL | Qt::Key_Y), [&pila] { pila.redo(); });
   rehacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  rehacer->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
+  deshacer->setEnabled(false);
+  rehacer->setEnabled(false);
+  connect(&pila, &QUndoStack::canUndoChanged, deshacer, &QAction::setEnabled);
+  connect(&pila, &QUndoStack::canRedoChanged, rehacer, &QAction::setEnabled);
+  connect(&pila, &QUndoStack::undoTextChanged, deshacer,
+          [deshacer](const QString& t) { deshacer->setToolTip(QStringLiteral("Deshacer: ") + t + QStringLiteral(" (Ctrl+Z)")); });
+  connect(&pila, &QUndoStack::redoTextChanged, rehacer,
+          [rehacer](const QString& t) { rehacer->setToolTip(QStringLiteral("Rehacer: ") + t + QStringLiteral(" (Ctrl+Y)")); });
 
   QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
   archivo->addActions({nuevo, abrir, guardar, guardarComo});
@@ -400,7 +416,9 @@ bool EditorPalabras::abre(const QString& ruta) {
             QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") + hallazgos.join(QLatin1Char('\n')));
   } else if (!hallazgos.isEmpty()) {
-    aviso_->setText(QStringLiteral("Al abrir «%1», el comprobador dice:\n").arg(nombre) +
+    aviso_->setText(QStringLiteral("El comprobador dice de «%1» tal como está en el disco (las líneas que el "
+                                   "programa ignora se conservan aquí como notas):\n")
+                        .arg(nombre) +
                     hallazgos.join(QLatin1Char('\n')));
     aviso_->show();
   } else {

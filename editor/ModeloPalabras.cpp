@@ -234,8 +234,12 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   if (rol != Qt::EditRole || !indice.isValid()) return false;
   const int columna = columnaDeRegla(indice.column());
   if (columna < 0) return false;
-  // One line of text: a line break would start another line of the file.
-  std::string nuevo = valor.toString().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString();
+  // One line of text: a pasted line break would start another line of the
+  // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
+  QString limpio = valor.toString();
+  for (QChar& c : limpio)
+    if (c.unicode() < 0x20 && c != QLatin1Char('\t')) c = QLatin1Char(' ');
+  std::string nuevo = limpio.toStdString();
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;
   pila_.push(new CambiaTexto(*this, indice.row(), columna, antes, std::move(nuevo), sesion_));

@@ -41,23 +41,6 @@ std::string delaRespuesta(int categoria) { return "la respuesta de " + nombreCat
 
 Problema problema(Regla r, Nivel n, std::string m) { return Problema{r, n, std::move(m)}; }
 
-// The terms of a normalised answer as the pupil would read them: split at
-// hyphens, commas and blanks.
-std::vector<std::string> terminos(const std::string& normalizado) {
-  std::vector<std::string> t;
-  std::string actual;
-  for (char c : normalizado) {
-    if (c == '-' || c == ',' || c == ' ') {
-      if (!actual.empty()) t.push_back(std::move(actual));
-      actual.clear();
-    } else {
-      actual += c;
-    }
-  }
-  if (!actual.empty()) t.push_back(std::move(actual));
-  return t;
-}
-
 // The answer as it should have been written: terms joined by one hyphen.
 std::string unidosConGuion(const std::string& normalizado) {
   std::string r;
@@ -214,6 +197,21 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
     break;
   }
   return p;
+}
+
+std::vector<std::string> terminos(std::string_view respuesta) {
+  std::vector<std::string> t;
+  std::string actual;
+  for (char c : normaliza(respuesta)) {
+    if (c == '-' || c == ',' || c == ' ') {
+      if (!actual.empty()) t.push_back(std::move(actual));
+      actual.clear();
+    } else {
+      actual += c;
+    }
+  }
+  if (!actual.empty()) t.push_back(std::move(actual));
+  return t;
 }
 
 std::vector<Problema> compruebaNota(std::string_view nota) {

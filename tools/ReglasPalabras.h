@@ -59,6 +59,9 @@ std::vector<Problema> compruebaRespuesta(int categoria, std::string_view valor, 
 // Only the checks of the terms (hyphens, commas, blanks, the word), for an answer
 // that has already been read as the program stores it.
 std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view palabra);
+// The terms of an answer (Windows-1252) as the pupil types them apart:
+// normalised, then split at hyphens, commas and blanks.
+std::vector<std::string> terminos(std::string_view respuesta);
 // A comment line kept inside a word.
 std::vector<Problema> compruebaNota(std::string_view nota);
 

@@ -200,6 +200,49 @@ TEST_F(Ventana, FicheroConClaveMalaSeAbreHastaEllaYNoSeGuardaEncima) {
   EXPECT_EQ(e.ruta(), rutaElegida_);
 }
 
+TEST_F(Ventana, GuardarDondeNoSePuedeLoDiceYNadaQuedaAMedias) {
+  const QString ruta = carpeta_.filePath(QStringLiteral("leccion.txt"));
+  EditorPalabras e(preguntas_);
+  e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("casa"), Qt::EditRole);
+  rutaElegida_ = ruta;
+  ASSERT_TRUE(e.guarda());
+  e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("perro"), Qt::EditRole);
+  // A folder that is a file: not even root can write there.
+  rutaElegida_ = carpeta_.filePath(QStringLiteral("leccion.txt/otra.txt"));
+  EXPECT_FALSE(e.guardaComo());
+  ASSERT_EQ(informes_.size(), 1);
+  EXPECT_TRUE(informes_[0].contains(QStringLiteral("No se ha podido guardar «otra.txt»"))) << informes_[0].toStdString();
+  EXPECT_TRUE(e.isWindowModified());
+  EXPECT_EQ(e.ruta(), ruta);
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("casa\r\n*\r\nFLN\r\n"));
+  EXPECT_EQ(QDir(carpeta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("leccion.txt")});
+}
+
+TEST_F(Ventana, LasNotasDeCadaPalabraSeVenYNoSePierdenAlCambiarDeFila) {
+  const QString ruta = carpeta_.filePath(QStringLiteral("notas.txt"));
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\ncasa\r\nsin tilde\r\n*\r\nFLN\r\n");
+  }
+  EditorPalabras e(preguntas_);
+  e.show();
+  ASSERT_TRUE(e.abre(ruta));
+  const telvio::Documento leido = e.modelo().documento();
+  EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("Sustantivo femenino plural"));
+  e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
+  EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("sin tilde"));
+  e.tabla()->setCurrentIndex(e.modelo().index(0, columna(1)));
+  e.bajaPalabra();
+  e.modelo().pila().undo();
+  ASSERT_TRUE(e.abre(ruta));
+  e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
+  EXPECT_EQ(e.modelo().documento(), leido);
+  EXPECT_FALSE(e.isWindowModified());
+}
+
 TEST_F(Ventana, FilasHastaCatorceMoverYNotasSeDeshacen) {
   EditorPalabras e(preguntas_);
   for (int i = 1; i < telvio::kMaxPalabras; ++i) e.anadePalabra();
@@ -212,6 +255,9 @@ TEST_F(Ventana, FilasHastaCatorceMoverYNotasSeDeshacen) {
   e.anadePalabra();
   e.modelo().setData(e.modelo().index(0, kPalabra), QStringLiteral("uno"), Qt::EditRole);
   e.modelo().setData(e.modelo().index(1, kPalabra), QStringLiteral("dos"), Qt::EditRole);
+  // A pasted line break or Ctrl-Z would break the file's lines.
+  e.modelo().setData(e.modelo().index(1, columna(1)), QStringLiteral("d\r\no\x1As"), Qt::EditRole);
+  EXPECT_EQ(celda(e, 1, columna(1)), QStringLiteral("d  o s"));
   e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
   e.subePalabra();
   EXPECT_EQ(celda(e, 0, kPalabra), QStringLiteral("dos"));

@@ -192,7 +192,6 @@ class Reglas : public ::testing::TestWithParam<prueba::CasoRegla> {};
 
 TEST_P(Reglas, ElComprobadorLoDiceEnLaLineaDeLaCelda) {
   const prueba::CasoRegla& c = GetParam();
-  if (!c.enFichero) GTEST_SKIP() << "un fichero no puede guardar así esta celda";
   std::string texto = c.palabra + "\n";
   if (c.categoria > 0) texto += nombreCategoria(c.categoria) + ": " + c.valor + "\n";
   texto += "*\nFLN\n";
@@ -219,7 +218,15 @@ TEST_P(Reglas, ElComprobadorLoDiceEnLaLineaDeLaCelda) {
   EXPECT_NE(json.find(c.fragmento.substr(0, c.fragmento.find('"'))), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, Reglas, ::testing::ValuesIn(prueba::casosReglas()),
+// The cases a file line can hold as typed.
+std::vector<prueba::CasoRegla> casosDeFichero() {
+  std::vector<prueba::CasoRegla> r;
+  for (const auto& c : prueba::casosReglas())
+    if (c.enFichero) r.push_back(c);
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Reglas, ::testing::ValuesIn(casosDeFichero()),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------------------

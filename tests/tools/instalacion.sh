@@ -15,6 +15,7 @@ hay() { [ -f "$destino/$1" ] || falla "no se instaló $1"; }
 ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"; }
 
 ejecutable "$bindir/telvio-check"
+ejecutable "$bindir/telvio-editor"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
@@ -23,18 +24,23 @@ if [ "$conPrograma" = 1 ]; then
     falla "no se instaló el módulo de correo en <libdir>/telvio"
 fi
 
-escritorio="$datadir/applications/telvio.desktop"
-hay "$escritorio"
-if [ -f "$destino/$escritorio" ]; then
-  for linea in 'Type=Application' 'Name=Lexemas y morfemas' 'Exec=telvio' 'Icon=telvio' \
-               'Categories=Education;Languages;'; do
+# A menu entry: installed, valid, with these exact lines and a Spanish comment.
+entrada() {
+  escritorio="$datadir/applications/$1"
+  shift
+  hay "$escritorio"
+  [ -f "$destino/$escritorio" ] || return 0
+  for linea in 'Type=Application' 'Icon=telvio' 'Categories=Education;Languages;' "$@"; do
     grep -qxF "$linea" "$destino/$escritorio" || falla "$escritorio sin la línea $linea"
   done
   grep -q '^Comment=.*[áéíóúñ]' "$destino/$escritorio" || falla "$escritorio sin comentario en español"
   if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$destino/$escritorio" || falla "desktop-file-validate rechaza $escritorio"
   fi
-fi
+}
+entrada telvio.desktop 'Name=Lexemas y morfemas' 'Exec=telvio'
+# The teacher's word editor, under Education with the program's icon.
+entrada telvio-editor.desktop 'Name=Editor de palabras' 'Exec=telvio-editor %f'
 
 # Pieces drawn or written in other rooms are installed once they exist.
 if [ -f "$fuente/packaging/telvio.svg" ]; then
