@@ -144,6 +144,7 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_EQ(m.de, "telvio@colegio.example");
   EXPECT_EQ(m.para, QStringList{"profesora@colegio.example"});
   EXPECT_EQ(despues.mecanismos.mid(antes.mecanismos.size()), QStringList{"LOGIN"});
+  EXPECT_EQ(despues.ordenesAuth, antes.ordenesAuth + 1);
   EXPECT_EQ(despues.loginsCorrectos, antes.loginsCorrectos + 1);
   EXPECT_EQ(despues.quits, antes.quits + 1);
 
@@ -368,7 +369,7 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
     EXPECT_EQ(despues.mensajes.size(), antes.mensajes.size()) << "nothing delivered";
   }
   if (caso.nadaAlServidor) {
-    EXPECT_EQ(despues.mecanismos, antes.mecanismos) << "no credentials, by no mechanism";
+    EXPECT_EQ(despues.ordenesAuth, antes.ordenesAuth) << "no credentials, by no mechanism";
     EXPECT_EQ(despues.mails, antes.mails) << "no MAIL FROM";
   }
   EXPECT_EQ(p.correo.dialogo(), nullptr);
