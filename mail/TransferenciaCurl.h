@@ -122,6 +122,8 @@ class TransferenciaCurl {
   void despierta();
   // The last ejecuta ended because of the cancel flag.
   bool cancelada() const { return cancelada_; }
+  // From any thread: the running request has passed the point of return.
+  bool pasadoSinVuelta() const { return sinVueltaAtras_; }
 
   // The codes and original words of a failed ejecuta.
   Fallo fallo(CURLcode codigo) const;

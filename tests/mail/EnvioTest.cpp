@@ -227,8 +227,10 @@ constexpr const char* kNoEnviado = "No se pudo enviar el correo: ";
 constexpr const char* kCancelado = "Envío cancelado: los resultados no se han enviado.";
 
 // Presses "Cancelar" on the running send's dialog in the given way, and checks
-// the dialog stays up, out of reach of a second cancel, until the worker stops.
-void pulsaCancelar(CorreoQt& correo, Cancela como) {
+// the dialog stays up, out of reach of a second cancel, until the worker stops,
+// saying `despues`.
+void pulsaCancelar(CorreoQt& correo, Cancela como,
+                   const char* despues = "Cancelando el envío…") {
   QProgressDialog* dialogo = correo.dialogo();
   ASSERT_NE(dialogo, nullptr);
   EXPECT_TRUE(dialogo->isVisible());
@@ -248,7 +250,7 @@ void pulsaCancelar(CorreoQt& correo, Cancela como) {
   }
   EXPECT_TRUE(dialogo->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
-  EXPECT_EQ(dialogo->labelText(), "Cancelando el envío…");
+  EXPECT_EQ(dialogo->labelText(), despues);
   EXPECT_FALSE(boton->isEnabled());
 }
 
@@ -482,7 +484,8 @@ TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
   Puesto p([&] { return actuales; });
   bool cancelado = false;
   alRetener(p.correo, servidor, "250", [&] {
-    pulsaCancelar(p.correo, Cancela::Boton);
+    pulsaCancelar(p.correo, Cancela::Boton,
+                  "El mensaje ya ha salido: esperando la respuesta del servidor…");
     cancelado = true;
     servidor.suelta();
   });
