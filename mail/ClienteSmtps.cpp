@@ -295,6 +295,11 @@ void ClienteSmtps::desconecta() {
   // Released outside the lock: the close may still report TLS status lines.
 }
 
+bool ClienteSmtps::mensajeFuera() {
+  std::lock_guard<std::mutex> cerrojo(mutex_);
+  return transferencia_ && transferencia_->pasadoSinVuelta();
+}
+
 void ClienteSmtps::cancela() {
   cancelado_ = true;
   std::lock_guard<std::mutex> cerrojo(mutex_);

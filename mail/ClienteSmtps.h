@@ -54,6 +54,10 @@ class ClienteSmtps : public ClienteCorreo {
   // teacher receives always counts as sent. conecta() clears the request.
   void cancela();
 
+  // From any thread: the whole message of the running send has been handed
+  // to the server, so a cancel now comes too late.
+  bool mensajeFuera();
+
   // The last message sent, as composed (for tests and the benchmark).
   const std::string& ultimoMensaje() const { return mensaje_; }
 

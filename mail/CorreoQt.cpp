@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kEnviando = "Enviando los resultados…";
 constexpr const char* kCancelar = "Cancelar";
 constexpr const char* kCancelando = "Cancelando el envío…";
+constexpr const char* kDemasiadoTarde =
+    "El mensaje ya ha salido: esperando la respuesta del servidor…";
 constexpr const char* kYaEnviando = "Ya se están enviando los resultados.";
 
 [[noreturn]] void fallaUtf8(const char* texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
@@ -113,9 +115,10 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
   QObject::connect(&dialogo, &QProgressDialog::canceled, this, [this, &dialogo] {
     if (cancelando_) return;
     cancelando_ = true;
-    dialogo.setLabelText(QString::fromUtf8(kCancelando));
-    if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
     cliente_->cancela();
+    // Past that point the server's answer decides, and the pupil is told so.
+    dialogo.setLabelText(QString::fromUtf8(cliente_->mensajeFuera() ? kDemasiadoTarde : kCancelando));
+    if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
   });
 
   QEventLoop bucle;

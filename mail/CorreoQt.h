@@ -4,7 +4,9 @@
 // while a modal progress dialog "Enviando los resultados…" with a "Cancelar"
 // button stands over the window: the window keeps painting and the pupil cannot
 // act on it meanwhile. Cancelling (the button, Escape or the close box) ends
-// the attempt with an ErrorCorreo "Envío cancelado...". Status lines reach the observer on the GUI thread.
+// the attempt with an ErrorCorreo "Envío cancelado...", unless the whole
+// message has already gone: then the dialog says so and the server's answer
+// decides. Status lines reach the observer on the GUI thread.
 // The settings are read again at every conecta(), so a corrected settings file
 // takes effect without restarting the program.
 

@@ -162,7 +162,6 @@ TransferenciaCurl::~TransferenciaCurl() {
 
 void TransferenciaCurl::lineaServidor(std::string_view linea) {
   std::string texto = ocultaSecreto(std::string(linea), conexion_.password);
-  ultimaRespuesta_ = texto;
   alLineaServidor(texto);
   if (avisoServidor) avisoServidor(texto);
 }
@@ -289,7 +288,6 @@ bool TransferenciaCurl::prepara() {
 
 CURLcode TransferenciaCurl::ejecuta() {
   error_[0] = '\0';
-  ultimaRespuesta_.clear();
   ultimoRechazo_.clear();
   cancelada_ = false;
   detenidaAntesDePedir_ = false;

@@ -109,7 +109,6 @@ class TransferenciaCurl {
   bool prepara();
 
   CURL* easy() const { return easy_.get(); }
-  const ConexionCurl& conexion() const { return conexion_; }
 
   // Status lines, UTF-8 with the password hidden, on the thread of ejecuta
   // (TLS lines also from the destructor).
@@ -123,6 +122,8 @@ class TransferenciaCurl {
   void despierta();
   // The last ejecuta ended because of the cancel flag.
   bool cancelada() const { return cancelada_; }
+  // From any thread: the running request has passed the point of return.
+  bool pasadoSinVuelta() const { return sinVueltaAtras_; }
 
   // The codes and original words of a failed ejecuta.
   Fallo fallo(CURLcode codigo) const;
@@ -131,7 +132,6 @@ class TransferenciaCurl {
   // From here on the request has left the client whole: a cancel no longer
   // stops the transfer, which runs on until the server's answer.
   void sinVueltaAtras() { sinVueltaAtras_ = true; }
-  bool pasadoSinVuelta() const { return sinVueltaAtras_; }
 
   // Each reply line of the server, as reported (secrets hidden).
   virtual void alLineaServidor(std::string_view /*linea*/) {}
@@ -146,8 +146,7 @@ class TransferenciaCurl {
   // Called at the start of every ejecuta, to clear the protocol's record.
   virtual void empieza() {}
 
-  // The last line the server sent and its last refusal, as reported.
-  const std::string& ultimaRespuesta() const { return ultimaRespuesta_; }
+  // The server's refusal line, kept for the original words of a failure.
   void anotaRechazo(std::string linea) { ultimoRechazo_ = std::move(linea); }
 
  private:
@@ -175,7 +174,6 @@ class TransferenciaCurl {
   bool detenidaAntesDePedir_ = false;
   int alertaTls_ = -1;
   long verificacionTls_ = 0;
-  std::string ultimaRespuesta_;
   std::string ultimoRechazo_;
   char error_[CURL_ERROR_SIZE] = {};
   // Released first, in the destructor, while everything the callbacks write

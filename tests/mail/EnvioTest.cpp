@@ -166,6 +166,7 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_EQ(m.de, "telvio@colegio.example");
   EXPECT_EQ(m.para, QStringList{"profesora@colegio.example"});
   EXPECT_EQ(despues.mecanismos.mid(antes.mecanismos.size()), QStringList{"LOGIN"});
+  EXPECT_EQ(despues.ordenesAuth, antes.ordenesAuth + 1);
   EXPECT_EQ(despues.loginsCorrectos, antes.loginsCorrectos + 1);
   EXPECT_EQ(despues.quits, antes.quits + 1);
 
@@ -283,8 +284,10 @@ constexpr const char* kNoEnviado = "No se pudo enviar el correo: ";
 constexpr const char* kCancelado = "Envío cancelado: los resultados no se han enviado.";
 
 // Presses "Cancelar" on the running send's dialog in the given way, and checks
-// the dialog stays up, out of reach of a second cancel, until the worker stops.
-void pulsaCancelar(CorreoQt& correo, Cancela como) {
+// the dialog stays up, out of reach of a second cancel, until the worker stops,
+// saying `despues`.
+void pulsaCancelar(CorreoQt& correo, Cancela como,
+                   const char* despues = "Cancelando el envío…") {
   QProgressDialog* dialogo = correo.dialogo();
   ASSERT_NE(dialogo, nullptr);
   EXPECT_TRUE(dialogo->isVisible());
@@ -304,7 +307,7 @@ void pulsaCancelar(CorreoQt& correo, Cancela como) {
   }
   EXPECT_TRUE(dialogo->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
-  EXPECT_EQ(dialogo->labelText(), "Cancelando el envío…");
+  EXPECT_EQ(dialogo->labelText(), despues);
   EXPECT_FALSE(boton->isEnabled());
 }
 
@@ -431,7 +434,7 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
     EXPECT_EQ(despues.mensajes.size(), antes.mensajes.size()) << "nothing delivered";
   }
   if (caso.nadaAlServidor) {
-    EXPECT_EQ(despues.mecanismos, antes.mecanismos) << "no credentials, by no mechanism";
+    EXPECT_EQ(despues.ordenesAuth, antes.ordenesAuth) << "no credentials, by no mechanism";
     EXPECT_EQ(despues.mails, antes.mails) << "no MAIL FROM";
   }
   EXPECT_EQ(p.correo.dialogo(), nullptr);
@@ -544,7 +547,8 @@ TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
   Puesto p([&] { return actuales; });
   bool cancelado = false;
   alRetener(p.correo, servidor, "250", [&] {
-    pulsaCancelar(p.correo, Cancela::Boton);
+    pulsaCancelar(p.correo, Cancela::Boton,
+                  "El mensaje ya ha salido: esperando la respuesta del servidor…");
     cancelado = true;
     servidor.suelta();
   });

@@ -123,6 +123,7 @@ Registro ServidorSmtp::registro() const {
   }
   r.quits = o["quit"].toInt();
   r.mails = o["mail"].toInt();
+  r.ordenesAuth = o["ordenes_auth"].toInt();
   r.retenido = o["retenido"].toString();
   return r;
 }

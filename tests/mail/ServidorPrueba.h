@@ -39,7 +39,8 @@ struct MensajeRecibido {
 };
 
 struct Registro {
-  QStringList mecanismos;  // AUTH mechanism of every attempt
+  QStringList mecanismos;  // AUTH mechanism of every attempt the server took up
+  int ordenesAuth = 0;     // AUTH commands received, offered or not
   int loginsCorrectos = 0;
   QList<MensajeRecibido> mensajes;
   int quits = 0;

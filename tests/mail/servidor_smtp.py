@@ -27,7 +27,7 @@ import threading
 import time
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 # Our test server knowingly requires AUTH over implicit TLS, which aiosmtpd
@@ -39,11 +39,25 @@ logging.getLogger("asyncio").setLevel(logging.CRITICAL)
 
 class ControladorRapido(Controller):
     """Controller that checks it is up with a bare TCP connection: the stock check
-    waits a whole second for a greeting over TLS."""
+    waits a whole second for a greeting over TLS. `al_auth` is told of every AUTH
+    command, whether or not the server offers it."""
+
+    al_auth = None
 
     def _trigger_server(self):
         with socket.create_connection((self.hostname, self.port), 1.0):
             pass
+
+    def factory(self):
+        al_auth = self.al_auth
+
+        class SmtpVigilado(SMTP):
+            async def smtp_AUTH(self, arg):
+                if al_auth:
+                    al_auth()
+                return await super().smtp_AUTH(arg)
+
+        return SmtpVigilado(self.handler, **self.SMTP_kwargs)
 
 
 def frente_tls(ctx, puerto, puerto_interno):
@@ -107,7 +121,8 @@ def main():
                    help="record nothing (for benchmarks sending thousands of messages)")
     a = p.parse_args()
 
-    registro = {"auth": [], "mensajes": [], "quit": 0, "mail": 0, "retenido": ""}
+    registro = {"auth": [], "ordenes_auth": 0, "mensajes": [], "quit": 0, "mail": 0,
+                "retenido": ""}
     cerrojo = threading.Lock()
 
     def guarda():
@@ -126,6 +141,11 @@ def main():
             guarda()
         # handled=False: aiosmtpd answers 535 itself when the login fails.
         return AuthResult(success=ok, handled=False)
+
+    def orden_auth():
+        with cerrojo:
+            registro["ordenes_auth"] += 1
+            guarda()
 
     async def retiene(respuesta):
         with cerrojo:
@@ -190,6 +210,7 @@ def main():
         opciones = {"auth_required": False, "auth_require_tls": True}
     elif a.modo == "auth-sin-login":
         opciones["auth_exclude_mechanism"] = ["LOGIN"]
+    ControladorRapido.al_auth = staticmethod(orden_auth)
     if a.modo == "tls-antiguo":
         interno = puerto_libre()
         c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=interno,
