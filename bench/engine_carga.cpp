@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,10 +50,21 @@ long picoKb() {
   return u.ru_maxrss;
 }
 
+// The files are this run's own (another run may be making its own at the same
+// time) and go when it ends.
+struct FicheroTemporal {
+  std::string ruta;
+  ~FicheroTemporal() {
+    if (!ruta.empty()) std::remove(ruta.c_str());
+  }
+};
+
 // Writes the file piece by piece so that making it does not raise the peak.
 std::string creaFichero(const char* nombre, bool unaLinea) {
-  const std::string ruta = std::string("/tmp/telvio_bench_") + nombre + ".txt";
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
+  std::string ruta = std::string("/tmp/telvio_bench_") + nombre + "_XXXXXX";
+  const int fd = mkstemp(ruta.data());
+  if (fd < 0) std::abort();
+  std::FILE* f = fdopen(fd, "wb");
   std::fputs("palabra\nLEXEMA: pal\n", f);
   const std::string comentario = "una linea de comentario que el programa no lee, como tantas otras\n";
   std::string trozo;
@@ -65,12 +77,12 @@ std::string creaFichero(const char* nombre, bool unaLinea) {
 }
 
 const std::string& ficheroComentarios() {
-  static const std::string r = creaFichero("comentarios", false);
-  return r;
+  static const FicheroTemporal r{creaFichero("comentarios", false)};
+  return r.ruta;
 }
 const std::string& ficheroUnaLinea() {
-  static const std::string r = creaFichero("una_linea", true);
-  return r;
+  static const FicheroTemporal r{creaFichero("una_linea", true)};
+  return r.ruta;
 }
 
 void LecturaPlana(benchmark::State& state) {
