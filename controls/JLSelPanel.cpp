@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "Dibujo.h"
+
 // Resources of a static library have to be registered by hand, from the global namespace.
 static void registraRecursosSelPanel()
 {
@@ -477,11 +479,11 @@ void TSelPanel::leaveEvent(QEvent* evento)
 QImage fondoPanelPalabras()
 {
     registraRecursosSelPanel();
-    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_fondo.svg")));
+    return comoRgb32(cargaDibujo(QStringLiteral(":/controles/selpanel_fondo.svg"), {}, Qt::transparent));
 }
 
 QImage iconosPanelPalabras()
 {
     registraRecursosSelPanel();
-    return comoRgb32(QImage(QStringLiteral(":/controles/selpanel_iconos.svg")));
+    return comoRgb32(cargaDibujo(QStringLiteral(":/controles/selpanel_iconos.svg"), {}, Qt::transparent));
 }

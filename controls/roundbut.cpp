@@ -4,7 +4,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSvgRenderer>
+#include "Dibujo.h"
 
 namespace {
 
@@ -165,16 +165,8 @@ QImage cargaGlyph(const QString& recurso, QSize tamano)
         return true;
     }();
     Q_UNUSED(registrado);
-    QImage img(tamano, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(recurso);
-        if (!svg.isValid())
-            return QImage();
-        QPainter p(&img);
-        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(tamano)));
-        return img;
-    }
+    if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return cargaDibujo(recurso, tamano, Qt::white);
     const QImage leida(recurso);
     if (leida.isNull())
         return QImage();
