@@ -4,12 +4,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cstring>
+
 namespace {
 
-// A premultiplied picture is stored as its raw bytes: PNG knows only straight
-// alpha, and a conversion there and back could move a half-transparent pixel.
-constexpr QImage::Format kGuardado = QImage::Format_ARGB32;
 constexpr QImage::Format kTransparente = QImage::Format_ARGB32_Premultiplied;
+
+// A picture drawn ahead is stored as its raw pixels after a small header
+// (width, height, QImage format, 32-bit each): reading it back is one copy,
+// with no decoding, and premultiplied pixels come back exactly.
+struct Cabecera {
+    quint32 ancho, alto, formato;
+};
 
 QImage enFormatoDeFondo(QImage imagen, const QColor& fondo)
 {
@@ -17,6 +23,26 @@ QImage enFormatoDeFondo(QImage imagen, const QColor& fondo)
         return imagen;
     return fondo.alpha() == 255 ? imagen.convertToFormat(QImage::Format_RGB32)
                                 : imagen.convertToFormat(kTransparente);
+}
+
+QImage leePrerrenderizado(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray datos = f.readAll();
+    Cabecera c{};
+    if (datos.size() < qsizetype(sizeof c))
+        return {};
+    std::memcpy(&c, datos.constData(), sizeof c);
+    const qsizetype bytes = qsizetype(c.ancho) * c.alto * 4;
+    if (datos.size() != qsizetype(sizeof c) + bytes
+        || (c.formato != QImage::Format_RGB32 && c.formato != kTransparente))
+        return {};
+    QImage imagen(int(c.ancho), int(c.alto), QImage::Format(c.formato));
+    for (int y = 0; y < imagen.height(); ++y)
+        std::memcpy(imagen.scanLine(y), datos.constData() + sizeof c + qsizetype(y) * c.ancho * 4, c.ancho * 4);
+    return imagen;
 }
 
 } // namespace
@@ -34,7 +60,7 @@ QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColo
     const QString medida = tamano.isEmpty()
         ? QStringLiteral("propio")
         : QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height());
-    return QStringLiteral(":/prerrender/%1_%2_%3.png")
+    return QStringLiteral(":/prerrender/%1_%2_%3.pix")
         .arg(QFileInfo(recursoSvg).completeBaseName(), medida,
              QString::number(fondo.rgba(), 16).rightJustified(8, QLatin1Char('0')));
 }
@@ -48,22 +74,25 @@ QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo)
     return enFormatoDeFondo(lector.read(), fondo);
 }
 
-bool guardaPrerrenderizado(const QImage& dibujo, const QString& rutaPng)
+bool guardaPrerrenderizado(const QImage& dibujo, const QString& ruta)
 {
-    QImage crudo = dibujo;
-    if (crudo.format() == kTransparente)
-        crudo.reinterpretAsFormat(kGuardado);
-    return crudo.save(rutaPng, "PNG");
+    if (dibujo.format() != QImage::Format_RGB32 && dibujo.format() != kTransparente)
+        return false;
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const Cabecera c{quint32(dibujo.width()), quint32(dibujo.height()), quint32(dibujo.format())};
+    bool bien = f.write(reinterpret_cast<const char*>(&c), sizeof c) == qint64(sizeof c);
+    for (int y = 0; bien && y < dibujo.height(); ++y)
+        bien = f.write(reinterpret_cast<const char*>(dibujo.constScanLine(y)), dibujo.width() * 4)
+            == qint64(dibujo.width()) * 4;
+    return bien && f.flush();
 }
 
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo)
 {
     const QString previo = rutaPrerrenderizada(recursoSvg, tamano, fondo);
-    if (QFile::exists(previo)) {
-        QImage leido = leeFormatoPropio(previo, "png");
-        if (leido.format() == kGuardado)
-            leido.reinterpretAsFormat(kTransparente);
-        return enFormatoDeFondo(leido, fondo);
-    }
+    if (QFile::exists(previo))
+        return enFormatoDeFondo(leePrerrenderizado(previo), fondo);
     return dibujaSvg(recursoSvg, tamano, fondo);
 }

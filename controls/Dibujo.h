@@ -12,9 +12,9 @@
 // ARGB32_Premultiplied image. Null when there is no such picture.
 //
 // The pictures the window paints at scale 1 are drawn ahead, at build time and
-// by dibujaSvg, into PNG files compiled in under ":/prerrender" (see
-// rutaPrerrenderizada); such a picture is read back byte for byte, so starting
-// the program parses no SVG. Any other picture is drawn from its SVG when asked,
+// by dibujaSvg, into files of raw pixels compiled in under ":/prerrender" (see
+// rutaPrerrenderizada); such a picture is copied back byte for byte, so starting
+// the program parses no SVG and decodes no image. Any other picture is drawn from its SVG when asked,
 // through Qt's SVG image plugin, which is loaded only then.
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
@@ -22,12 +22,12 @@ QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo)
 QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
 // The resource path under which the build puts the picture drawn ahead for
-// these arguments, e.g. ":/prerrender/glifo_correo_36x18_ffffffff.png".
+// these arguments, e.g. ":/prerrender/glifo_correo_36x18_ffffffff.pix".
 QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
 // A bitmap in one of Qt's own formats ("png", "xpm"), read without loading any
 // image plugin. Null when it cannot be read.
 QImage leeFormatoPropio(const QString& ruta, const char* formato);
 
-// The same picture as a PNG file that reads back byte for byte (the build tool's half).
-bool guardaPrerrenderizado(const QImage& dibujo, const QString& rutaPng);
+// Writes a picture drawn by dibujaSvg where cargaDibujo reads it back (the build tool's half).
+bool guardaPrerrenderizado(const QImage& dibujo, const QString& ruta);

@@ -1,4 +1,4 @@
-// telvio_prerrenderiza SVG ANCHOxALTO|propio FONDO PNG: draws a picture of the
+// telvio_prerrenderiza SVG ANCHOxALTO|propio FONDO FICHERO: draws a picture of the
 // program ahead, at build time, exactly as cargaDibujo would draw it at start.
 // FONDO is #AARRGGBB.
 
@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fprintf(stderr, "uso: telvio_prerrenderiza SVG ANCHOxALTO|propio #AARRGGBB PNG\n");
+        std::fprintf(stderr, "uso: telvio_prerrenderiza SVG ANCHOxALTO|propio #AARRGGBB FICHERO\n");
         return 2;
     }
     // Text inside a picture needs the fonts, and so the application.

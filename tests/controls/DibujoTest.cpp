@@ -21,23 +21,23 @@ QString fuenteSvg(const QString& nombre)
 
 // Every picture drawn at build time is, byte for byte, what its SVG gives now
 // at that size over that background, transparent edges included: the build
-// has picked up the latest SVG and the PNG keeps premultiplied pixels exact.
+// has picked up the latest SVG and premultiplied pixels come back exactly.
 TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
 {
-    const QRegularExpression forma(QStringLiteral("^(.+)_(propio|(\\d+)x(\\d+))_([0-9a-f]{8})\\.png$"));
+    const QRegularExpression forma(QStringLiteral("^(.+)_(propio|(\\d+)x(\\d+))_([0-9a-f]{8})\\.pix$"));
     const QStringList previos = QDir(QStringLiteral(":/prerrender")).entryList();
     ASSERT_GE(previos.size(), 4) << "the glyphs of the toolbar at least";
     bool algunoSemitransparente = false;
-    for (const QString& png : previos) {
-        SCOPED_TRACE(png.toStdString());
-        const QRegularExpressionMatch m = forma.match(png);
+    for (const QString& fichero : previos) {
+        SCOPED_TRACE(fichero.toStdString());
+        const QRegularExpressionMatch m = forma.match(fichero);
         ASSERT_TRUE(m.hasMatch());
         const QString svg = fuenteSvg(m.captured(1));
         ASSERT_FALSE(svg.isEmpty());
         const QSize tamano = m.captured(2) == QLatin1String("propio")
             ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt());
         const QColor fondo = QColor::fromRgba(m.captured(5).toUInt(nullptr, 16));
-        ASSERT_EQ(rutaPrerrenderizada(svg, tamano, fondo), QStringLiteral(":/prerrender/") + png);
+        ASSERT_EQ(rutaPrerrenderizada(svg, tamano, fondo), QStringLiteral(":/prerrender/") + fichero);
 
         const QImage previo = cargaDibujo(svg, tamano, fondo);
         const QImage vivo = dibujaSvg(svg, tamano, fondo);
