@@ -3,7 +3,7 @@
 // Qt program that shows one empty window of the same size. The two programs
 // run in turn, as whole processes, on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise. Targets: Telvio's time within 1.5 times the
-// bare program's, its memory within 25 MB of it.
+// bare program's, its memory within 12 MB of it.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -116,7 +116,7 @@ void BM_TelvioFrenteAVentanaVacia(benchmark::State& st) {
     }
   }
   st.counters["time_ratio"] = mediana(razones);                 // target <= 1.5
-  st.counters["rss_diff_MB"] = mediana(diferenciasMB);          // target <= 25
+  st.counters["rss_diff_MB"] = mediana(diferenciasMB);          // target <= 12
 }
 BENCHMARK(BM_TelvioFrenteAVentanaVacia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -83,12 +83,12 @@ std::string creaFichero(const char* nombre, bool unaLinea) {
 }
 
 const std::string& ficheroComentarios() {
-  static const std::string r = creaFichero("comentarios", false);
-  return r;
+  static const FicheroTemporal r{creaFichero("comentarios", false)};
+  return r.ruta;
 }
 const std::string& ficheroUnaLinea() {
-  static const std::string r = creaFichero("una_linea", true);
-  return r;
+  static const FicheroTemporal r{creaFichero("una_linea", true)};
+  return r.ruta;
 }
 
 void LecturaPlana(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "JCheck.h"
 
 #include "Accesibilidad.h"
+#include "Dibujo.h"
 
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -477,11 +478,11 @@ void TJCheck::focusOutEvent(QFocusEvent* evento)
 QImage hojaSinMarca()
 {
     registraRecursosJCheck();
-    return comoRgb32(QImage(QStringLiteral(":/controles/jcheck_sin_marca.xpm")));
+    return comoRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_sin_marca.xpm"), "xpm"));
 }
 
 QImage hojaMarcada()
 {
     registraRecursosJCheck();
-    return comoRgb32(QImage(QStringLiteral(":/controles/jcheck_marcada.xpm")));
+    return comoRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_marcada.xpm"), "xpm"));
 }

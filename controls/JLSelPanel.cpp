@@ -8,9 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
+
+#include "Dibujo.h"
 
 // Resources of a static library have to be registered by hand, from the global namespace.
 static void registraRecursosSelPanel()
@@ -630,16 +631,10 @@ namespace {
 QImage imagenRecurso(const QString& recurso, qreal escala)
 {
     registraRecursosSelPanel();
-    if (escala == 1)
-        return comoRgb32(QImage(recurso));
-    QSvgRenderer svg(recurso);
-    QImage img = Lienzo::imagenLogica(svg.defaultSize(), escala);
-    if (img.isNull())
-        return img;
-    img.fill(Qt::white);
-    QPainter p(&img);
-    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(svg.defaultSize())));
-    return img;
+    const QImage propio = comoRgb32(cargaDibujo(recurso, {}, Qt::transparent));
+    if (escala == 1 || propio.isNull())
+        return propio;
+    return svgEnEscala(recurso, propio.size(), escala, Qt::white);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSvgRenderer>
+#include "Dibujo.h"
 
 namespace {
 
@@ -176,20 +176,12 @@ QImage cargaGlyph(const QString& recurso, QSize tamano, qreal escala)
         return true;
     }();
     Q_UNUSED(registrado);
-    QImage img = Lienzo::imagenLogica(tamano, escala);
-    if (img.isNull())
-        return img;
-    img.fill(Qt::white);
-    if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(recurso);
-        if (!svg.isValid())
-            return QImage();
-        QPainter p(&img);
-        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(tamano)));
-        return img;
-    }
+    if (recurso.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return escala == 1 ? cargaDibujo(recurso, tamano, Qt::white)
+                           : svgEnEscala(recurso, tamano, escala, Qt::white);
     const QImage leida(recurso);
-    if (leida.isNull())
+    const QImage img = Lienzo::imagenLogica(tamano, escala);
+    if (leida.isNull() || img.isNull())
         return QImage();
     QImage escalada = leida.scaled(img.size()).convertToFormat(QImage::Format_RGB32);
     escalada.setDevicePixelRatio(escala);

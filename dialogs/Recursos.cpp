@@ -1,7 +1,6 @@
 #include "Recursos.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "Dibujo.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registraVentanaQrc() { Q_INIT_RESOURCE(ventana); }
@@ -19,14 +18,7 @@ QString rutaDibujo(const QString& nombre) {
 
 QPixmap dibujoVentana(const QString& nombre, QSize tamano) {
   iniciaRecursosVentana();
-  QSvgRenderer svg(rutaDibujo(nombre));
-  if (!svg.isValid()) return {};
-  if (tamano.isEmpty()) tamano = svg.defaultSize();
-  QPixmap imagen(tamano);
-  imagen.fill(Qt::transparent);
-  QPainter p(&imagen);
-  svg.render(&p);
-  return imagen;
+  return QPixmap::fromImage(cargaDibujo(rutaDibujo(nombre), tamano, Qt::transparent));
 }
 
 }  // namespace telvio

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace telvio {
 
 ErrorFuente::ErrorFuente(int codigo) : std::runtime_error(std::strerror(codigo)), codigo_(codigo) {}
@@ -96,6 +100,26 @@ std::size_t tramoLlano(const char* p, std::size_t n, bool altosNormales) {
   return i;
 }
 
+// Length of the leading run of bytes below 128, 64 bytes to a step.
+std::size_t primerAlto(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+#if defined(__SSE2__)
+    const auto* v = reinterpret_cast<const __m128i*>(p + i);
+    const __m128i todos = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(v), _mm_loadu_si128(v + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3)));
+    if (_mm_movemask_epi8(todos) != 0) break;
+#else
+    std::uint64_t x[8];
+    std::memcpy(x, p + i, 64);
+    if (((x[0] | x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) & kAltos) != 0) break;
+#endif
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) break;
+  return i;
+}
+
 // Incremental UTF-8 validation.
 class ValidadorUtf8 {
  public:
@@ -150,16 +174,109 @@ class ValidadorUtf8 {
 // The encoding is settled lazily: as long as only ASCII has been met both
 // readings agree; at the first byte above 127 the rest of the source is checked
 // once, and the file is UTF-8 when all of it is valid UTF-8.
+//
+// Most lines hold nothing but plain text up to their LF (or CR LF). Such a line
+// is handed out as a piece of the buffer, found with memchr; the bytes that
+// make a line need more care (a CR elsewhere, Ctrl-Z, a byte above 127 that
+// the encoding has to settle or decode) are found ahead, a whole stretch of the
+// buffer at a time, so no plain line is looked at byte by byte. A line with any
+// of them, or one that runs past the end of the buffer, goes the careful way.
 class LectorLineas {
  public:
   explicit LectorLineas(FuenteBytes& fuente) : fuente_(fuente) {}
 
-  // False at the end of the input. `cortada` tells whether characters beyond the
-  // 80th were skipped.
-  bool siguiente(std::string& linea, bool& cortada) {
+  // False at the end of the input. `linea` stays valid until the next call.
+  // `cortada` tells whether characters beyond the 80th were skipped.
+  bool siguiente(std::string_view& linea, bool& cortada) {
+    if (terminado_) {
+      linea = {};
+      cortada = false;
+      return false;
+    }
+    if (lineaLlana(linea, cortada)) return true;
+    const bool hay = lineaCuidada(cortada);
+    linea = linea_;
+    lineaEnBuffer_ = false;
+    return hay;
+  }
+
+  // Whether the last line handed out holds a '*' or a ':', the bytes the rules
+  // of a body line ask about.
+  bool contieneAsterisco() { return contiene('*', marcas_[kMarcaAsterisco]); }
+  bool contieneDosPuntos() { return contiene(':', marcas_[kMarcaDosPuntos]); }
+
+  long long numero() const { return numero_; }
+  Codificacion codificacion() const {
+    return estado_ == Estado::Utf8 ? Codificacion::Utf8 : Codificacion::Windows1252;
+  }
+
+ private:
+  enum class Estado { Indeciso, Cp1252, Utf8 };
+
+  // Where the next byte of one kind lies in the buffer, searched from `desde`
+  // (len_ when there is none). A position found stays good while reading has
+  // not passed it, so each stretch of the buffer is searched once per kind.
+  using Marca = std::size_t;
+  static constexpr Marca kSinBuscar = static_cast<Marca>(-1);
+  enum { kMarcaCr, kMarcaCtrlZ, kMarcaAlto, kMarcaAsterisco, kMarcaDosPuntos, kNumMarcas };
+
+  template <class Buscador>
+  std::size_t hasta(Marca& m, std::size_t desde, Buscador&& busca) {
+    if (m == kSinBuscar || m < desde) m = busca(desde);
+    return m;
+  }
+
+  bool contiene(char c, Marca& m) {
+    if (!lineaEnBuffer_) return std::memchr(linea_.data(), c, linea_.size()) != nullptr;
+    return hasta(m, inicioLinea_, [this, c](std::size_t d) { return buscaByte(d, c); }) < finLinea_;
+  }
+
+  std::size_t buscaByte(std::size_t desde, char c) const {
+    const void* p = std::memchr(buf_ + desde, c, len_ - desde);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - buf_) : len_;
+  }
+
+  // The next line when it lies whole in the buffer and holds only plain text:
+  // no CR but the one of a CR LF, no Ctrl-Z and, while the encoding is open or
+  // UTF-8, no byte above 127.
+  bool lineaLlana(std::string_view& linea, bool& cortada) {
+    const char* inicio = buf_ + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(inicio, '\n', len_ - pos_));
+    if (!lf) return false;
+    std::size_t largo = static_cast<std::size_t>(lf - inicio);
+    if (largo > 0 && inicio[largo - 1] == '\r') --largo;
+    if (pos_ + largo > llanoHasta_ && pos_ + largo > buscaLlano()) return false;
+    cortada = largo > kLargoLinea;
+    linea = std::string_view(inicio, cortada ? kLargoLinea : largo);
+    lineaEnBuffer_ = true;
+    inicioLinea_ = pos_;
+    finLinea_ = pos_ + linea.size();
+    pos_ = static_cast<std::size_t>(lf - buf_) + 1;
+    ++numero_;
+    return true;
+  }
+
+  // Where, from pos_ on, the first byte lies that a plain line cannot hold.
+  std::size_t buscaLlano() {
+    llanoHasta_ = std::min(hasta(marcas_[kMarcaCr], pos_, [this](std::size_t d) { return buscaByte(d, '\r'); }),
+                           hasta(marcas_[kMarcaCtrlZ], pos_, [this](std::size_t d) { return buscaByte(d, kCtrlZ); }));
+    if (estado_ != Estado::Cp1252)
+      llanoHasta_ = std::min(llanoHasta_, hasta(marcas_[kMarcaAlto], pos_, [this](std::size_t d) {
+                               return d + primerAlto(buf_ + d, len_ - d);
+                             }));
+    return llanoHasta_;
+  }
+
+  void olvidaMarcas() {
+    for (Marca& m : marcas_) m = kSinBuscar;
+    llanoHasta_ = 0;
+  }
+
+  // The next line byte by byte, into linea_, across refills of the buffer.
+  bool lineaCuidada(bool& cortada) {
+    std::string& linea = linea_;
     linea.clear();
     cortada = false;
-    if (terminado_) return false;
     bool algo = false;
     for (;;) {
       if (pos_ == len_ && !rellena()) {
@@ -192,14 +309,6 @@ class LectorLineas {
     }
   }
 
-  long long numero() const { return numero_; }
-  Codificacion codificacion() const {
-    return estado_ == Estado::Utf8 ? Codificacion::Utf8 : Codificacion::Windows1252;
-  }
-
- private:
-  enum class Estado { Indeciso, Cp1252, Utf8 };
-
   static void anade(std::string& linea, const char* p, std::size_t n, bool& cortada) {
     const std::size_t cabe = kLargoLinea - linea.size();
     if (n > cabe) {
@@ -216,6 +325,7 @@ class LectorLineas {
     inicioBuf_ += pos_;
     pos_ = 0;
     len_ = quedan;
+    olvidaMarcas();
     const std::size_t k = fuente_.lee(buf_ + len_, kBuffer - len_);
     len_ += k;
     return k > 0;
@@ -252,6 +362,7 @@ class LectorLineas {
     fuente_.rebobina(vuelta);
     inicioBuf_ = vuelta;
     pos_ = len_ = 0;
+    olvidaMarcas();
   }
 
   // One UTF-8 character at pos_ (the source was checked, so it is complete).
@@ -279,14 +390,18 @@ class LectorLineas {
   FuenteBytes& fuente_;
   char buf_[kBuffer];
   std::size_t pos_ = 0, len_ = 0;
+  Marca marcas_[kNumMarcas] = {kSinBuscar, kSinBuscar, kSinBuscar, kSinBuscar, kSinBuscar};
+  std::string linea_;                       // a line put together byte by byte
+  std::size_t llanoHasta_ = 0;              // buf_[pos_, llanoHasta_) holds only plain text
+  bool lineaEnBuffer_ = false;              // or else the line is buf_[inicioLinea_, finLinea_)
+  std::size_t inicioLinea_ = 0, finLinea_ = 0;
   unsigned long long inicioBuf_ = 0;
   long long numero_ = 0;
   bool terminado_ = false;
   Estado estado_ = Estado::Indeciso;
 };
 
-bool contiene(const std::string& t, std::string_view s) { return t.find(s) != std::string::npos; }
-bool contiene(const std::string& t, char c) { return std::memchr(t.data(), c, t.size()) != nullptr; }
+bool contiene(std::string_view t, std::string_view s) { return t.find(s) != std::string_view::npos; }
 
 bool esNombreCategoria(std::string_view t) {
   for (auto nombre : kNombresCategoria)
@@ -318,16 +433,19 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
   int contadas = 0;  // words met, also after a bad key when reading goes on
 
   // Events cost nothing when nobody listens: the program reads without a listener.
+  const bool escucha = static_cast<bool>(opciones.alSuceso);
   auto avisa = [&](Suceso s, std::string_view texto = {}, int palabra = 0, int categoria = 0) {
-    if (opciones.alSuceso) opciones.alSuceso(Aviso{s, lector.numero(), std::string(texto), palabra, categoria});
+    if (escucha) opciones.alSuceso(Aviso{s, lector.numero(), std::string(texto), palabra, categoria});
   };
 
-  std::string linea;
+  // The current line, valid until the next read. Its blanks at both ends are
+  // removed where the rules look at more than whether it is empty or holds a
+  // '*' or a ':', which blanks cannot change.
+  std::string_view linea;
   bool cortada = false;
   auto lee = [&]() {
     if (!lector.siguiente(linea, cortada)) return false;
     if (cortada) avisa(Suceso::LineaCortada, linea, contadas);
-    quitaBlancos(linea);
     return true;
   };
 
@@ -340,6 +458,7 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
         r.codificacion = lector.codificacion();
         return r;
       }
+      linea = sinBlancos(linea);
       if (linea.size() > 1) break;
       if (linea.size() == 1) {
         avisa(Suceso::LineaCortaSaltada, linea);
@@ -358,7 +477,7 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
     ++contadas;
     PalabraCargada* actual = nullptr;
     if (!r.error) {
-      r.palabras.push_back(PalabraCargada{lector.numero(), linea, {}});
+      r.palabras.push_back(PalabraCargada{lector.numero(), std::string(linea), {}});
       actual = &r.palabras.back();
     }
     if (saltoLineaCorta) avisa(Suceso::PalabraTrasLineaCorta, linea, contadas);
@@ -373,15 +492,15 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
         return r;
       }
       if (linea.empty()) continue;
-      if (contiene(linea, '*')) {
-        if (contiene(linea, ':')) avisa(Suceso::ValorPerdido, linea, contadas);
+      if (lector.contieneAsterisco()) {
+        if (escucha && lector.contieneDosPuntos()) avisa(Suceso::ValorPerdido, sinBlancos(linea), contadas);
         break;
       }
-      if (!contiene(linea, ':')) {
-        avisa(Suceso::LineaIgnorada, linea, contadas);
+      if (!lector.contieneDosPuntos()) {
+        if (escucha) avisa(Suceso::LineaIgnorada, sinBlancos(linea), contadas);
         continue;
       }
-      std::string resto = linea;
+      std::string resto(sinBlancos(linea));
       const std::string clave = separaCampo(resto);
       const bool valorEsNombre = esNombreCategoria(std::string_view(resto).substr(0, resto.find(':')));
       std::string valor = separaCampo(resto);

@@ -8,12 +8,9 @@ const std::string_view kNombresCategoria[kNumCategorias] = {
     "LEXEMA", "PREFIJO", "INFIJO", "SUFIJO", "DESINENCIA", "G\xC9NERO", "N\xDAMERO"};
 
 void quitaBlancos(std::string& texto) {
-  if (texto.empty()) return;
-  std::size_t inicio = 0;
-  while (texto.size() - inicio > 1 && texto[inicio] == ' ') ++inicio;
-  std::size_t fin = texto.size();
-  while (fin - inicio > 1 && texto[fin - 1] == ' ') --fin;
-  texto.erase(fin);
+  const std::string_view queda = sinBlancos(texto);
+  const auto inicio = static_cast<std::size_t>(queda.data() - texto.data());
+  texto.erase(inicio + queda.size());
   texto.erase(0, inicio);
 }
 

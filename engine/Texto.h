@@ -20,6 +20,12 @@ extern const std::string_view kNombresCategoria[kNumCategorias];
 // Removes blanks (code 32 only) at both ends, but never below one character:
 // a text of blanks becomes a single blank.
 void quitaBlancos(std::string& texto);
+// What quitaBlancos leaves of `texto`, as a piece of it.
+inline std::string_view sinBlancos(std::string_view texto) {
+  while (texto.size() > 1 && texto.front() == ' ') texto.remove_prefix(1);
+  while (texto.size() > 1 && texto.back() == ' ') texto.remove_suffix(1);
+  return texto;
+}
 
 // Takes the next field from the front of `linea`: the text up to the first ':'
 // (or all of it), removing that text and the ':' from `linea`. A field that is

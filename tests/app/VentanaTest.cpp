@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 
@@ -203,6 +205,32 @@ class VentanaTest : public ::testing::Test {
 const QColor kVerde(0, 128, 0), kRojo(255, 0, 0), kNegro(0, 0, 0);
 
 // ---------------------------------------------------------------------------
+
+// Whether a shared library whose name holds `nombre` is loaded in this process.
+bool bibliotecaCargada(const char* nombre) {
+  QFile mapa(QStringLiteral("/proc/self/maps"));
+  if (!mapa.open(QIODevice::ReadOnly)) return true;
+  return mapa.readAll().contains(nombre);
+}
+
+// The first window with a file loaded, and the two dialogs built behind it,
+// paint only pictures drawn at build time: no SVG is parsed, and neither Qt's
+// SVG image plugin nor the SVG library is loaded. (Death-test style re-runs the
+// program for this test alone, so nothing loaded by another test counts.)
+TEST_F(VentanaTest, TheFirstWindowLoadsNoSvgRenderer) {
+  EXPECT_EXIT(
+      {
+        ficheros = {fixture("ejemplo.txt")};
+        abre();
+        TAboutBox acerca;
+        TDatosBox datos(v->motor());
+        QApplication::processEvents();
+        const bool svg = bibliotecaCargada("libqsvg") || bibliotecaCargada("libQt6Svg");
+        std::fprintf(stderr, svg ? "an SVG renderer was loaded\n" : "no SVG\n");
+        std::_Exit(svg ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "no SVG");
+}
 
 TEST_F(VentanaTest, TheRoadOfOneWordFromTheFileToTheStatistics) {
   ficheros = {fixture("ejemplo.txt")};

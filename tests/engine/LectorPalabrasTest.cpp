@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "casa[1=" + std::string(66, 'x') + "]"},
         CasoGramatica{"LineaLargaSoloCuentan80", std::string(90, 'p') + "\n*\nFLN\n",
                       std::string(80, 'p') + "[]"},
+        CasoGramatica{"AsteriscoTrasElCaracter80NoTerminaLaPalabra",
+                      "casa\n" + std::string(80, 'x') + "*\nLEXEMA: cas\n*\nFLN\n", "casa[1=cas]"},
+        CasoGramatica{"DosPuntosTrasElCaracter80NoHacenClave",
+                      "casa\n" + std::string(80, 'x') + "MAL: x\nLEXEMA: cas\n*\nFLN\n", "casa[1=cas]"},
         CasoGramatica{"CrSueltoSeDescartaYCrLfTerminaLinea", "ca\rsa\r\nLEXEMA: cas\r\r\n*\r\nFLN", "casa[1=cas]"},
         CasoGramatica{"CtrlZTerminaLaEntrada", "casa\nLEXEMA: cas\n*\n\x1Aotra\n*\nFLN\n", "casa[1=cas]"},
         CasoGramatica{"SinFlnTerminaAlFinal", "casa\nLEXEMA: cas\n*\notra", "casa[1=cas] | otra[]"},
@@ -293,6 +297,107 @@ TEST(LeePalabras, LeerByteAByteDaLoMismoQueLeerDeUnaVez) {
     EXPECT_EQ(r.codificacion, Codificacion::Utf8);
     FuenteGoteo otra(datos);
     EXPECT_EQ(detectaCodificacion(otra), Codificacion::Utf8);
+  }
+}
+
+// Hands out the bytes in pieces of a fixed size.
+class FuenteTrozos final : public FuenteBytes {
+ public:
+  FuenteTrozos(std::string_view datos, std::size_t trozo) : datos_(datos), trozo_(trozo) {}
+  std::size_t lee(char* destino, std::size_t n) override {
+    const std::size_t k = std::min({n, trozo_, datos_.size() - pos_});
+    std::copy_n(datos_.data() + pos_, k, destino);
+    pos_ += k;
+    return k;
+  }
+  void rebobina(unsigned long long d) override { pos_ = std::min<std::size_t>(d, datos_.size()); }
+
+ private:
+  std::string_view datos_;
+  std::size_t trozo_, pos_ = 0;
+};
+
+// Everything a reading reports, events included, as text.
+std::string lecturaCompleta(FuenteBytes& f) {
+  std::string t;
+  OpcionesLectura op;
+  op.seguirTrasError = true;
+  op.alSuceso = [&t](const Aviso& a) {
+    t += std::to_string(static_cast<int>(a.suceso)) + " @" + std::to_string(a.linea) + " w" +
+         std::to_string(a.palabra) + " k" + std::to_string(a.categoria) + " [" + a.texto + "]\n";
+  };
+  const ResultadoLectura r = leePalabras(f, op);
+  return t + resumen(r) + (r.codificacion == Codificacion::Utf8 ? " utf8" : " cp1252");
+}
+
+// Two long readings agree; else the first line where they part.
+::testing::AssertionResult mismaLectura(const std::string& esperada, const std::string& leida) {
+  if (esperada == leida) return ::testing::AssertionSuccess();
+  std::istringstream a(esperada), b(leida);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    const bool hayA = static_cast<bool>(std::getline(a, la)), hayB = static_cast<bool>(std::getline(b, lb));
+    if (la != lb || hayA != hayB)
+      return ::testing::AssertionFailure() << "line " << n << ": expected \"" << la << "\", read \"" << lb << "\"";
+  }
+}
+
+// Some 150 KB of body lines of every kind the reader tells apart, in an order
+// that puts each kind across the ends of its reads, under 14 words.
+std::string ficheroVariado(std::string_view final) {
+  const std::string clases[] = {
+      "una linea de comentario que no se lee",
+      "LEXEMA: lex",
+      "SUFIJO: s\r",                            // CR LF
+      "com\rentario con un CR suelto",
+      std::string(80, 'o') + "\r",              // 80 characters and CR LF: nothing cut
+      std::string(80, 'o') + "*: tras el 80",   // neither '*' nor ':' counts
+      std::string(300, 'l'),
+      "",
+      "    ",
+      "  PREFIJO:   pre  ",
+      "comentario con e\xF1" "e",
+      "G\xC9NERO: a",
+      "\xC9sta empieza por un byte alto",
+      std::string(79, 'x') + "\xF1\xF1\xF1",
+      "8: fuera de rango",
+  };
+  std::string t = "palabra1\n";
+  std::uint32_t x = 12345;
+  int palabras = 1;
+  for (int i = 0; t.size() < 150'000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    if (i % 200 == 199 && palabras < kMaxPalabras) {
+      t += "*\npalabra" + std::to_string(++palabras) + "\n";
+      continue;
+    }
+    t += clases[(x >> 8) % std::size(clases)] + "\n";
+  }
+  t += "*\n";
+  t += final;
+  return t;
+}
+
+TEST(LeePalabras, LaLecturaNoDependeDeComoLleganLosBytes) {
+  const std::string cp1252 = ficheroVariado("FLN\n");
+  const struct {
+    const char* nombre;
+    std::string datos;
+  } casos[] = {{"Windows-1252", cp1252},
+               {"UTF-8", cp1252AUtf8(cp1252)},
+               {"UTF-8 con BOM", "\xEF\xBB\xBF" + cp1252AUtf8(cp1252)},
+               {"Ctrl-Z", ficheroVariado("\x1A" "tras el fin\n*\nFLN\n")},
+               {"sin FLN", ficheroVariado("sin fin\n" + std::string(70'000, 'z'))}};
+  for (const auto& [nombre, datos] : casos) {
+    SCOPED_TRACE(nombre);
+    FuenteMemoria entera(datos);
+    const std::string esperada = lecturaCompleta(entera);
+    EXPECT_NE(esperada.find("palabra14[1=lex"), std::string::npos);
+    for (std::size_t trozo : {std::size_t{1}, std::size_t{7}, std::size_t{4093}, std::size_t{65535}}) {
+      SCOPED_TRACE(trozo);
+      FuenteTrozos f(datos, trozo);
+      EXPECT_TRUE(mismaLectura(esperada, lecturaCompleta(f)));
+    }
   }
 }
 

@@ -72,6 +72,7 @@ TEST(QuitaBlancos, QuitaSoloBlancosYDejaUnoSiNoHayMas) {
     std::string t = c.entrada;
     quitaBlancos(t);
     EXPECT_EQ(t, c.esperado);
+    EXPECT_EQ(sinBlancos(c.entrada), c.esperado);
   }
 }
 

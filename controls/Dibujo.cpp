@@ -1,0 +1,111 @@
+#include "Dibujo.h"
+
+#include "Lienzo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cstring>
+
+namespace {
+
+constexpr QImage::Format kTransparente = QImage::Format_ARGB32_Premultiplied;
+
+// A picture drawn ahead is stored as its raw pixels after a small header
+// (width, height, QImage format, 32-bit each): reading it back is one copy,
+// with no decoding, and premultiplied pixels come back exactly.
+struct Cabecera {
+    quint32 ancho, alto, formato;
+};
+
+QImage enFormatoDeFondo(QImage imagen, const QColor& fondo)
+{
+    if (imagen.isNull())
+        return imagen;
+    return fondo.alpha() == 255 ? imagen.convertToFormat(QImage::Format_RGB32)
+                                : imagen.convertToFormat(kTransparente);
+}
+
+QImage leePrerrenderizado(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray datos = f.readAll();
+    Cabecera c{};
+    if (datos.size() < qsizetype(sizeof c))
+        return {};
+    std::memcpy(&c, datos.constData(), sizeof c);
+    const qsizetype bytes = qsizetype(c.ancho) * c.alto * 4;
+    if (datos.size() != qsizetype(sizeof c) + bytes
+        || (c.formato != QImage::Format_RGB32 && c.formato != kTransparente))
+        return {};
+    QImage imagen(int(c.ancho), int(c.alto), QImage::Format(c.formato));
+    for (int y = 0; y < imagen.height(); ++y)
+        std::memcpy(imagen.scanLine(y), datos.constData() + sizeof c + qsizetype(y) * c.ancho * 4, c.ancho * 4);
+    return imagen;
+}
+
+} // namespace
+
+QImage leeFormatoPropio(const QString& ruta, const char* formato)
+{
+    // Guessing the format, even with the right one named, would load every image plugin.
+    QImageReader lector(ruta, formato);
+    lector.setAutoDetectImageFormat(false);
+    return lector.read();
+}
+
+QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo)
+{
+    const QString medida = tamano.isEmpty()
+        ? QStringLiteral("propio")
+        : QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height());
+    return QStringLiteral(":/prerrender/%1_%2_%3.pix")
+        .arg(QFileInfo(recursoSvg).completeBaseName(), medida,
+             QString::number(fondo.rgba(), 16).rightJustified(8, QLatin1Char('0')));
+}
+
+QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo)
+{
+    QImageReader lector(recursoSvg, "svg");
+    if (!tamano.isEmpty())
+        lector.setScaledSize(tamano);
+    lector.setBackgroundColor(fondo);
+    return enFormatoDeFondo(lector.read(), fondo);
+}
+
+bool guardaPrerrenderizado(const QImage& dibujo, const QString& ruta)
+{
+    if (dibujo.format() != QImage::Format_RGB32 && dibujo.format() != kTransparente)
+        return false;
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const Cabecera c{quint32(dibujo.width()), quint32(dibujo.height()), quint32(dibujo.format())};
+    bool bien = f.write(reinterpret_cast<const char*>(&c), sizeof c) == qint64(sizeof c);
+    for (int y = 0; bien && y < dibujo.height(); ++y)
+        bien = f.write(reinterpret_cast<const char*>(dibujo.constScanLine(y)), dibujo.width() * 4)
+            == qint64(dibujo.width()) * 4;
+    return bien && f.flush();
+}
+
+QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo)
+{
+    const QString previo = rutaPrerrenderizada(recursoSvg, tamano, fondo);
+    if (QFile::exists(previo))
+        return enFormatoDeFondo(leePrerrenderizado(previo), fondo);
+    return dibujaSvg(recursoSvg, tamano, fondo);
+}
+
+QImage svgEnEscala(const QString& recursoSvg, QSize logico, qreal escala, const QColor& fondo)
+{
+    const QImage lienzo = Lienzo::imagenLogica(logico, escala);
+    if (lienzo.isNull())
+        return QImage();
+    QImage dibujo = dibujaSvg(recursoSvg, lienzo.size(), fondo);
+    if (!dibujo.isNull())
+        dibujo.setDevicePixelRatio(lienzo.devicePixelRatio());
+    return dibujo;
+}

@@ -1,0 +1,67 @@
+#include "Dibujo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The SVG source of a picture drawn ahead, found by its name in resources/.
+QString fuenteSvg(const QString& nombre)
+{
+    for (const char* carpeta : {"", "ventana/"}) {
+        const QString ruta = QStringLiteral(TELVIO_RECURSOS "/%1%2.svg").arg(QLatin1String(carpeta), nombre);
+        if (QFileInfo::exists(ruta))
+            return ruta;
+    }
+    return {};
+}
+
+// Every picture drawn at build time is, byte for byte, what its SVG gives now
+// at that size over that background, transparent edges included: the build
+// has picked up the latest SVG and premultiplied pixels come back exactly.
+TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
+{
+    const QRegularExpression forma(QStringLiteral("^(.+)_(propio|(\\d+)x(\\d+))_([0-9a-f]{8})\\.pix$"));
+    const QStringList previos = QDir(QStringLiteral(":/prerrender")).entryList();
+    ASSERT_GE(previos.size(), 4) << "the glyphs of the toolbar at least";
+    bool algunoSemitransparente = false;
+    for (const QString& fichero : previos) {
+        SCOPED_TRACE(fichero.toStdString());
+        const QRegularExpressionMatch m = forma.match(fichero);
+        ASSERT_TRUE(m.hasMatch());
+        const QString svg = fuenteSvg(m.captured(1));
+        ASSERT_FALSE(svg.isEmpty());
+        const QSize tamano = m.captured(2) == QLatin1String("propio")
+            ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt());
+        const QColor fondo = QColor::fromRgba(m.captured(5).toUInt(nullptr, 16));
+        ASSERT_EQ(rutaPrerrenderizada(svg, tamano, fondo), QStringLiteral(":/prerrender/") + fichero);
+
+        const QImage previo = cargaDibujo(svg, tamano, fondo);
+        const QImage vivo = dibujaSvg(svg, tamano, fondo);
+        ASSERT_FALSE(vivo.isNull());
+        EXPECT_EQ(previo.format(), vivo.format());
+        EXPECT_TRUE(previo == vivo);
+        for (int y = 0; y < vivo.height() && !algunoSemitransparente; ++y)
+            for (int x = 0; x < vivo.width(); ++x)
+                if (const int a = qAlpha(vivo.pixel(x, y)); a > 0 && a < 255) {
+                    algunoSemitransparente = true;
+                    break;
+                }
+    }
+    EXPECT_TRUE(algunoSemitransparente) << "no picture shows the premultiplied case";
+}
+
+TEST(Dibujo, UnTamanoSinDibujoPrevioSeDibujaDelSvg)
+{
+    const QString svg = fuenteSvg(QStringLiteral("glifo_correo"));
+    ASSERT_FALSE(QFile::exists(rutaPrerrenderizada(svg, {37, 19}, Qt::white)));
+    const QImage dibujo = cargaDibujo(svg, {37, 19}, Qt::white);
+    EXPECT_EQ(dibujo.size(), QSize(37, 19));
+    EXPECT_EQ(dibujo.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(cargaDibujo(fuenteSvg(QStringLiteral("no_existe")), {10, 10}, Qt::white).isNull());
+}
+
+} // namespace
