@@ -137,6 +137,7 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
 
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,
                const std::function<bool(std::size_t, std::size_t)>& progreso) {
+  informe.cuentaOtros(static_cast<int>(fuente.saltados()));
   std::string crudo;
   std::size_t leidos = 0;
   while (fuente.siguiente(crudo)) {

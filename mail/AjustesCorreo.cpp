@@ -16,6 +16,9 @@ namespace telvio {
 namespace {
 
 constexpr const char* kSeccionCorreo = "correo";
+constexpr const char* kSeccionBuzon = "buzon";
+constexpr const char* kPrefijoCorreo = "No se pudo enviar el correo: ";
+constexpr const char* kPrefijoBuzon = "No se pudo leer el buzón: ";
 constexpr const char* kSeccionInformacion = "informacion";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
@@ -49,14 +52,16 @@ QString dondePonerlo(const char* seccion) {
 // The settings files, opened once per reading.
 class Lector {
  public:
-  Lector() {
+  // `seccion` is where obligatorio() and opcional() look; `prefijo` opens every error.
+  explicit Lector(const char* seccion = kSeccionCorreo, const char* prefijo = kPrefijoCorreo)
+      : seccion_(seccion), prefijo_(prefijo) {
     for (const QString& ruta : ficherosAjustes()) {
       if (!QFileInfo::exists(ruta)) continue;
       auto s = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
       if (s->status() != QSettings::NoError) {
-        falla(QString("No se pudo enviar el correo: el archivo de ajustes %1 no se puede leer "
+        falla(QString("%1el archivo de ajustes %2 no se puede leer "
                       "o no tiene el formato de un archivo INI.")
-                  .arg(ruta));
+                  .arg(prefijo_, ruta));
       }
       ficheros_.push_back(std::move(s));
     }
@@ -73,9 +78,9 @@ class Lector {
       partes.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
       if (partes.isEmpty()) continue;
       if (partes.size() > 1 && !admiteLista) {
-        falla(QString("No se pudo enviar el correo: el ajuste %1 del archivo %2 contiene una "
+        falla(QString("%1el ajuste %2 del archivo %3 contiene una "
                       "coma; escriba su valor entre comillas dobles.")
-                  .arg(clave, s->fileName()));
+                  .arg(prefijo_, clave, s->fileName()));
       }
       return partes;
     }
@@ -83,33 +88,37 @@ class Lector {
   }
 
   QString obligatorio(const char* clave) {
-    auto v = valor(kSeccionCorreo, clave, false);
-    if (!v) {
-      falla(QString("No se pudo enviar el correo: falta el ajuste %1. Escríbalo %2.")
-                .arg(clave, dondePonerlo(kSeccionCorreo)));
-    }
+    auto v = valor(seccion_, clave, false);
+    if (!v) falta(clave);
     return v->front();
   }
 
   QString opcional(const char* clave) {
-    auto v = valor(kSeccionCorreo, clave, false);
+    auto v = valor(seccion_, clave, false);
     return v ? v->front() : QString();
   }
 
+  [[noreturn]] void falta(const char* clave) const {
+    falla(QString("%1falta el ajuste %2. Escríbalo %3.").arg(prefijo_, clave, dondePonerlo(seccion_)));
+  }
+
+  [[noreturn]] void fallaValor(const char* clave, const QString& motivo) const {
+    falla(QString("%1el ajuste %2 %3. Corríjalo %4.").arg(prefijo_, clave, motivo, dondePonerlo(seccion_)));
+  }
+
+  const char* seccion() const { return seccion_; }
+
  private:
+  const char* seccion_;
+  QString prefijo_;
   std::vector<std::unique_ptr<QSettings>> ficheros_;
 };
 
-[[noreturn]] void fallaValor(const char* clave, const QString& motivo) {
-  falla(QString("No se pudo enviar el correo: el ajuste %1 %2. Corríjalo %3.")
-            .arg(clave, motivo, dondePonerlo(kSeccionCorreo)));
-}
-
-std::string direccion(const char* clave, const QString& texto) {
+std::string direccion(const Lector& l, const char* clave, const QString& texto) {
   const std::string d = texto.trimmed().toStdString();
-  if (tieneSaltoLinea(d)) fallaValor(clave, "contiene un salto de línea");
+  if (tieneSaltoLinea(d)) l.fallaValor(clave, "contiene un salto de línea");
   if (!esDireccionSimple(d)) {
-    fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
+    l.fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
                               "nombre@dominio.es")
                           .arg(QString::fromStdString(d)));
   }
@@ -132,7 +141,7 @@ int milisegundos(Lector& l, const char* clave, int porDefecto) {
   bool ok = false;
   const double s = texto.toDouble(&ok);
   if (!ok || !(s > 0) || s > kSegundosMaximos) {
-    fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
+    l.fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
                           .arg(texto)
                           .arg(kSegundosMaximos));
   }
@@ -147,54 +156,76 @@ QStringList ficherosAjustes() {
   return f;
 }
 
-AjustesCorreo leeAjustesCorreo() {
-  Lector l;
-  AjustesCorreo a;
+namespace {
 
-  const QString host = l.obligatorio("Host");
-  if (tieneSaltoLinea(host.toStdString())) fallaValor("Host", "contiene un salto de línea");
-  if (!esNombreHost(host)) fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(host));
-  a.host = host.toStdString();
+// Host, Port, Username, Password and CaFile, read and checked alike in both sections.
+void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario,
+                 std::string& password, std::string& ficheroCa) {
+  const QString h = l.obligatorio("Host");
+  if (tieneSaltoLinea(h.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
+  if (!esNombreHost(h)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(h));
+  host = h.toStdString();
 
-  const QString puerto = l.opcional("Port");
-  if (!puerto.isEmpty()) {
+  const QString p = l.opcional("Port");
+  if (!p.isEmpty()) {
     bool ok = false;
-    a.puerto = puerto.toInt(&ok);
-    if (!ok || a.puerto < 1 || a.puerto > 65535) {
-      fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(puerto));
+    puerto = p.toInt(&ok);
+    if (!ok || puerto < 1 || puerto > 65535) {
+      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(p));
     }
   }
 
-  a.usuario = l.obligatorio("Username").toStdString();
-  a.password = l.obligatorio("Password").toStdString();
-  if (tieneSaltoLinea(a.usuario)) fallaValor("Username", "contiene un salto de línea");
-  if (tieneSaltoLinea(a.password)) fallaValor("Password", "contiene un salto de línea");
-
-  a.remitente = direccion("From", l.obligatorio("From"));
-  const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
-  if (!destinatarios) {
-    falla(QString("No se pudo enviar el correo: falta el ajuste Recipients. Escríbalo %1.")
-              .arg(dondePonerlo(kSeccionCorreo)));
-  }
-  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion("Recipients", d));
+  usuario = l.obligatorio("Username").toStdString();
+  password = l.obligatorio("Password").toStdString();
+  if (tieneSaltoLinea(usuario)) l.fallaValor("Username", "contiene un salto de línea");
+  if (tieneSaltoLinea(password)) l.fallaValor("Password", "contiene un salto de línea");
 
   const QString ca = l.opcional("CaFile");
   if (!ca.isEmpty()) {
     if (!QFileInfo(ca).isFile() || !QFileInfo(ca).isReadable()) {
-      fallaValor("CaFile", QString("(%1) no es un archivo de certificados que se pueda leer").arg(ca));
+      l.fallaValor("CaFile", QString("(%1) no es un archivo de certificados que se pueda leer").arg(ca));
     }
-    a.ficheroCa = QFile::encodeName(ca).toStdString();
+    ficheroCa = QFile::encodeName(ca).toStdString();
   }
+}
+
+}  // namespace
+
+AjustesCorreo leeAjustesCorreo() {
+  Lector l;
+  AjustesCorreo a;
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+
+  a.remitente = direccion(l, "From", l.obligatorio("From"));
+  const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
+  if (!destinatarios) l.falta("Recipients");
+  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
 
   const QString detalle = l.opcional("Detalle").trimmed().toLower();
   if (detalle == "no") {
     a.detalle = false;
   } else if (!detalle.isEmpty() && detalle != QString("sí") && detalle != "si") {
-    fallaValor("Detalle", QString("(%1) no es «sí» ni «no»").arg(detalle));
+    l.fallaValor("Detalle", QString("(%1) no es «sí» ni «no»").arg(detalle));
   }
 
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
+  return a;
+}
+
+AjustesBuzon leeAjustesBuzon() {
+  Lector l(kSeccionBuzon, kPrefijoBuzon);
+  AjustesBuzon a;
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+  const QString carpeta = l.opcional("Folder").trimmed();
+  if (!carpeta.isEmpty()) {
+    if (tieneSaltoLinea(carpeta.toStdString()) || carpeta.contains('"') || carpeta.contains('\\')) {
+      l.fallaValor("Folder", QString("(%1) no es un nombre de carpeta válido").arg(carpeta));
+    }
+    a.carpeta = carpeta.toStdString();
+  }
+  a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
+  a.msEspera = milisegundos(l, "Timeout", a.msEspera);
   return a;
 }
 
