@@ -2,6 +2,8 @@
 //   telvio-informe ORIGEN CARPETA   reads an mbox file, a Maildir folder or .eml
 //                                   files (or the [buzon] mailbox when ORIGEN is
 //                                   --buzon) and writes the report into CARPETA.
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,6 +14,7 @@
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
 #include "Informe.h"
+#include "InformeEscritorio.h"
 #include "Texto.h"
 
 namespace {
@@ -34,9 +37,24 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("Informe: %s\n", indice.c_str());
 }
 
+// From the desktop entry: the [buzon] mailbox, a progress window, the browser.
+int desdeEscritorio(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("telvio-informe");
+  QApplication::setApplicationDisplayName("Informe de la clase");
+  const telvio::ResultadoEscritorio r = telvio::informeDelBuzon();
+  if (r.cancelado) return 1;
+  if (!r.hecho) {
+    QMessageBox::critical(nullptr, "Informe de la clase", r.error);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) return desdeEscritorio(argc, argv);
   if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
     std::fputs(kUso, stdout);
     return 0;

@@ -4,7 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <functional>
+#include <set>
+
+#include "AjustesPrueba.h"
+#include "InformeEscritorio.h"
 
 #include "ClienteSmtps.h"
 #include "CorreosPrueba.h"
@@ -177,6 +189,99 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFallo{"Cancelled", [](AjustesBuzon&, const Certificados&) {}, "Lectura cancelada."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// Records what the browser would have been asked to open.
+class Navegador : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> abiertas;
+ public slots:
+  void abre(const QUrl& url) { abiertas << url; }
+};
+
+// The desktop entry: HOME and the settings in temporary folders, the browser
+// replaced, the progress window watched while it reads.
+class EscritorioTest : public BuzonImapTest {
+ protected:
+  EscritorioTest() {
+    casaAntes_ = qgetenv("HOME");
+    qputenv("HOME", casa_.path().toUtf8());
+    QDesktopServices::setUrlHandler("file", &navegador_, "abre");
+  }
+  ~EscritorioTest() override {
+    QDesktopServices::unsetUrlHandler("file");
+    qputenv("HOME", casaAntes_);
+  }
+
+  void escribeBuzon(const AjustesBuzon& a) {
+    ajustes_.escribeUsuario(QString("[buzon]\nHost=%1\nPort=%2\nUsername=%3\nPassword=\"%4\"\nCaFile=%5\n")
+                                .arg(QString::fromStdString(a.host)).arg(a.puerto)
+                                .arg(QString::fromStdString(a.usuario), QString::fromStdString(a.password),
+                                     QString::fromStdString(a.ficheroCa))
+                                .toUtf8());
+  }
+
+  // Every label the progress window showed, and a press of Cancelar on the
+  // first one that `cancelaEn` accepts.
+  ResultadoEscritorio ejecuta(std::function<bool(const QString&)> cancelaEn = {}) {
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      etiquetas_.insert(d->labelText());
+      titulo_ = d->windowTitle();
+      if (cancelaEn && cancelaEn(d->labelText())) {
+        if (auto* b = d->findChild<QPushButton*>()) b->click();
+        cancelaEn = {};
+      }
+    });
+    vigia.start(1);
+    return informeDelBuzon();
+  }
+
+  QTemporaryDir casa_;
+  QByteArray casaAntes_;
+  CarpetasAjustes ajustes_;
+  Navegador navegador_;
+  std::set<QString> etiquetas_;
+  QString titulo_;
+};
+
+TEST_F(EscritorioTest, ReadsTheMailboxWritesUnderDocumentsAndOpensTheBrowser) {
+  escribeBuzon(ajustes());
+  const ResultadoEscritorio r = ejecuta();
+  ASSERT_TRUE(r.hecho) << r.error.toStdString();
+  const QString indice = casa_.path() + "/Documents/Informe de la clase/index.html";
+  EXPECT_EQ(r.indice, indice);
+  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
+  EXPECT_EQ(navegador_.abiertas, QList<QUrl>{QUrl::fromLocalFile(indice)});
+  EXPECT_EQ(titulo_, "Informe de la clase");
+  // The watcher samples, so not every count is seen; the form and the total are.
+  const QRegularExpression leyendo("^Leyendo el buzón… [1-5] de 5 correos$");
+  EXPECT_TRUE(std::any_of(etiquetas_.begin(), etiquetas_.end(), [&](const QString& e) { return leyendo.match(e).hasMatch(); }))
+      << "seen: " << QStringList(etiquetas_.begin(), etiquetas_.end()).join(" | ").toStdString();
+}
+
+TEST_F(EscritorioTest, CancelWritesNothing) {
+  ServidorMudo mudo;
+  AjustesBuzon a = ajustes();
+  a.host = "127.0.0.1";
+  a.puerto = mudo.puerto();
+  escribeBuzon(a);
+  const ResultadoEscritorio r = ejecuta([](const QString& etiqueta) { return etiqueta == "Conectando con el buzón…"; });
+  EXPECT_TRUE(r.cancelado);
+  EXPECT_FALSE(r.hecho);
+  EXPECT_TRUE(etiquetas_.count("Cancelando la lectura…"));
+  EXPECT_FALSE(QFile::exists(casa_.path() + "/Documents/Informe de la clase"));
+  EXPECT_TRUE(navegador_.abiertas.isEmpty());
+}
+
+TEST_F(EscritorioTest, MissingSettingsAreTheReason) {
+  const ResultadoEscritorio r = ejecuta();
+  EXPECT_FALSE(r.hecho);
+  EXPECT_TRUE(r.error.startsWith("No se pudo leer el buzón: falta el ajuste Host")) << r.error.toStdString();
+  EXPECT_TRUE(navegador_.abiertas.isEmpty());
+}
+
 TEST(BuzonImap, SilentServerEndsWithinItsTimeLimit) {
   ServidorMudo mudo;
   AjustesBuzon a;
@@ -196,3 +301,5 @@ TEST(BuzonImap, SilentServerEndsWithinItsTimeLimit) {
 
 }  // namespace
 }  // namespace telvio
+
+#include "BuzonImapTest.moc"

@@ -15,6 +15,7 @@ hay() { [ -f "$destino/$1" ] || falla "no se instaló $1"; }
 ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"; }
 
 ejecutable "$bindir/telvio-check"
+ejecutable "$bindir/telvio-informe"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
@@ -35,6 +36,20 @@ if [ -f "$destino/$escritorio" ]; then
     desktop-file-validate "$destino/$escritorio" || falla "desktop-file-validate rechaza $escritorio"
   fi
 fi
+
+# The teacher's class report, from its own desktop entry.
+informe="$datadir/applications/telvio-informe.desktop"
+hay "$informe"
+if [ -f "$destino/$informe" ]; then
+  for linea in 'Type=Application' 'Name=Informe de la clase' 'Exec=telvio-informe' 'Icon=telvio'; do
+    grep -qxF "$linea" "$destino/$informe" || falla "$informe sin la línea $linea"
+  done
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$destino/$informe" || falla "desktop-file-validate rechaza $informe"
+  fi
+fi
+"$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ORIGEN CARPETA' ||
+  falla "telvio-informe instalado no arranca"
 
 # Pieces drawn or written in other rooms are installed once they exist.
 if [ -f "$fuente/packaging/telvio.svg" ]; then
