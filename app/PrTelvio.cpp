@@ -1,6 +1,7 @@
 #include "PrTelvio.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -77,6 +78,11 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 
+  // `telvio FICHERO`: the file named answers the first file dialog.
+  const QStringList argumentos = QCoreApplication::arguments();
+  if (argumentos.size() > 1 && arranque.opciones.ficheroInicial.isEmpty())
+    arranque.opciones.ficheroInicial = QFileInfo(argumentos.at(1)).absoluteFilePath();
+
   // Creating the main window resets the exercise and asks for the word file;
   // a chosen file shows the window at once.
   auto alMostrarse = std::move(arranque.alMostrarse);
@@ -86,8 +92,10 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AlExponerse aviso(PagesDlg, std::move(alMostrarse));
   aviso.vigila();
 
-  TAboutBox AboutBox;
-  TDatosBox DatosBox(PagesDlg.motor());
+  // Both dialogs belong to the main window, so the window manager keeps them
+  // above it.
+  TAboutBox AboutBox(&PagesDlg);
+  TDatosBox DatosBox(PagesDlg.motor(), &PagesDlg);
   PagesDlg.ponDialogos(&AboutBox, &DatosBox);
 
   QObject::connect(&PagesDlg, &TPagesDlg::cerrada, &aplicacion, &QCoreApplication::quit,

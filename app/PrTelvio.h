@@ -1,7 +1,8 @@
 #pragma once
 // The program's start: the toolkit, the Spanish texts, the main window (whose
 // creation asks for the word file), the information dialog, the pupil-data
-// dialog, then the event loop until the main window is closed.
+// dialog, then the event loop until the main window is closed. A word file
+// named on the command line (`telvio FICHERO`) answers the first file dialog.
 
 #include <QApplication>
 #include <functional>

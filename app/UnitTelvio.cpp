@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,9 +24,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "CampoRespuesta.h"
 #include "JCheck.h"
@@ -64,6 +69,9 @@ const QColor kVerdeDinero{192, 220, 192};     // the classic "money green"
 const QColor kColorPaginas{0, 64, 128};       // 8404992
 const QColor kColorBotones{194, 218, 203};    // 13359810
 const QColor kFondoCabeceras{138, 186, 215};  // 14137994
+// Behind the red and teal counters of Panel2: light enough for both to stand
+// out at a contrast above 3:1 (3.4 for the red, 4.0 for the teal).
+const QColor kFondoContadores{226, 238, 247};
 
 QFont fuente(const QString& familia, int alturaPx, bool negrita = false, bool cursiva = false) {
   QFont f(familia);
@@ -73,11 +81,13 @@ QFont fuente(const QString& familia, int alturaPx, bool negrita = false, bool cu
   return f;
 }
 
+// The colour of an enabled control's text; a disabled one keeps the desktop's
+// greyed text, so that it looks disabled.
 void colorTexto(QWidget* w, const QColor& color) {
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, color);
-  p.setColor(QPalette::Text, color);
-  p.setColor(QPalette::ButtonText, color);
+  for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      p.setColor(grupo, papel, color);
   w->setPalette(p);
 }
 
@@ -122,7 +132,48 @@ QLabel* etiquetaFija(QWidget* padre, const char* nombre, const QRect& lugar, con
   return l;
 }
 
+// A label of fixed place whose text the program writes (the chosen word, the
+// message line): it grows from its place to its text, keeping its alignment,
+// and stays within its page; a text wider than the page is written smaller.
+const char* const kLugar = "telvio_lugar";
+const char* const kLetraDeDiseno = "telvio_letra";
+constexpr int kMargenPagina = 4;
+constexpr int kLetraMasPequenaPx = 9;
+
+QLabel* etiquetaCreciente(QWidget* padre, const char* nombre, const QRect& lugar, const QString& texto,
+                          const QFont& letra, const QColor& color) {
+  auto* l = nuevaEtiqueta(padre, nombre, texto, letra, color);
+  l->setGeometry(lugar);
+  l->setProperty(kLugar, lugar);
+  l->setProperty(kLetraDeDiseno, letra);
+  return l;
+}
+
+void creceConSuTexto(QLabel* l) {
+  const QRect lugar = l->property(kLugar).toRect();
+  QFont letra = l->property(kLetraDeDiseno).value<QFont>();
+  const int anchoPagina = std::max(l->parentWidget()->width(), lugar.right() + 1 + kMargenPagina);
+  const int anchoMaximo = anchoPagina - 2 * kMargenPagina;
+  const auto anchoDe = [&](const QFont& f) {
+    return QFontMetrics(f).horizontalAdvance(l->text()) + 2 * l->margin() + 2;
+  };
+  while (anchoDe(letra) > anchoMaximo && letra.pixelSize() > kLetraMasPequenaPx)
+    letra.setPixelSize(letra.pixelSize() - 1);
+  l->setFont(letra);
+  const int ancho = std::min(std::max(anchoDe(letra), lugar.width()), anchoMaximo);
+  int x = lugar.x();
+  if (l->alignment() & Qt::AlignHCenter)
+    x = lugar.x() + (lugar.width() - ancho) / 2;
+  else if (l->alignment() & Qt::AlignRight)
+    x = lugar.x() + lugar.width() - ancho;
+  x = std::clamp(x, kMargenPagina, anchoPagina - kMargenPagina - ancho);
+  l->setGeometry(x, lugar.y(), ancho, lugar.height());
+  // Over the frames it may now reach.
+  if (ancho > lugar.width()) l->raise();
+}
+
 void ajustaEtiqueta(QLabel* l) {
+  if (l->property(kLugar).isValid()) return creceConSuTexto(l);
   if (!l->property(kAjusta).toBool()) return;
   const int derecha = l->x() + l->width();
   l->adjustSize();
@@ -201,6 +252,14 @@ constexpr int kCamposIzquierda = 144, kAnchoCampo = 289, kAltoCampo = 33;
 constexpr int kCamposArriba[] = {48, 116, 152, 188, 264, 300, 336};
 constexpr int kEtiquetasCamposArriba[] = {48, 120, 160, 192, 270, 304, 344};
 constexpr int kContadoresArriba[] = {0, 20, 44, 64, 84, 104, 124};
+// Panel2's two columns hold three digits each ("999" is 20 pixels in bold 13):
+// the hit column starts 7 pixels further left than the design's 40 so that it
+// fits inside the 57-pixel panel.
+constexpr int kAnchoContador = 22;
+constexpr int kXContadoresAciertos = 33;
+// The two headings at 13 pixels are 40 and 44 wide: "Fallos  " starts 12
+// pixels further left than the design's 536 so as not to run into "Aciertos".
+constexpr int kXCabeceraFallos = 524;
 constexpr int kLargoCampos2a7 = 80;
 
 }  // namespace
@@ -343,13 +402,15 @@ void TPagesDlg::construyeMarco() {
   for (const char* memo : {"Memo2", "Memo3"})
     (new TMemo(panel1))->setObjectName(QString::fromLatin1(memo));
 
-  // Tab order: the page frame, then the toolbar.
-  QWidget* orden[] = {control("RichEdit1"), control("RichEdit2"), control("RichEdit3"),
-                      control("RichEdit4"), control("RichEdit5"), control("RichEdit6"),
-                      control("RichEdit7"), control("Corregir"),  control("VerEstadistica"),
-                      control("LeeFich"),   control("Edicion"),   control("Ayuda"),
-                      control("Correo"),    paginas_->tabBar()};
+  // Tab order: the page frame (its tabs, then the controls of its pages), then
+  // the toolbar. The window starts with the focus on the first of them.
+  QWidget* orden[] = {paginas_->tabBar(),  control("RichEdit1"), control("RichEdit2"),
+                      control("RichEdit3"), control("RichEdit4"), control("RichEdit5"),
+                      control("RichEdit6"), control("RichEdit7"), control("Corregir"),
+                      control("SelPanel1"), control("VerEstadistica"), control("LeeFich"),
+                      control("Edicion"),   control("Ayuda"),     control("Correo")};
   for (std::size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
+  paginas_->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
 void TPagesDlg::construyePaginaAyuda(QWidget* pagina) {
@@ -377,6 +438,7 @@ void TPagesDlg::construyePaginaAyuda(QWidget* pagina) {
 void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   auto* panel = new TSelPanel(pagina);
   panel->setObjectName(QStringLiteral("SelPanel1"));
+  panel->setAccessibleName(QStringLiteral("Palabras"));
   panel->setGeometry(48, 17, 249, 448);
   panel->setFont(fuente(kComic, 16));
   panel->setFontColor(kNegro);
@@ -414,8 +476,9 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
 
   etiqueta(pagina, "porcenfallos", 432, 32, QStringLiteral("% FALLOS"), fuente(kComic, 16), kRojo);
   for (auto [nombre, x, texto, color] :
-       {std::tuple{"Label41", 536, "Fallos  ", kRojo}, std::tuple{"Label42", 568, "Aciertos", kTeal}}) {
-    QLabel* l = etiqueta(pagina, nombre, x, 32, QString::fromLatin1(texto), fuente(kComic, 11), color);
+       {std::tuple{"Label41", kXCabeceraFallos, "Fallos  ", kRojo},
+        std::tuple{"Label42", 568, "Aciertos", kTeal}}) {
+    QLabel* l = etiqueta(pagina, nombre, x, 32, QString::fromLatin1(texto), fuente(kComic, 13), color);
     colorFondo(l, kFondoCabeceras);
   }
 
@@ -459,14 +522,15 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   panel2->setGeometry(544, 56, 57, 161);
   panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel2->setLineWidth(1);
-  colorFondo(panel2, kFondoCabeceras);
+  colorFondo(panel2, kFondoContadores);
   for (int k = 1; k <= telvio::kNumCategorias; ++k) {
     const QFont letra = fuente(kComic, 13, true);
-    QLabel* fallos = etiquetaFija(panel2, "", QRect(8, kContadoresArriba[k - 1], 24, 20),
+    QLabel* fallos = etiquetaFija(panel2, "", QRect(8, kContadoresArriba[k - 1], kAnchoContador, 20),
                                   QStringLiteral("0"), letra, kRojo);
     fallos->setObjectName(QStringLiteral("Label%1").arg(k));
-    QLabel* aciertos = etiquetaFija(panel2, "", QRect(40, kContadoresArriba[k - 1], 16, 20),
-                                    QStringLiteral("0"), letra, kTeal);
+    QLabel* aciertos =
+        etiquetaFija(panel2, "", QRect(kXContadoresAciertos, kContadoresArriba[k - 1], kAnchoContador, 20),
+                     QStringLiteral("0"), letra, kTeal);
     aciertos->setObjectName(QStringLiteral("Label%1").arg(k + 7));
   }
 
@@ -496,8 +560,10 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
     lcd->setNumberType(ntNone);
     lcd->setNumber(0);
   }
-  etiqueta(pagina, "aci", 466, 416, QStringLiteral("%Aciertos"), fuente(kComic, 11), kLima);
-  etiqueta(pagina, "fal", 530, 416, QStringLiteral("%Fallos"), fuente(kComic, 11), kRojo);
+  control("LCDControl1")->setAccessibleName(QStringLiteral("%Aciertos"));
+  control("LCDControl2")->setAccessibleName(QStringLiteral("%Fallos"));
+  etiqueta(pagina, "aci", 466, 416, QStringLiteral("%Aciertos"), fuente(kComic, 13), kLima);
+  etiqueta(pagina, "fal", 530, 416, QStringLiteral("%Fallos"), fuente(kComic, 13), kRojo);
 
   auto* ver = new QPushButton(QStringLiteral("Ver estad\u00edstica"), pagina);
   ver->setObjectName(QStringLiteral("VerEstadistica"));
@@ -516,8 +582,8 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
 }
 
 void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
-  etiquetaFija(pagina, "Frase", QRect(184, 8, 265, 25), QStringLiteral("PALABRA ANALIZADA:"),
-               fuente(kComic, 19, true), kColorPaginas);
+  etiquetaCreciente(pagina, "Frase", QRect(184, 8, 265, 25), QStringLiteral("PALABRA ANALIZADA:"),
+                    fuente(kComic, 19, true), kColorPaginas);
 
   const QFont grupos = fuente(kComic, 13, true);
   etiqueta(pagina, "Label23", 152, 88, QStringLiteral(" MORFEMAS DERIVATIVOS"), grupos, kColorPaginas);
@@ -531,6 +597,7 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
 
     auto* c = new CampoRespuesta(pagina);
     c->setObjectName(QStringLiteral("RichEdit%1").arg(k));
+    c->setAccessibleName(l->text().chopped(1));  // the caption without its colon
     c->setGeometry(kCamposIzquierda, kCamposArriba[k - 1], kAnchoCampo, kAltoCampo);
     c->setFont(fuente(kComic, 21));
     colorTexto(c, kNegro);
@@ -559,7 +626,8 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
   pista->setWordWrap(true);
   pista->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  etiquetaFija(pagina, "Label17", QRect(152, 376, 265, 27), QString(), fuente(kComic, 19, true), kRojo)
+  etiquetaCreciente(pagina, "Label17", QRect(152, 376, 265, 27), QString(), fuente(kComic, 19, true),
+                    kRojo)
       ->setAlignment(Qt::AlignCenter);
 
   // The faces, regular at the bottom and mal on top.
@@ -641,18 +709,43 @@ void TPagesDlg::protege(const std::function<void()>& trabajo) {
 void TPagesDlg::FormCreate() { protege([this] { motor_->FormCreate(); }); }
 void TPagesDlg::LeeFichClick() { protege([this] { motor_->LeeFichClick(); }); }
 
+namespace {
+
+// A dialog shown again while it is open, perhaps behind the main window, comes
+// to the front with the focus.
+void alFrente(QWidget* dialogo) {
+  dialogo->raise();
+  dialogo->activateWindow();
+}
+
+}  // namespace
+
 void TPagesDlg::EdicionClick() {
-  if (datos_) datos_->show();
+  if (!datos_) return;
+  datos_->show();
+  alFrente(datos_);
 }
 
 void TPagesDlg::AyudaClick() {
-  if (acerca_) acerca_->muestraDesdeAyuda();
+  if (!acerca_) return;
+  acerca_->muestraDesdeAyuda();
+  alFrente(acerca_);
 }
 
 void TPagesDlg::CorreoClick() { protege([this] { motor_->CorreoClick(); }); }
 void TPagesDlg::PageControl1Change() { protege([this] { motor_->PageControl1Change(); }); }
-void TPagesDlg::SelPanel1Change() { protege([this] { motor_->SelPanel1Change(); }); }
-void TPagesDlg::SelPanel1MouseDown() { protege([this] { motor_->SelPanel1MouseDown(); }); }
+void TPagesDlg::SelPanel1Change() {
+  // The panel holds the focus only when the word was chosen with the keyboard.
+  eleccionConTeclado_ = busca<TSelPanel>("SelPanel1")->hasFocus();
+  protege([this] { motor_->SelPanel1Change(); });
+}
+
+void TPagesDlg::SelPanel1MouseDown() {
+  protege([this] { motor_->SelPanel1MouseDown(); });
+  // A pupil at the keyboard goes on typing in the first answer field.
+  if (std::exchange(eleccionConTeclado_, false) && paginas_->currentWidget()->objectName() == "TabSheet3")
+    control("RichEdit1")->setFocus(Qt::TabFocusReason);
+}
 void TPagesDlg::RichEditExit(int k) { protege([this, k] { motor_->RichEditExit(k); }); }
 void TPagesDlg::CorregirClick() { protege([this] { motor_->CorregirClick(); }); }
 void TPagesDlg::VerEstadisticaClick() { protege([this] { motor_->VerEstadisticaClick(); }); }
@@ -742,7 +835,15 @@ void TPagesDlg::habilita(const std::string& nombre, bool habilitado) {
 
 void TPagesDlg::formatea(const std::string& nombre, int inicio, int largo, telvio::Color color,
                          bool negrita) {
-  campo(nombre)->formatea(inicio, largo, QColor(color.r, color.g, color.b), negrita);
+  CampoRespuesta* c = campo(nombre);
+  c->formatea(inicio, largo, QColor(color.r, color.g, color.b), negrita);
+  // What the colour says, for those who cannot see it.
+  if (color == telvio::kVerdeAcierto)
+    c->setAccessibleDescription(QStringLiteral("Acierto"));
+  else if (color == telvio::kRojoFallo)
+    c->setAccessibleDescription(QStringLiteral("Fallo"));
+  else
+    c->setAccessibleDescription(QString());
 }
 
 void TPagesDlg::enfoca(const std::string& nombre) { control(nombre)->setFocus(Qt::OtherFocusReason); }
@@ -789,10 +890,17 @@ std::string TPagesDlg::paginaActiva() {
   return hoja ? hoja->objectName().toStdString() : std::string();
 }
 
-void TPagesDlg::vaciaPanel() { busca<TSelPanel>("SelPanel1")->borraFilas(); }
+// Each check box beside the panel is named after the word beside it, for screen readers.
+void TPagesDlg::vaciaPanel() {
+  busca<TSelPanel>("SelPanel1")->borraFilas();
+  for (int n = 1; n <= telvio::kMaxPalabras; ++n) control(telvio::nombre("JCheck", n))->setAccessibleName({});
+}
 
 void TPagesDlg::anadeFila(const std::string& texto) {
-  busca<TSelPanel>("SelPanel1")->anadeFila(aQt(texto));
+  auto* panel = busca<TSelPanel>("SelPanel1");
+  panel->anadeFila(aQt(texto));
+  if (const int n = int(panel->StringListValues().size()); n <= telvio::kMaxPalabras)
+    control(telvio::nombre("JCheck", n))->setAccessibleName(aQt(texto));
 }
 
 std::string TPagesDlg::respPanel() { return deQt(busca<TSelPanel>("SelPanel1")->Resp()); }
@@ -837,6 +945,35 @@ class FiltroSinMayusculas : public QSortFilterProxyModel {
 
 }  // namespace
 
+namespace {
+
+// The file dialog opens wide enough for its list's columns (name, size, type,
+// date) to read whole, and fits each column to its entries once the folder
+// has been read; the name column takes what is left.
+constexpr int kAnchoDialogoFichero = 820;
+constexpr int kAltoDialogoFichero = 480;
+
+void abreAncho(QFileDialog& dialogo) {
+  const QRect pantalla =
+      (dialogo.screen() ? dialogo.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  dialogo.resize(std::min(kAnchoDialogoFichero, pantalla.width()),
+                 std::min(kAltoDialogoFichero, pantalla.height()));
+  auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* modelo = dialogo.findChild<QFileSystemModel*>();
+  if (!lista || !modelo) return;
+  QObject::connect(modelo, &QFileSystemModel::directoryLoaded, lista, [lista] {
+    QHeaderView* cabecera = lista->header();
+    int resto = lista->viewport()->width();
+    for (int c = 0; c < cabecera->count(); ++c) {
+      lista->resizeColumnToContents(c);
+      if (c > 0) resto -= cabecera->sectionSize(c);
+    }
+    if (resto > cabecera->sectionSize(0)) cabecera->resizeSection(0, resto);
+  });
+}
+
+}  // namespace
+
 std::optional<QString> TPagesDlg::dialogoFichero(QWidget* padre, const QString& carpeta,
                                                  const QString& descripcion,
                                                  const QStringList& patrones) {
@@ -850,6 +987,7 @@ std::optional<QString> TPagesDlg::dialogoFichero(QWidget* padre, const QString& 
   // "*.TXT" also lists the usual lower-case ".txt" of a Linux desktop.
   dialogo.setNameFilter(descripcion);
   dialogo.setProxyModel(new FiltroSinMayusculas(patrones, &dialogo));
+  abreAncho(dialogo);
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
   return dialogo.selectedFiles().front();
 }
@@ -859,7 +997,9 @@ std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInic
   const QString carpeta = QFile::decodeName(QByteArray::fromStdString(carpetaInicial));
   const Filtro f = leeFiltro(aQt(filtro));
   std::optional<QString> elegido;
-  if (opciones_.pideFichero) {
+  if (!opciones_.ficheroInicial.isEmpty()) {
+    elegido = std::exchange(opciones_.ficheroInicial, QString());
+  } else if (opciones_.pideFichero) {
     elegido = opciones_.pideFichero(carpeta, f.descripcion);
   } else {
     elegido = dialogoFichero(isVisible() ? this : nullptr, carpeta, f.descripcion, f.patrones);

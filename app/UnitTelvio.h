@@ -46,6 +46,9 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
     telvio::ClienteCorreo* correo = nullptr;
     // Where the file dialog opens; empty: the current working directory.
     QString carpetaInicial;
+    // A word file that answers the first file dialog as if the pupil had chosen
+    // it there (`telvio FICHERO`); later dialogs are asked as usual.
+    QString ficheroInicial;
     // The file dialog: gets the folder and the filter's description, answers a path or nothing.
     std::function<std::optional<QString>(const QString& carpeta, const QString& filtro)> pideFichero;
     std::function<void(const QString& texto, const QString& titulo)> mensaje;
@@ -157,4 +160,5 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   TDatosBox* datos_ = nullptr;
   bool cambioPropio_ = false;  // the program itself is changing the page
   bool centrada_ = false;
+  bool eleccionConTeclado_ = false;  // the word being chosen was chosen with the keyboard
 };

@@ -1,5 +1,7 @@
 #include "JCheck.h"
 
+#include "Accesibilidad.h"
+
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -57,6 +59,7 @@ TJCheck::TJCheck(QWidget* parent) : QWidget(parent), m_lienzo(m_imagen)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    instalaAccesibilidad();
     resize(kTamanoInicial);
 }
 
@@ -198,6 +201,7 @@ void TJCheck::setState(TCheckBoxState valor)
         return;
     m_state = valor;
     repinta();
+    avisaEstadoCambiado(this);
     emit OnClick(this);
 }
 

@@ -1,7 +1,11 @@
 #include "JLSelPanel.h"
 
+#include "Accesibilidad.h"
+
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,6 +33,10 @@ constexpr int kBajadaTextoResalte = 2;  // hovered text: one pixel higher
 constexpr int kMargenResalte = 2;     // the inverted band is inset by this on every side
 constexpr int kXIconoFondo = 2;       // icons drawn into the background
 constexpr int kXIconoResalte = 1;     // icon of the hovered row, drawn on the panel
+// The icon strip holds one bullet per possible row: row i shows bullet i in a
+// cell of a fourteenth of the strip, however many rows there are (a strip
+// split by the row count would put several bullets over a short list's words).
+constexpr int kCeldasTira = 14;
 
 QImage comoRgb32(const QImage& imagen)
 {
@@ -43,6 +51,8 @@ TSelPanel::TSelPanel(QWidget* parent)
     : QWidget(parent), m_font(QWidget::font()), m_lienzo(m_imagen)
 {
     setMouseTracking(true);  // hover follows the pointer with no button held
+    setFocusPolicy(Qt::TabFocus);
+    instalaAccesibilidad();  // a click chooses a word; only the keyboard needs the focus
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kAnchoInicial, 0);
     hide();
@@ -57,12 +67,14 @@ void TSelPanel::setStringListValues(const QStringList& filas)
     m_filas = filas;
     m_rowCount = int(m_filas.size());
     cambiaAspecto();
+    avisaFilasCambiadas(this);
 }
 
 void TSelPanel::borraFilas()
 {
     m_filas.clear();
     cambiaAspecto();
+    avisaFilasCambiadas(this);
     pideRepintado();
 }
 
@@ -70,6 +82,7 @@ void TSelPanel::anadeFila(const QString& texto)
 {
     m_filas.append(texto);
     cambiaAspecto();
+    avisaFilasCambiadas(this);
     pideRepintado();
 }
 
@@ -131,6 +144,23 @@ int TSelPanel::filaEn(int y) const
         return -1;
     const int fila = y / (height() / m_rowCount);
     return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+int TSelPanel::filaResaltada() const
+{
+    const int fila = altoFila() == 0 ? 0 : m_hoverTop / altoFila();
+    return fila >= 0 && fila < m_filas.size() ? fila : -1;
+}
+
+QRect TSelPanel::rectFila(int fila) const
+{
+    return rectExcl(0, arribaFila(fila, altoFila()), width(), (fila + 1) * altoFila());
+}
+
+QRect TSelPanel::bandaResalte(int arriba, int altoFila) const
+{
+    return rectExcl(kMargenResalte, arriba + kMargenResalte, width() - kMargenResalte,
+                    arriba + altoFila - kMargenResalte);
 }
 
 int TSelPanel::alturaCaracter() const
@@ -242,7 +272,7 @@ void TSelPanel::ajustaAltura()
 // strip stay white, that is transparent.
 QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 {
-    const int anchoCelda = m_icoBMP.width() / m_rowCount;
+    const int anchoCelda = m_icoBMP.width() / kCeldasTira;
     const int altoIcono = m_icoBMP.height();
     if (m_celda.size() != QSize(anchoCelda, altoIcono))
         m_celda = QImage(anchoCelda, altoIcono, QImage::Format_RGB32);
@@ -258,7 +288,7 @@ QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 // and strip draws the same pixels over themselves.
 void TSelPanel::pintaIconosEnFondo(int altoFila)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
         return;
     Lienzo fondo(m_bitmap);
     for (int i = 0; i < m_rowCount; ++i)
@@ -326,8 +356,7 @@ void TSelPanel::pintaResalte(int altoFila)
     const int filaResaltada = altoFila == 0 ? 0 : m_hoverTop / altoFila;
     if (filaResaltada < 0 || filaResaltada >= m_filas.size() || m_imagen.isNull())
         return;
-    const QRect banda = rectExcl(kMargenResalte, m_hoverTop + kMargenResalte, w - kMargenResalte,
-                                 m_hoverTop + altoFila - kMargenResalte);
+    const QRect banda = bandaResalte(m_hoverTop, altoFila);
     if (!banda.isEmpty()) {
         if (m_banda.size() != banda.size())
             m_banda = QImage(banda.size(), QImage::Format_RGB32);
@@ -350,7 +379,7 @@ void TSelPanel::pintaResalte(int altoFila)
 
 void TSelPanel::pintaIconoResaltado(int filaResaltada)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / m_rowCount == 0)
+    if (m_icoBMP.isNull() || m_rowCount == 0 || m_icoBMP.width() / kCeldasTira == 0)
         return;
     DrawTransparent(m_lienzo, qint16(kXIconoResalte), qint16(m_hoverTop),
                     celdaIcono(filaResaltada, 0), kBlanco);
@@ -387,11 +416,24 @@ void TSelPanel::pideRepintado()
 
 // ---- Qt events -----------------------------------------------------------------
 
+QImage TSelPanel::imagenMostrada() const
+{
+    const int fila = filaResaltada();
+    if (!hasFocus() || fila < 0 || m_imagen.isNull())
+        return m_imagen;
+    // The focus mark goes round the inverted band, on the band's own border, so
+    // the frame and the neighbouring rows keep their pixels.
+    QImage mostrada = m_imagen.copy();
+    Lienzo lienzo(mostrada);
+    lienzo.rectanguloFoco(bandaResalte(m_hoverTop, altoFila()));
+    return mostrada;
+}
+
 void TSelPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (!m_imagen.isNull())
-        p.drawImage(0, 0, m_imagen);
+        p.drawImage(0, 0, imagenMostrada());
 }
 
 void TSelPanel::showEvent(QShowEvent* evento)
@@ -422,6 +464,7 @@ void TSelPanel::mouseMoveEvent(QMouseEvent* evento)
                 Paint();
             else
                 Invalidate();
+            avisaResalteMovido(this, filaResaltada());
         }
     }
     emit OnMouseMove(this);
@@ -432,7 +475,13 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
     QWidget::mousePressEvent(evento);
     evento->accept();
     const int fila = filaEn(evento->position().toPoint().y());
-    if (fila < 0)
+    if (fila >= 0)
+        eligeFila(fila);
+}
+
+void TSelPanel::eligeFila(int fila)
+{
+    if (fila < 0 || fila >= m_filas.size())
         return;
     // Of two rows with the same text the first one pressed keeps its number.
     if (m_filas[fila] != m_resp) {
@@ -441,6 +490,75 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
     }
     Change();
     emit OnMouseDown(this);
+}
+
+void TSelPanel::resaltaFila(int fila)
+{
+    const int nuevoArriba = fila * altoFila();
+    if (nuevoArriba == m_hoverTop)
+        return;
+    m_hoverTop = nuevoArriba;
+    if (!m_bitmap.isNull())
+        Paint();
+    else
+        Invalidate();
+    avisaResalteMovido(this, filaResaltada());
+}
+
+void TSelPanel::keyPressEvent(QKeyEvent* evento)
+{
+    const int filas = int(m_filas.size());
+    if (filas == 0 || m_rowCount == 0 || altoFila() == 0 || evento->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(evento);
+        return;
+    }
+    // A highlight left outside the rows (the pointer dragged off the panel)
+    // starts again from the nearest row.
+    const int actual = std::clamp(m_hoverTop / altoFila(), 0, filas - 1);
+    switch (evento->key()) {
+    case Qt::Key_Up:
+        resaltaFila(std::max(actual - 1, 0));
+        break;
+    case Qt::Key_Down:
+        resaltaFila(std::min(actual + 1, filas - 1));
+        break;
+    case Qt::Key_Home:
+        resaltaFila(0);
+        break;
+    case Qt::Key_End:
+        resaltaFila(filas - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        resaltaFila(actual);
+        eligeFila(actual);
+        break;
+    default:
+        QWidget::keyPressEvent(evento);
+        return;
+    }
+    evento->accept();
+}
+
+// Reached with the keyboard, the panel starts a new choice as the pointer's
+// entry does; the focus given back with the window keeps the choice.
+void TSelPanel::focusInEvent(QFocusEvent* evento)
+{
+    QWidget::focusInEvent(evento);
+    const Qt::FocusReason motivo = evento->reason();
+    if (isEnabled() && (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason
+                        || motivo == Qt::OtherFocusReason)) {
+        m_resp.clear();
+        m_respIndex = 0;
+    }
+    update();
+}
+
+void TSelPanel::focusOutEvent(QFocusEvent* evento)
+{
+    QWidget::focusOutEvent(evento);
+    update();
 }
 
 void TSelPanel::mouseReleaseEvent(QMouseEvent* evento)

@@ -3,8 +3,13 @@
 // TSelPanel: the word chooser. A column of one-line rows over a background
 // picture, a small icon at the left of every row, the row under the pointer in
 // inverse video, and a press on a row reported through OnChange with the row's
-// text and its 1-based number. No scroll bar, no keys, no focus: the height
-// always follows from the number of rows and the font.
+// text and its 1-based number. No scroll bar: the height always follows from
+// the number of rows and the font.
+//
+// From the keyboard the panel is reached with Tab; Up, Down, Home and End move
+// the highlight as the pointer does, and Enter or Space choose the highlighted
+// row exactly as a press on it does. While it holds the focus, a dotted focus
+// mark goes round the highlighted row.
 //
 // The panel paints through a `Lienzo` into its own image (`imagen()`), which
 // paintEvent shows as it is.
@@ -48,7 +53,7 @@ public:
     // Background picture; the icons are drawn into it. Writing copies, no repaint.
     const QImage& Bitmap() const { return m_bitmap; }
     void setBitmap(const QImage& imagen);
-    // Icon strip: as many equal cells side by side as there are rows. Writing copies, no repaint.
+    // Icon strip: 14 equal cells side by side, one per row. Writing copies, no repaint.
     const QImage& IcoBMP() const { return m_icoBMP; }
     void setIcoBMP(const QImage& imagen);
 
@@ -66,11 +71,20 @@ public:
 
     // Number of rows as counted at the last paint or list assignment.
     int RowCount() const { return m_rowCount; }
-    // Top pixel of the row under the pointer.
+    // Top pixel of the row under the pointer (or moved to with the keys).
     int HoverTop() const { return m_hoverTop; }
+    // The highlighted row, -1 when the highlight is on no row.
+    int filaResaltada() const;
+    // Row `fila`'s rectangle, (0, T)-(Width, B).
+    QRect rectFila(int fila) const;
+    // Chooses row `fila` exactly as a press on it does.
+    void eligeFila(int fila);
 
     // The panel's picture as last painted.
     const QImage& imagen() const { return m_imagen; }
+    // What the screen shows: the picture, with the focus mark while the panel
+    // holds the focus.
+    QImage imagenMostrada() const;
 
     // Draws the panel now into its picture (and asks Qt to show it), without
     // erasing first; `Invalidate` erases to the parent's background first.
@@ -109,12 +123,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* evento) override;
     void enterEvent(QEnterEvent* evento) override;
     void leaveEvent(QEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void focusInEvent(QFocusEvent* evento) override;
+    void focusOutEvent(QFocusEvent* evento) override;
 
 private:
     // Row geometry, shared by painting and hit-testing.
     int altoFila() const;              // RowH: Height div RowCount (Height itself with no rows)
     static int arribaFila(int i, int altoFila);  // T(i): 1 for row 0, i x RowH after
     int filaEn(int y) const;           // the row under y, -1 when there is none
+    QRect bandaResalte(int arriba, int altoFila) const;  // the inverted band of a highlight at `arriba`
+
+    void resaltaFila(int fila);        // the highlight onto row `fila`, as the pointer would
 
     int alturaCaracter() const;        // the font's character height in pixels
     QColor colorFondoPadre() const;

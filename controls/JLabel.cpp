@@ -1,5 +1,7 @@
 #include "JLabel.h"
 
+#include "Accesibilidad.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +33,7 @@ TJLabel::TJLabel(const QString& caption, QWidget* parent) : QLabel(caption, pare
     // Moves without a button pressed reach the label only with tracking on.
     setMouseTracking(true);
     ajustaTamano();
+    instalaAccesibilidad();
 }
 
 void TJLabel::setOnEnabled(bool on)

@@ -1,5 +1,7 @@
 #include "LCDControl.h"
 
+#include "Accesibilidad.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -91,6 +93,7 @@ TLCDControl::TLCDControl(QWidget* parent) : QWidget(parent), imagenes_(imagenes(
     setFocusPolicy(Qt::NoFocus);
     resize(100, 120);
     Paint();
+    instalaAccesibilidad();
 }
 
 bool TLCDControl::ajustaImagen()
@@ -113,6 +116,7 @@ void TLCDControl::setNumber(int v)
     else
         DrawGauge();
     update();
+    avisaValorCambiado(this, v);
 }
 
 void TLCDControl::setNumberType(TNumberType v)

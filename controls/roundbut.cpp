@@ -1,5 +1,7 @@
 #include "roundbut.h"
 
+#include "Accesibilidad.h"
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -22,6 +24,7 @@ TRoundButton::TRoundButton(const QString& caption, QWidget* parent)
       font_(QApplication::font())
 {
     connect(this, &QAbstractButton::clicked, this, &TRoundButton::OnClick);
+    instalaAccesibilidad();
 }
 
 void TRoundButton::setGlyph(const QImage& glyph)

@@ -18,7 +18,7 @@ class TDatosBox : public QDialog {
 
  public:
   // Size of the client area: the frame's 526 x 401 less a 4-pixel border on
-  // each side and a 23-pixel caption.
+  // each side and a 19-pixel caption bar.
   static constexpr int kAnchoCliente = 518;
   static constexpr int kAltoCliente = 374;
 

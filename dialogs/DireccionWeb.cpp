@@ -1,10 +1,19 @@
 #include "DireccionWeb.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "AjustesCorreo.h"
 
 namespace telvio {
+
+namespace {
+
+constexpr const char* kGuia = "guia.html";
+
+}  // namespace
 
 bool esDireccionWebValida(const QString& direccion) {
   if (direccion != direccion.trimmed()) return false;
@@ -14,9 +23,36 @@ bool esDireccionWebValida(const QString& direccion) {
          !url.host().isEmpty();
 }
 
+QString completaDireccion(const QString& direccion) {
+  static const QRegularExpression kServidor(QStringLiteral(
+      R"(^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+(:[0-9]{1,5})?(/\S*)?$)"));
+  if (kServidor.match(direccion).hasMatch()) return QStringLiteral("https://") + direccion;
+  return direccion;
+}
+
+QString rutaGuia(const QString& carpetaPrograma) {
+  QStringList carpetas;
+#ifdef TELVIO_GUIA_RELATIVA
+  carpetas << QDir(carpetaPrograma).filePath(QStringLiteral("../" TELVIO_GUIA_RELATIVA));
+#endif
+#ifdef TELVIO_GUIA_INSTALADA
+  carpetas << QStringLiteral(TELVIO_GUIA_INSTALADA);
+#endif
+#ifdef TELVIO_GUIA_COMPILADA
+  carpetas << QStringLiteral(TELVIO_GUIA_COMPILADA);
+#endif
+  for (const QString& carpeta : carpetas) {
+    const QFileInfo guia(QDir(carpeta).filePath(QLatin1String(kGuia)));
+    if (guia.isFile()) return guia.canonicalFilePath();
+  }
+  return {};
+}
+
 QString direccionWeb() {
-  const QString direccion = leeWeb();
-  return esDireccionWebValida(direccion) ? direccion : QString::fromLatin1(kWebPorDefecto);
+  const QString direccion = completaDireccion(leeWeb());
+  if (esDireccionWebValida(direccion)) return direccion;
+  const QString guia = rutaGuia();
+  return guia.isEmpty() ? QString() : QUrl::fromLocalFile(guia).toString();
 }
 
 }  // namespace telvio

@@ -20,6 +20,7 @@ using namespace telvio::aspecto;
 namespace {
 
 const QString kSinNavegador = QStringLiteral("Lo siento, no se encontró tu navegador");
+const QString kGuia = QStringLiteral("guía de Telvio");
 // The browsers the link falls back on, by program name.
 const char* const kNavegadores[] = {"netscape", "iexplore"};
 
@@ -60,15 +61,17 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   // the dialog's edge allows.
   QFont letraEnlace = fuente(kArial, 12);
   letraEnlace.setUnderline(true);
-  const QString textoEnlace =
-      QStringLiteral("%1 (%2)").arg(telvio::titulos::autor(), direccion_);
+  // The program's own guide is named, not shown as a file path.
+  const QUrl url(direccion_);
+  const QString textoEnlace = QStringLiteral("%1 (%2)").arg(
+      telvio::titulos::autor(), url.isLocalFile() ? kGuia : direccion_);
   const int anchoMaximo = kAnchoCliente - 121 - kMargenDerecho;
   const int ancho =
       std::clamp(QFontMetrics(letraEnlace).horizontalAdvance(textoEnlace) + 2, 205, anchoMaximo);
   Label6 = etiqueta(this, "Label6", {121, 69, ancho, 15},
                     QFontMetrics(letraEnlace).elidedText(textoEnlace, Qt::ElideMiddle, ancho),
                     letraEnlace, kAzul);
-  Label6->setToolTip(direccion_);
+  Label6->setToolTip(url.isLocalFile() ? url.toLocalFile() : direccion_);
   Label6->setCursor(Qt::WhatsThisCursor);
   Label6->installEventFilter(this);
 

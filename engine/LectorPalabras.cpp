@@ -404,10 +404,9 @@ ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opcione
       const int k = static_cast<int>(numero.valor);
       if (valorEsNombre) avisa(Suceso::ValorEsCategoria, valor, contadas, k);
       quitaBlancos(valor);
-      if (valor.size() > kLargoRespuesta) {
-        avisa(Suceso::ValorCortado, valor, contadas, k);
-        valor.resize(kLargoRespuesta);
-      }
+      if (valor.size() > kLargoRespuesta) avisa(Suceso::ValorCortado, valor, contadas, k);
+      avisa(Suceso::ValorLeido, valor, contadas, k);
+      if (valor.size() > kLargoRespuesta) valor.resize(kLargoRespuesta);
       if (dada[k]) avisa(Suceso::ValorRepetido, valor, contadas, k);
       dada[k] = true;
       if (actual) actual->soluciones[k - 1] = std::move(valor);

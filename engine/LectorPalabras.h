@@ -91,6 +91,7 @@ enum class Suceso {
   FinSinFln,             // the input ends where a word is expected
   FinSinAsterisco,       // the input ends inside a word's body
   ValorEsCategoria,      // a value that is exactly a category name, stored as its digit
+  ValorLeido,            // a key line's value as written (before any cut), for `palabra` and `categoria`
   PalabraLeida,          // a word line taken as word `palabra` (1-based)
   Fin,                   // the FLN line
 };

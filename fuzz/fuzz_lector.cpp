@@ -1,8 +1,10 @@
 // The word-file reader on any bytes, through leePalabras as the program and the
 // checker call it. Besides "no crash", every reading must respect the limits of
-// the exercise state, and readings that must agree do agree: the same bytes
-// handed over in pieces of any size, the reading that goes on after a bad key,
-// and the UTF-8 form of a Windows-1252 file (with and without a byte-order mark).
+// the exercise state, load only what the input holds, in its order, and
+// readings that must agree do agree: the same bytes handed over in pieces of
+// any size, the reading that goes on after a bad key, and the UTF-8 form of a
+// Windows-1252 file (with and without a byte-order mark). A well-formed file
+// written from the same bytes loads exactly the words and answers written.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FicheroGenerado.h"
 #include "LectorPalabras.h"
 #include "Propiedades.h"
 
@@ -69,7 +72,7 @@ void compruebaAviso(const Aviso& a) {
   exige(a.palabra >= 0 && a.palabra <= kMaxPalabras, "an event names word 0..14");
   exige(a.texto.size() <= kLargoLinea, "an event's text is at most one line");
   const bool conCategoria = a.suceso == Suceso::ValorCortado || a.suceso == Suceso::ValorRepetido ||
-                            a.suceso == Suceso::ValorEsCategoria;
+                            a.suceso == Suceso::ValorEsCategoria || a.suceso == Suceso::ValorLeido;
   if (conCategoria) exige(a.categoria >= 1, "a stored value has a category 1..7");
   if (a.suceso == Suceso::ClaveFueraDeRango) exige(a.categoria == 0, "no category for a key outside 1..7");
 }
@@ -85,6 +88,30 @@ bool mismasPalabras(const ResultadoLectura& a, const ResultadoLectura& b) {
   return true;
 }
 
+// Every word is in the input after the word before it, and every answer after
+// its word (an answer that is a category's digit may stand for its name).
+void compruebaProcedencia(std::string_view bytes, const ResultadoLectura& r) {
+  std::string texto(bytes);
+  if (r.codificacion == Codificacion::Utf8) {
+    if (texto.starts_with("\xEF\xBB\xBF")) texto.erase(0, 3);
+    texto = utf8ACp1252(texto);
+  }
+  std::erase(texto, '\r');  // a line keeps none
+  std::size_t desde = 0;
+  for (const PalabraCargada& p : r.palabras) {
+    const std::size_t i = texto.find(p.palabra, desde);
+    exige(i != std::string::npos, "each word comes from the input, after the word before it");
+    desde = i + p.palabra.size();
+    for (const std::string& s : p.soluciones) {
+      if (s.empty()) continue;
+      bool esta = texto.find(s, desde) != std::string::npos;
+      if (!esta && s.size() == 1 && s[0] >= '1' && s[0] <= '7')
+        esta = texto.find(kNombresCategoria[s[0] - '1'], desde) != std::string::npos;
+      exige(esta, "each answer comes from the input, after its word");
+    }
+  }
+}
+
 ResultadoLectura lee(FuenteBytes& f) {
   ResultadoLectura r = leePalabras(f);
   compruebaLimites(r);
@@ -98,6 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   FuenteMemoria memoria(bytes);
   const ResultadoLectura r = lee(memoria);
+  compruebaProcedencia(bytes, r);
+
+  // A file written from these bytes, read back.
+  {
+    FuzzedDataProvider datosFichero(datos, largo);
+    const fuzz::FicheroGenerado g = fuzz::generaFichero(datosFichero);
+    FuenteMemoria f(g.bytes);
+    const ResultadoLectura leido = lee(f);
+    exige(!leido.error, "a well-formed file has no bad key");
+    exige((leido.codificacion == Codificacion::Utf8) == g.utf8, "a written file is read in its encoding");
+    exige(leido.palabras.size() == g.palabras.size(), "a written file loads as many words as it holds, up to 14");
+    for (std::size_t w = 0; w < g.palabras.size() && w < leido.palabras.size(); ++w) {
+      exige(leido.palabras[w].palabra == g.palabras[w].palabra, "a written word loads as written");
+      exige(leido.palabras[w].linea == g.palabras[w].linea, "a written word loads with its line");
+      exige(leido.palabras[w].soluciones == g.palabras[w].soluciones, "written answers load as written");
+    }
+  }
 
   // Reading on after a bad key reports every event but loads nothing more.
   {

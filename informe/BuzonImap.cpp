@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ClienteSmtps.h"
+#include "TransferenciaCurl.h"
 #include "Informe.h"
 #include "Texto.h"
 

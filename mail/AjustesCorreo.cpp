@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kSeccionCorreo = "correo";
 constexpr const char* kSeccionBuzon = "buzon";
-constexpr const char* kPrefijoCorreo = "No se pudo enviar el correo: ";
-constexpr const char* kPrefijoBuzon = "No se pudo leer el buzón: ";
 constexpr const char* kSeccionInformacion = "informacion";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
@@ -42,8 +40,23 @@ QStringList carpetasSistema() {
   return carpetas;
 }
 
-// Where a teacher should put a missing setting.
-QString dondePonerlo(const char* seccion) {
+// How the messages of one section speak. The pupil cannot mend the mail
+// settings: every message sends them to the teacher, naming the setting and
+// the file where it goes. The mailbox is the teacher's own: hers speak to her.
+struct Voz {
+  const char* prefijo;
+  const char* reviselo;
+  const char* escribaSuValor;
+  const char* escribalo;
+  const char* corrijalo;
+};
+constexpr Voz kVozCorreo{"No se pudo enviar el correo: ", "Pide a tu profesor que lo revise",
+                         "Pide a tu profesor que escriba", "Pide a tu profesor que lo escriba",
+                         "Pide a tu profesor que lo corrija"};
+constexpr Voz kVozBuzon{"No se pudo leer el buzón: ", "Revíselo", "Escriba", "Escríbalo", "Corríjalo"};
+
+// Where the teacher should write a missing setting.
+QString dondeEscribirlo(const char* seccion) {
   const QStringList f = ficherosAjustes();
   return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
       .arg(seccion, f.front(), f.at(1));
@@ -52,26 +65,27 @@ QString dondePonerlo(const char* seccion) {
 // The settings files, opened once per reading.
 class Lector {
  public:
-  // `seccion` is where obligatorio() and opcional() look; `prefijo` opens every error.
-  explicit Lector(const char* seccion = kSeccionCorreo, const char* prefijo = kPrefijoCorreo)
-      : seccion_(seccion), prefijo_(prefijo) {
+  // `seccion` is where obligatorio() and opcional() look; `voz` words the errors.
+  explicit Lector(const char* seccion = kSeccionCorreo, const Voz& voz = kVozCorreo)
+      : seccion_(seccion), voz_(voz) {
     for (const QString& ruta : ficherosAjustes()) {
       if (!QFileInfo::exists(ruta)) continue;
       auto s = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
       if (s->status() != QSettings::NoError) {
         falla(QString("%1el archivo de ajustes %2 no se puede leer "
-                      "o no tiene el formato de un archivo INI.")
-                  .arg(prefijo_, ruta));
+                      "o no tiene el formato de un archivo INI. %3.")
+                  .arg(voz_.prefijo, ruta, voz_.reviselo));
       }
       ficheros_.push_back(std::move(s));
     }
   }
 
   // The first non-empty value of section/key; a list (a value with unquoted
-  // commas) only where `admiteLista`.
+  // commas) only where `admiteLista`. origen() then names its file.
   std::optional<QStringList> valor(const char* seccion, const char* clave, bool admiteLista) {
     const QString nombre = QString("%1/%2").arg(seccion, clave);
     for (const auto& s : ficheros_) {
+      origen_ = s->fileName();
       const QVariant v = s->value(nombre);
       if (!v.isValid()) continue;
       QStringList partes = v.toStringList();
@@ -79,8 +93,8 @@ class Lector {
       if (partes.isEmpty()) continue;
       if (partes.size() > 1 && !admiteLista) {
         falla(QString("%1el ajuste %2 del archivo %3 contiene una "
-                      "coma; escriba su valor entre comillas dobles.")
-                  .arg(prefijo_, clave, s->fileName()));
+                      "coma. %4 su valor entre comillas dobles.")
+                  .arg(voz_.prefijo, clave, s->fileName(), voz_.escribaSuValor));
       }
       return partes;
     }
@@ -89,7 +103,9 @@ class Lector {
 
   QString obligatorio(const char* clave) {
     auto v = valor(seccion_, clave, false);
-    if (!v) falta(clave);
+    if (!v) {
+      faltaAjuste(clave);
+    }
     return v->front();
   }
 
@@ -98,20 +114,22 @@ class Lector {
     return v ? v->front() : QString();
   }
 
-  [[noreturn]] void falta(const char* clave) const {
-    falla(QString("%1falta el ajuste %2. Escríbalo %3.").arg(prefijo_, clave, dondePonerlo(seccion_)));
+  [[noreturn]] void faltaAjuste(const char* clave) const {
+    falla(QString("%1falta el ajuste %2. %3 %4.")
+              .arg(voz_.prefijo, clave, voz_.escribalo, dondeEscribirlo(seccion_)));
   }
 
+  // The value just read is wrong: the teacher mends it in the file it came from.
   [[noreturn]] void fallaValor(const char* clave, const QString& motivo) const {
-    falla(QString("%1el ajuste %2 %3. Corríjalo %4.").arg(prefijo_, clave, motivo, dondePonerlo(seccion_)));
+    falla(QString("%1el ajuste %2 %3. %4 en la sección [%5] del archivo %6.")
+              .arg(voz_.prefijo, clave, motivo, voz_.corrijalo, seccion_, origen_));
   }
-
-  const char* seccion() const { return seccion_; }
 
  private:
   const char* seccion_;
-  QString prefijo_;
+  const Voz& voz_;
   std::vector<std::unique_ptr<QSettings>> ficheros_;
+  QString origen_;
 };
 
 std::string direccion(const Lector& l, const char* clave, const QString& texto) {
@@ -161,23 +179,23 @@ namespace {
 // Host, Port, Username, Password and CaFile, read and checked alike in both sections.
 void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario,
                  std::string& password, std::string& ficheroCa) {
-  const QString h = l.obligatorio("Host");
-  if (tieneSaltoLinea(h.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
-  if (!esNombreHost(h)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(h));
-  host = h.toStdString();
+  const QString nombreHost = l.obligatorio("Host");
+  if (tieneSaltoLinea(nombreHost.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
+  if (!esNombreHost(nombreHost)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(nombreHost));
+  host = nombreHost.toStdString();
 
-  const QString p = l.opcional("Port");
-  if (!p.isEmpty()) {
+  const QString textoPuerto = l.opcional("Port");
+  if (!textoPuerto.isEmpty()) {
     bool ok = false;
-    puerto = p.toInt(&ok);
+    puerto = textoPuerto.toInt(&ok);
     if (!ok || puerto < 1 || puerto > 65535) {
-      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(p));
+      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(textoPuerto));
     }
   }
 
   usuario = l.obligatorio("Username").toStdString();
-  password = l.obligatorio("Password").toStdString();
   if (tieneSaltoLinea(usuario)) l.fallaValor("Username", "contiene un salto de línea");
+  password = l.obligatorio("Password").toStdString();
   if (tieneSaltoLinea(password)) l.fallaValor("Password", "contiene un salto de línea");
 
   const QString ca = l.opcional("CaFile");
@@ -196,9 +214,10 @@ AjustesCorreo leeAjustesCorreo() {
   AjustesCorreo a;
   leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
 
-  a.remitente = direccion(l, "From", l.obligatorio("From"));
+  const QString remitente = l.obligatorio("From");
+  a.remitente = direccion(l, "From", remitente);
   const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
-  if (!destinatarios) l.falta("Recipients");
+  if (!destinatarios) l.faltaAjuste("Recipients");
   for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
 
   const QString detalle = l.opcional("Detalle").trimmed().toLower();
@@ -214,7 +233,7 @@ AjustesCorreo leeAjustesCorreo() {
 }
 
 AjustesBuzon leeAjustesBuzon() {
-  Lector l(kSeccionBuzon, kPrefijoBuzon);
+  Lector l(kSeccionBuzon, kVozBuzon);
   AjustesBuzon a;
   leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
   const QString carpeta = l.opcional("Folder").trimmed();
@@ -236,7 +255,7 @@ QString leeWeb() {
   } catch (const ErrorCorreo&) {
     // An unreadable settings file only costs the default address here.
   }
-  return kWebPorDefecto;
+  return {};
 }
 
 }  // namespace telvio

@@ -46,13 +46,12 @@ QStringList ficherosAjustes();
 // address are refused here, before any connection is made.
 AjustesCorreo leeAjustesCorreo();
 
-// Reads and checks the [buzon] settings with the same rules; the errors begin
-// "No se pudo leer el buzón: ".
+// Reads and checks the [buzon] settings with the same rules, in words for the
+// teacher; the errors begin "No se pudo leer el buzón: ".
 AjustesBuzon leeAjustesBuzon();
 
-// The web address of the information dialog, [informacion] Web, or
-// kWebPorDefecto when no file gives one.
-inline constexpr const char* kWebPorDefecto = "https://example.org/telvio/";
+// The web address of the information dialog, [informacion] Web, or empty when
+// no file gives one (the dialog then opens the program's own guide).
 QString leeWeb();
 
 }  // namespace telvio

@@ -11,8 +11,10 @@
 //                AUTH LOGIN, MAIL FROM, RCPT TO for each recipient, DATA, QUIT,
 //                and closes the connection, failed or not (libcurl leaves out
 //                the QUIT only where the dialogue broke off: a refused login, a
-//                dropped or timed-out connection). Blocks; may run on a worker
-//                thread.
+//                dropped or timed-out connection). A server that does not offer
+//                AUTH LOGIN gets no MAIL FROM at all: nothing leaves without the
+//                sign-in, and the credentials go by no other mechanism. Blocks;
+//                may run on a worker thread.
 //  desconecta()  releases the transfer; it never throws. Calling it is needed
 //                even after a failure; it is harmless twice.
 //
@@ -47,17 +49,19 @@ class ClienteSmtps : public ClienteCorreo {
   void ponObservador(ObservadorCorreo* observador) override;
 
   // From any thread: the running (or next) envia ends at once with an
-  // ErrorCorreo "Envío cancelado...". conecta() clears the request.
+  // ErrorCorreo "Envío cancelado...", unless the whole message has already
+  // gone to the server: then the server's answer decides, so a message the
+  // teacher receives always counts as sent. conecta() clears the request.
   void cancela();
 
   // The last message sent, as composed (for tests and the benchmark).
   const std::string& ultimoMensaje() const { return mensaje_; }
 
  private:
-  struct Transferencia;
+  class Transferencia;
 
   FuenteAjustes fuente_;
-  ObservadorCorreo* observador_ = nullptr;
+  std::atomic<ObservadorCorreo*> observador_{nullptr};
   std::atomic<bool> cancelado_{false};
   std::mutex mutex_;  // guards transferencia_ against cancela()
   // Owns the libcurl handles and the sink of the TLS status callback, which
@@ -65,9 +69,5 @@ class ClienteSmtps : public ClienteCorreo {
   std::unique_ptr<Transferencia> transferencia_;
   std::string mensaje_;
 };
-
-// Removes every trace of the password from a text meant for the pupil or the
-// trace: the password itself and its base64 form.
-std::string ocultaSecreto(std::string texto, const std::string& password);
 
 }  // namespace telvio

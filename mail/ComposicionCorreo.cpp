@@ -216,6 +216,15 @@ std::string fechaCorreo(std::time_t momento) {
   return texto;
 }
 
+std::string fechaAsunto(std::time_t momento) {
+  std::tm local{};
+  localtime_r(&momento, &local);
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%02d %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                (local.tm_year + 1900) % 100, local.tm_hour, local.tm_min);
+  return texto;
+}
+
 std::string nuevoIdMensaje(std::string_view dominio) {
   std::random_device azar;
   char texto[40];
@@ -250,14 +259,14 @@ bool esTipo(std::string_view t) {
 
 std::string componeMensaje(const DatosMensaje& datos) {
   if (!esDireccionSimple(datos.remitente) || datos.destinatarios.empty()) {
-    throw std::invalid_argument("componeMensaje: remitente o destinatarios no validos");
+    throw std::invalid_argument("componeMensaje: remitente o destinatarios no válidos");
   }
   for (const auto& d : datos.destinatarios) {
-    if (!esDireccionSimple(d)) throw std::invalid_argument("componeMensaje: destinatario no valido");
+    if (!esDireccionSimple(d)) throw std::invalid_argument("componeMensaje: destinatario no válido");
   }
   if (!esAsciiImprimible(datos.fecha) || !esAsciiImprimible(datos.idMensaje) ||
       datos.fecha.size() > 200 || datos.idMensaje.size() > 400) {
-    throw std::invalid_argument("componeMensaje: fecha o Message-ID no validos");
+    throw std::invalid_argument("componeMensaje: fecha o Message-ID no válidos");
   }
   std::string m;
   auto cabecera = [&m](std::string_view nombre, std::string_view valor) {

@@ -52,6 +52,11 @@ std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre);
 // "Tue, 15 Dec 2026 03:31:00 +0100" for the given moment in the local zone.
 std::string fechaCorreo(std::time_t momento);
 
+// The moment of sending at the end of the subject, in the local zone and in
+// the Spanish short form whatever the desktop's language: "05/12/26 14:03"
+// (day/month/year, 24-hour clock).
+std::string fechaAsunto(std::time_t momento);
+
 // "<hex.hex@dominio>" with 128 random bits; `dominio` is the sender's domain.
 std::string nuevoIdMensaje(std::string_view dominio);
 

@@ -12,30 +12,10 @@ namespace {
 constexpr unsigned char kCtrlZ = 26;
 constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
 
-// Category names as the checker writes them (UTF-8).
-std::string nombreCategoria(int k) { return cp1252AUtf8(kNombresCategoria[k - 1]); }
+// A Windows-1252 text in UTF-8 for a person to read.
+std::string visible(std::string_view cp1252) { return visibleUtf8(cp1252AUtf8(cp1252)); }
 
-// A Windows-1252 text in UTF-8 for a person to read: control characters become
-// their pictures (U+2400…), so that a message never holds an invisible byte.
-std::string visible(std::string_view cp1252) {
-  std::string t;
-  for (char c : cp1252) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20) {
-      t += "\xE2\x90";
-      t += static_cast<char>(0x80 + b);
-    } else if (b == 0x7F) {
-      t += "\xE2\x90\xA1";
-    } else if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
-      t += "\xEF\xBF\xBD";  // no character in Windows-1252
-    } else {
-      t += cp1252AUtf8(std::string_view(&c, 1));
-    }
-  }
-  return t;
-}
-
-std::string cita(std::string_view cp1252) { return "«" + visible(cp1252) + "»"; }
+std::string cita(std::string_view cp1252) { return citaUtf8(cp1252AUtf8(cp1252)); }
 
 bool esNombre(std::string_view t) {
   return std::find(std::begin(kNombresCategoria), std::end(kNombresCategoria), t) !=
@@ -72,11 +52,6 @@ std::string pista(std::string_view clave) {
          "de 1 a 7";
 }
 
-// The last characters of a text, to show where a cut falls.
-std::string finalDe(std::string_view t, std::size_t n) {
-  return t.size() <= n ? cita(t) : "«…" + visible(t.substr(t.size() - n)) + "»";
-}
-
 // Turns the reader's events into findings.
 class Recolector {
  public:
@@ -100,9 +75,7 @@ class Recolector {
       case Suceso::LineaCortaSaltada:
         // A line of blanks is as good as an empty line.
         if (a.texto != " ") {
-          aviso("línea de un solo carácter " + cita(a.texto) +
-                    ": el programa la salta, porque una palabra de una letra no se puede cargar",
-                a.linea);
+          anade(problemaUnaLetra(cp1252AUtf8(a.texto)), a.linea);
           lineaCorta_ = a.linea;
         }
         break;
@@ -120,24 +93,17 @@ class Recolector {
                     ", aunque parece una línea de clave: revise la palabra y el «*» que la preceden",
                 a.linea);
         lineaCorta_.reset();
+        palabraActual_ = a.texto;
         break;
       case Suceso::PalabraSobrante:
-        aviso(cita(a.texto) + " sería la palabra " + std::to_string(kMaxPalabras + 1) +
-                  ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
-                  " palabras y deja de leer aquí",
-              a.linea);
+        anade(problemaPalabraSobrante(cp1252AUtf8(a.texto)), a.linea);
         ultimaLinea_ = a.linea;
         break;
       case Suceso::LineaCortada:
-        aviso("línea de más de " + std::to_string(kLargoLinea) + " caracteres: el programa no lee lo que sigue a " +
-                  finalDe(a.texto, 12),
-              a.linea);
+        anade(problemaLineaLarga(cp1252AUtf8(a.texto)), a.linea);
         break;
       case Suceso::ValorCortado:
-        aviso("la respuesta de " + nombreCategoria(a.categoria) + " tiene " + std::to_string(a.texto.size()) +
-                  " caracteres: se guardan los " + std::to_string(kLargoRespuesta) + " primeros, hasta " +
-                  finalDe(std::string_view(a.texto).substr(0, kLargoRespuesta), 12),
-              a.linea);
+        anade(problemaRespuestaLarga(a.categoria, cp1252AUtf8(a.texto)), a.linea);
         break;
       case Suceso::ValorPerdido:
         aviso("línea con «:» y «*»: el «*» termina " + palabra + " y lo escrito en la línea no se guarda",
@@ -169,13 +135,20 @@ class Recolector {
         // The stored value is the digit of the category name that was written.
         const int nombrada = a.texto.size() == 1 ? a.texto[0] - '0' : 0;
         const std::string escrito = nombrada >= 1 && nombrada <= kNumCategorias
-                                        ? cita(kNombresCategoria[nombrada - 1])
+                                        ? cp1252AUtf8(kNombresCategoria[nombrada - 1])
                                         : "un nombre de categoría";
-        aviso("la respuesta de " + nombreCategoria(a.categoria) + " es " + escrito +
-                  ", el nombre de una categoría: el programa guarda " + cita(a.texto),
-              a.linea);
+        anade(problemaRespuestaEsCategoria(a.categoria, escrito, cp1252AUtf8(a.texto)), a.linea);
+        lineaValorEsCategoria_ = a.linea;
         break;
       }
+      case Suceso::ValorLeido:
+        // The terms as the program stores them; a category name stored as its
+        // digit has been told about already.
+        if (lineaValorEsCategoria_ != a.linea)
+          for (Problema& p : compruebaTerminos(cp1252AUtf8(recorta(a.texto, kLargoRespuesta)),
+                                               cp1252AUtf8(palabraActual_)))
+            anade(std::move(p), a.linea);
+        break;
       case Suceso::Fin:
         ultimaLinea_ = a.linea;
         break;
@@ -191,11 +164,14 @@ class Recolector {
   void anade(Nivel n, std::string m, long long linea) {
     h_.push_back(Hallazgo{std::max(linea, 1LL), n, std::move(m)});
   }
+  void anade(Problema p, long long linea) { anade(p.nivel, std::move(p.mensaje), linea); }
 
   std::vector<Hallazgo>& h_;
   bool vistoError_ = false;
   std::optional<long long> lineaCorta_;
   long long ultimaLinea_ = 0;
+  std::string palabraActual_;
+  long long lineaValorEsCategoria_ = 0;
 };
 
 // Looks through the text as the program sees it (the first 80 characters of
@@ -269,8 +245,7 @@ class BuscaCodificacion {
   void falta() {
     if (avisadoFalta_ || columna_ >= kLargoLinea) return;
     avisadoFalta_ = true;
-    h_.push_back(Hallazgo{linea_, Nivel::Aviso,
-                          "«" + original_ + "» no existe en Windows-1252: el programa lo muestra como «?»"});
+    h_.push_back(Hallazgo{linea_, Nivel::Aviso, problemaSinWindows1252(original_).mensaje});
   }
 
   bool utf8_;

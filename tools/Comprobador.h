@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "LectorPalabras.h"
+#include "ReglasPalabras.h"
 
 namespace telvio {
-
-enum class Nivel { Error, Aviso };
 
 struct Hallazgo {
   long long linea = 1;  // 1-based

@@ -4,6 +4,8 @@
 from xml.sax.saxutils import escape
 
 ANCHO, ALTO = 601, 385
+# How much of the picture the help page shows below its text.
+VISIBLE = 366
 LETRA = "DejaVu Sans"
 ESTRECHA = "DejaVu Sans Condensed"
 TITULO = "Comic Neue"
@@ -18,13 +20,13 @@ C_FONDO = "#fffdf5"
 # L lexeme, P prefix, I infix, S suffix, D ending, G gender, N number.
 EJEMPLOS = [
     [("niñ", "L"), ("a", "G"), ("s", "N")],
-    [("des", "P"), ("hac", "L"), ("er", "D")],
-    [("re", "P"), ("le", "L"), ("emos", "D")],
-    [("pan", "L"), ("ad", "I"), ("er", "S"), ("a", "G"), ("s", "N")],
-    [("caf", "L"), ("et", "I"), ("er", "S"), ("o", "G")],
-    [("gat", "L"), ("it", "S"), ("o", "G"), ("s", "N")],
-    [("cant", "L"), ("ábamos", "D")],
     [("árbol", "L"), ("es", "N")],
+    [("pec", "L"), ("es", "N")],
+    [("gat", "L"), ("it", "S"), ("o", "G"), ("s", "N")],
+    [("pan", "L"), ("ad", "I"), ("er", "S"), ("a", "G"), ("s", "N")],
+    [("des", "P"), ("hac", "L"), ("er", "D")],
+    [("des", "P"), ("en", "P"), ("terr", "L"), ("ar", "D")],
+    [("cant", "L"), ("ábamos", "D")],
 ]
 COLUMNAS = [("LEXEMA", "L"), ("PREFIJO", "P"), ("INFIJO", "I"), ("SUFIJO", "S"),
             ("DESINENCIA", "D"), ("GÉNERO", "G"), ("NÚMERO", "N")]
@@ -32,21 +34,20 @@ COLOR = {"L": C_LEXEMA, "P": C_DERIV, "I": C_DERIV, "S": C_DERIV,
          "D": C_FLEX, "G": C_FLEX, "N": C_FLEX}
 
 
-def forma(parte, clase):
-    """How a morpheme is written on its own: the lexeme and the prefix are
-    followed by a hyphen, the infix and the suffix have one on each side, the
-    inflections are preceded by one."""
-    if clase in "LP":
-        return parte + "-"
-    if clase in "IS":
-        return "-" + parte + "-"
-    return "-" + parte
+def respuesta(partes):
+    """What the pupil types in one field: the parts of one kind as they appear
+    in the word, joined by a hyphen, with none at the edges."""
+    return "-".join(partes)
 
 
 def texto(x, y, contenido, tam=10, color=C_TEXTO, familia=LETRA, negrita=False,
-          ancla="start", cursiva=False):
+          ancla="start", cursiva=False, clase=None):
     atributos = (f'x="{x}" y="{y}" font-family="{familia}" font-size="{tam}" fill="{color}"'
                  f' text-anchor="{ancla}"')
+    if clase:
+        # The table's cells are marked, so that a test can read what the
+        # lesson tells the pupil to type.
+        atributos = f'class="{clase}" ' + atributos
     if negrita:
         atributos += ' font-weight="bold"'
     if cursiva:
@@ -101,75 +102,77 @@ def main():
     e = []
     e.append(f'<rect x="0" y="0" width="{ANCHO}" height="{ALTO}" fill="{C_FONDO}"/>')
     # Title band.
-    e.append(f'<rect x="0" y="0" width="{ANCHO}" height="30" fill="#008080"/>')
-    e.append(texto(12, 22, "LEXEMAS Y MORFEMAS", 19, "#ffffff", TITULO, True))
-    e.append(texto(ANCHO - 12, 20, "Las partes de la palabra", 12, "#e6f4f4", LETRA, False,
+    e.append(f'<rect x="0" y="0" width="{ANCHO}" height="26" fill="#008080"/>')
+    e.append(texto(12, 20, "LEXEMAS Y MORFEMAS", 19, "#ffffff", TITULO, True))
+    e.append(texto(ANCHO - 12, 18, "Las partes de la palabra", 12, "#e6f4f4", LETRA, False,
                    "end", True))
 
     # Three boxes of definitions.
-    y0, alto = 37, 142
-    e += caja(6, y0, 172, alto, C_LEXEMA, "LEXEMA (raíz)")
-    e += lineas(13, y0 + 32, [
+    y0, alto, salto = 30, 126, 11.6
+    e += caja(6, y0, 172, alto, C_LEXEMA, "LEXEMA")
+    e += lineas(13, y0 + 29, [
         [t("Es la parte de la palabra que")],
-        [t("lleva el "), t("significado", None, True), t(". Las")],
-        [t("palabras de una misma familia")],
-        [t("comparten el lexema:")],
-        [t("   "), t("pan", C_LEXEMA, True), t(", "), t("pan", C_LEXEMA, True), t("adero, "),
-         t("pan", C_LEXEMA, True), t("ecillo,")],
-        [t("   em"), t("pan", C_LEXEMA, True), t("ar, "), t("pan", C_LEXEMA, True), t("era")],
-        [t("Los "), t("morfemas", None, True), t(" se unen al")],
-        [t("lexema. Pueden ser "), t("derivativos", C_DERIV, True)],
-        [t("o "), t("flexivos", C_FLEX, True), t(".")],
-    ])
+        [t("lleva el "), t("significado principal", None, True)],
+        [t("(léxico). Las palabras de una")],
+        [t("misma familia comparten el")],
+        [t("lexema: "), t("pan", C_LEXEMA, True), t(", "), t("pan", C_LEXEMA, True), t("adero,")],
+        [t("   "), t("pan", C_LEXEMA, True), t("ecillo, em"), t("pan", C_LEXEMA, True), t("ar.")],
+        [t("Los "), t("morfemas", None, True), t(" se unen al lexema.")],
+        [t("Pueden ser "), t("derivativos", C_DERIV, True), t(" o")],
+        [t("flexivos", C_FLEX, True), t(".")],
+    ], salto)
 
     e += caja(184, y0, 222, alto, C_DERIV, "MORFEMAS DERIVATIVOS")
-    e += lineas(191, y0 + 32, [
+    e += lineas(191, y0 + 29, [
         [t("Forman "), t("palabras nuevas", None, True), t(".")],
         [t("Prefijo:", C_DERIV, True), t(" va delante del lexema.")],
-        [t("   "), t("des", C_DERIV, True), t("-hacer, "), t("re", C_DERIV, True),
-         t("-leer, "), t("in", C_DERIV, True), t("-útil")],
+        [t("   "), t("des", C_DERIV, True), t("-hac-er, "), t("re", C_DERIV, True),
+         t("-le-er, "), t("in", C_DERIV, True), t("-útil")],
         [t("Sufijo:", C_DERIV, True), t(" va detrás del lexema.")],
         [t("   cas-"), t("it", C_DERIV, True), t("-a, zapat-"), t("er", C_DERIV, True),
-         t("-o, pan-"), t("er", C_DERIV, True), t("-a")],
-        [t("Infijo", C_DERIV, True), t(" (interfijo): va entre el")],
+         t("-o, libr-"), t("er", C_DERIV, True), t("-o")],
+        [t("Interfijo o infijo:", C_DERIV, True), t(" va entre el")],
         [t("   lexema y el sufijo y no tiene")],
         [t("   significado propio: pan-"), t("ad", C_DERIV, True), t("-er-o,")],
         [t("   pan-"), t("ec", C_DERIV, True), t("-ill-o, polv-"), t("ar", C_DERIV, True),
          t("-ed-a")],
-    ])
+    ], salto)
 
     e += caja(412, y0, 183, alto, C_FLEX, "MORFEMAS FLEXIVOS")
-    e += lineas(419, y0 + 32, [
+    e += lineas(419, y0 + 29, [
         [t("No forman palabras nuevas:")],
         [t("dan "), t("información gramatical", None, True), t(".")],
-        [t("Género:", C_FLEX, True), t("  -o / -a")],
-        [t("   niñ-"), t("o", C_FLEX, True), t(", niñ-"), t("a", C_FLEX, True)],
-        [t("Número:", C_FLEX, True), t("  -s / -es")],
-        [t("   niña-"), t("s", C_FLEX, True), t(", árbol-"), t("es", C_FLEX, True)],
+        [t("Género:", C_FLEX, True), t(" niñ-"), t("o", C_FLEX, True), t(", niñ-"),
+         t("a", C_FLEX, True)],
+        [t("Número:", C_FLEX, True), t(" niñ-a-"), t("s", C_FLEX, True), t(", árbol-"),
+         t("es", C_FLEX, True)],
         [t("Desinencia:", C_FLEX, True), t(" en los verbos,")],
-        [t("   persona, número, tiempo y")],
-        [t("   modo: cant-"), t("amos", C_FLEX, True), t(", com-"), t("ías", C_FLEX, True)],
-    ])
+        [t("   indica persona, número,")],
+        [t("   tiempo y modo:")],
+        [t("   cant-"), t("amos", C_FLEX, True), t(", com-"), t("ías", C_FLEX, True)],
+    ], salto)
 
     # The table of analysed words.
-    ty = 184
-    e.append(texto(8, ty + 12, "Ejemplos analizados", 12, "#006666", TITULO, True))
+    ty = y0 + alto + 3
+    e.append(texto(8, ty + 11, "Ejemplos analizados", 12, "#006666", TITULO, True))
+    e.append(texto(ANCHO - 8, ty + 11, "En cada recuadro se escribe lo que muestra su casilla.",
+                   10, "#006666", ESTRECHA, False, "end", True))
     x_col = [6, 112]
     ancho_col = (ANCHO - 6 - x_col[1]) / len(COLUMNAS)
     for i in range(1, len(COLUMNAS)):
         x_col.append(x_col[1] + i * ancho_col)
     x_col.append(ANCHO - 6)
-    cab_y, cab_h, fila_h = ty + 17, 19, 17.5
+    cab_y, cab_h, fila_h = ty + 15, 16, 15.5
     # Header.
     e.append(f'<rect x="{x_col[0]}" y="{cab_y}" width="{x_col[1] - x_col[0]}" height="{cab_h}" '
              f'fill="#555555"/>')
-    e.append(texto((x_col[0] + x_col[1]) / 2, cab_y + 14, "PALABRA", 10, "#ffffff", LETRA, True,
+    e.append(texto((x_col[0] + x_col[1]) / 2, cab_y + 12, "PALABRA", 10, "#ffffff", LETRA, True,
                    "middle"))
     for i, (nombre, clase) in enumerate(COLUMNAS):
         xa, xb = x_col[i + 1], x_col[i + 2]
         e.append(f'<rect x="{xa:.1f}" y="{cab_y}" width="{xb - xa:.1f}" height="{cab_h}" '
                  f'fill="{COLOR[clase]}"/>')
-        e.append(texto(f"{(xa + xb) / 2:.1f}", cab_y + 14, escape(nombre), 9.5, "#ffffff", ESTRECHA,
+        e.append(texto(f"{(xa + xb) / 2:.1f}", cab_y + 12, escape(nombre), 9.5, "#ffffff", ESTRECHA,
                        True, "middle"))
     # Rows.
     for r, partes in enumerate(EJEMPLOS):
@@ -177,16 +180,17 @@ def main():
         fondo = "#ffffff" if r % 2 == 0 else "#eef5f5"
         e.append(f'<rect x="{x_col[0]}" y="{y:.1f}" width="{x_col[-1] - x_col[0]}" '
                  f'height="{fila_h}" fill="{fondo}"/>')
-        e.append(texto(x_col[0] + 6, f"{y + 13.5:.1f}", palabra_partida(partes), 11, C_TEXTO, LETRA))
+        e.append(texto(x_col[0] + 6, f"{y + 12:.1f}", palabra_partida(partes), 11, C_TEXTO, LETRA,
+                       clase="palabra"))
         por_clase = {}
         for parte, clase in partes:
-            por_clase.setdefault(clase, []).append(forma(parte, clase))
+            por_clase.setdefault(clase, []).append(parte)
         for i, (_, clase) in enumerate(COLUMNAS):
             if clase in por_clase:
                 xa, xb = x_col[i + 1], x_col[i + 2]
-                e.append(texto(f"{(xa + xb) / 2:.1f}", f"{y + 13.5:.1f}",
-                               escape(" ".join(por_clase[clase])), 11, COLOR[clase], LETRA,
-                               clase == "L", "middle"))
+                e.append(texto(f"{(xa + xb) / 2:.1f}", f"{y + 12:.1f}",
+                               escape(respuesta(por_clase[clase])), 11, COLOR[clase], LETRA,
+                               clase == "L", "middle", clase="respuesta"))
     fin_y = cab_y + cab_h + len(EJEMPLOS) * fila_h
     # Grid.
     for x in x_col:
@@ -199,13 +203,25 @@ def main():
     e.append(f'<rect x="{x_col[0]}" y="{cab_y}" width="{x_col[-1] - x_col[0]}" '
              f'height="{fin_y - cab_y:.1f}" fill="none" stroke="#445555" stroke-width="1.2"/>')
 
-    # Key to the colours under the table.
-    clave = "".join(span(a, c, b) for a, c, b in [
-        ("Colores: ", C_TEXTO, True), ("lexema", C_LEXEMA, True), (",  ", None, False),
-        ("morfemas derivativos", C_DERIV, True), (",  ", None, False),
-        ("morfemas flexivos", C_FLEX, True),
-        (".   Los morfemas se separan con guiones.", None, False)])
-    e.append(texto(8, f"{fin_y + 14:.1f}", clave, 10, C_TEXTO, ESTRECHA))
+    # How to type the parts, under the table.
+    negro = C_TEXTO
+    reglas = [
+        [t("Cada parte se escribe como está en la palabra", None, True), t(", en "),
+         t("minúsculas", None, True), t(" y con sus tildes: camiones \u2192 "),
+         t("camion", C_LEXEMA, True), t(", árboles \u2192 "), t("árbol", C_LEXEMA, True), t(".")],
+        [t("Sin guiones al principio ni al final", None, True), t(" (se escribe "),
+         t("a", C_FLEX, True), t(", no -a). Un "), t("guion", None, True),
+         t(" solo entre dos partes de la misma categoría: "), t("des-en", C_DERIV, True),
+         t(".")],
+        [t("El lexema puede cambiar de forma", None, True),
+         t(" dentro de la palabra: tierra \u2192 "), t("terr", C_LEXEMA, True),
+         t(" (des-en-terr-ar), pez \u2192 "), t("pec", C_LEXEMA, True), t(" (pec-es).")],
+    ]
+    # The page shows the picture's top VISIBLE pixels; the rest is margin.
+    caja_y = fin_y + 4
+    e.append(f'<rect x="6" y="{caja_y:.1f}" width="{ANCHO - 12}" height="{VISIBLE - caja_y - 4:.1f}" '
+             f'rx="4" fill="#fff6d8" stroke="#d8c27a" stroke-width="1"/>')
+    e += lineas(12, caja_y + 12.5, reglas, 12.5, 10)
 
     cuerpo = "\n  ".join(e)
     svg = f'''<?xml version="1.0" encoding="UTF-8"?>

@@ -91,92 +91,225 @@ class Alumno {
   TPagesDlg& v_;
 };
 
-TEST(SesionCompleta, DeLaPrimeraPalabraAlCorreoSinPerderNada) {
-  // The school's settings, pointing at a throwaway server.
-  Certificados certificados;
-  ServidorSmtp servidor(certificados.cert(), certificados.clave(), kUsuario, kPassword);
-  QTemporaryDir configuracion;
-  ASSERT_TRUE(configuracion.isValid());
-  ASSERT_TRUE(QDir(configuracion.path()).mkpath(QStringLiteral("usuario/telvio")));
-  QFile ini(configuracion.filePath(QStringLiteral("usuario/telvio/telvio.ini")));
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write(QStringLiteral("[correo]\nHost=localhost\nPort=%1\nUsername=%2\nPassword=%3\n"
-                           "From=telvio@colegio.example\nRecipients=profesora@colegio.example\n"
-                           "CaFile=%4\nConnectTimeout=5\nTimeout=30\n")
-                .arg(servidor.puerto())
-                .arg(QLatin1String(kUsuario), QLatin1String(kPassword), certificados.ca())
-                .toUtf8());
-  ini.close();
-  qputenv("XDG_CONFIG_HOME", configuracion.filePath(QStringLiteral("usuario")).toLocal8Bit());
-  qputenv("XDG_CONFIG_DIRS", configuracion.filePath(QStringLiteral("equipo")).toLocal8Bit());
+// The keyboard only: keys go to whatever holds the focus, as on a desktop.
+class Teclado {
+ public:
+  explicit Teclado(TPagesDlg& v) : v_(v) {}
 
+  QWidget* foco() {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) ADD_FAILURE() << "nothing holds the focus";
+    return f;
+  }
+  void pulsa(Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier) {
+    if (QWidget* f = foco()) QTest::keyClick(f, tecla, modificadores);
+  }
+  void escribe(const QString& texto) {
+    if (QWidget* f = foco()) teclea(f, texto);
+  }
+  // Tab until the control named `nombre` holds the focus; false when a round
+  // of the tab order never reaches it.
+  bool tabulaHasta(const QString& nombre) {
+    for (int i = 0; i < 40; ++i) {
+      if (QWidget* f = QApplication::focusWidget(); f && f->objectName() == nombre) return true;
+      pulsa(Qt::Key_Tab);
+    }
+    return false;
+  }
+  bool tabulaHastaPestanas() {
+    QTabBar* pestanas = v_.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != pestanas; ++i) pulsa(Qt::Key_Tab);
+    return QApplication::focusWidget() == pestanas;
+  }
+  // The answers, each field left with Enter.
+  void contesta(const QStringList& respuestas) {
+    for (const QString& r : respuestas) {
+      escribe(r);
+      pulsa(Qt::Key_Return);
+    }
+  }
+  // On the word panel: Down `fila` times from the top, then Enter.
+  void eligePalabra(int fila) {
+    ASSERT_TRUE(tabulaHasta(QStringLiteral("SelPanel1")));
+    pulsa(Qt::Key_Home);
+    for (int i = 0; i < fila; ++i) pulsa(Qt::Key_Down);
+    pulsa(Qt::Key_Return);
+  }
+
+ private:
+  TPagesDlg& v_;
+};
+
+// The school's settings pointing at a throwaway SMTPS server, the program's
+// modal questions answered, and what the session leaves behind.
+class SesionCompleta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(configuracion.isValid());
+    ASSERT_TRUE(QDir(configuracion.path()).mkpath(QStringLiteral("usuario/telvio")));
+    QFile ini(configuracion.filePath(QStringLiteral("usuario/telvio/telvio.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[correo]\nHost=localhost\nPort=%1\nUsername=%2\nPassword=%3\n"
+                             "From=telvio@colegio.example\nRecipients=profesora@colegio.example\n"
+                             "CaFile=%4\nConnectTimeout=5\nTimeout=30\n")
+                  .arg(servidor.puerto())
+                  .arg(QLatin1String(kUsuario), QLatin1String(kPassword), certificados.ca())
+                  .toUtf8());
+    ini.close();
+    qputenv("XDG_CONFIG_HOME", configuracion.filePath(QStringLiteral("usuario")).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", configuracion.filePath(QStringLiteral("equipo")).toLocal8Bit());
+
+    arranque.opciones.pideFichero = [](const QString&, const QString&) -> std::optional<QString> {
+      return QStringLiteral(TELVIO_FIXTURES "/ejemplo.txt");
+    };
+    arranque.opciones.mensaje = [this](const QString&, const QString& titulo) { mensajes.push_back(titulo); };
+    arranque.opciones.error = [this](const QString& t) { errores.push_back(t); };
+    arranque.opciones.confirmaSalida = [] { return true; };
+    arranque.opciones.termina = [this](int codigo) { terminado = codigo; };
+  }
+
+  // Runs the program with `sesion` started from its event loop, as the
+  // pupil's actions would be; the session ends by closing the window.
+  void ejecuta(std::function<void(TPagesDlg&)> sesion) {
+    arranque.alMostrarse = [this, sesion](TPagesDlg& v) {
+      QTimer::singleShot(0, &v, [this, sesion, &v] {
+        sesion(v);
+        final = v.motor().estado();
+        v.close();
+      });
+      // Whatever happens in the session, the program ends.
+      QTimer::singleShot(120000, &v, [&v] { v.close(); });
+    };
+    static int argc = 1;
+    static char nombre[] = "PrTelvio";
+    static char* argv[] = {nombre, nullptr};
+    EXPECT_EQ(telvio::PrTelvio(argc, argv, std::move(arranque)), 0);
+  }
+
+  // Two words right, the pupil's data given, the results mailed once.
+  void compruebaSesionEnviada() {
+    EXPECT_FALSE(terminado.has_value());
+    EXPECT_TRUE(errores.empty()) << errores.front().toStdString();
+    EXPECT_EQ(final.TotalAciertos, 6);
+    EXPECT_EQ(final.TotalFallos, 0);
+    EXPECT_EQ(final.NombreAlumno, "Ana P\xE9rez");
+    EXPECT_TRUE(final.ResultadosEnviados);
+    EXPECT_EQ(mensajes, std::vector<QString>{QStringLiteral("Mensaje de correo:")});
+    const auto recibidos = servidor.registro().mensajes;
+    ASSERT_EQ(recibidos.size(), 1);
+    const QByteArray& datos = recibidos[0].datos;
+    const qsizetype finCabeceras = datos.indexOf("\r\n\r\n");
+    ASSERT_GE(finCabeceras, 0);
+    const QString cuerpo = QString::fromUtf8(telvio::prueba::decodificaQP(datos.mid(finCabeceras + 4)));
+    EXPECT_EQ(cuerpo, QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%\r\n"));
+  }
+
+  static TDatosBox* dialogoDatos() {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == QLatin1String("DatosBox")) return qobject_cast<TDatosBox*>(t);
+    return nullptr;
+  }
+
+  Certificados certificados;
+  ServidorSmtp servidor{certificados.cert(), certificados.clave(), kUsuario, kPassword};
+  QTemporaryDir configuracion;
+  telvio::Arranque arranque;
   std::vector<QString> mensajes, errores;
   std::optional<int> terminado;
-  bool sesionAcabada = false;
   telvio::Ejercicio final;
+};
 
-  telvio::Arranque arranque;
-  arranque.opciones.pideFichero = [](const QString&, const QString&) -> std::optional<QString> {
-    return QStringLiteral(TELVIO_FIXTURES "/ejemplo.txt");
-  };
-  arranque.opciones.mensaje = [&](const QString&, const QString& titulo) { mensajes.push_back(titulo); };
-  arranque.opciones.error = [&](const QString& t) { errores.push_back(t); };
-  arranque.opciones.confirmaSalida = [] { return true; };
-  arranque.opciones.termina = [&](int codigo) { terminado = codigo; };
-  arranque.alMostrarse = [&](TPagesDlg& v) {
-    // The session runs from the event loop, as the pupil's clicks would.
-    QTimer::singleShot(0, &v, [&] {
-      Alumno a(v);
-      a.pulsaFila(0);
-      a.contesta({QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
-      a.pulsa(QStringLiteral("Corregir"));
-      a.pulsaPestana(1);
-      a.pulsaFila(1);
-      a.contesta({QStringLiteral("hac"), QStringLiteral("des"), {}, {}, QStringLiteral("er"), {}, {}});
-      a.pulsa(QStringLiteral("Corregir"));
-      a.pulsaPestana(1);
-      a.pulsa(QStringLiteral("VerEstadistica"));
+const QStringList kRespuestasNinas{QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"),
+                                   QStringLiteral("s")};
+const QStringList kRespuestasDeshacer{QStringLiteral("hac"), QStringLiteral("des"), {}, {},
+                                      QStringLiteral("er"), {}, {}};
 
-      a.pulsa(QStringLiteral("Edicion"));
-      TDatosBox* datos = nullptr;
-      for (QWidget* t : QApplication::topLevelWidgets())
-        if (t->objectName() == QLatin1String("DatosBox")) datos = qobject_cast<TDatosBox*>(t);
-      ASSERT_NE(datos, nullptr);
-      ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
-      teclea(datos->Alumno, QStringLiteral("Ana P\u00e9rez"));
-      teclea(datos->curso, QStringLiteral("2\u00ba B"));
-      QTest::mouseClick(datos->BitBtn1, Qt::LeftButton);
+TEST_F(SesionCompleta, DeLaPrimeraPalabraAlCorreoSinPerderNada) {
+  bool sesionAcabada = false;
+  ejecuta([&](TPagesDlg& v) {
+    Alumno a(v);
+    a.pulsaFila(0);
+    a.contesta(kRespuestasNinas);
+    a.pulsa(QStringLiteral("Corregir"));
+    a.pulsaPestana(1);
+    a.pulsaFila(1);
+    a.contesta(kRespuestasDeshacer);
+    a.pulsa(QStringLiteral("Corregir"));
+    a.pulsaPestana(1);
+    a.pulsa(QStringLiteral("VerEstadistica"));
 
-      a.pulsa(QStringLiteral("Correo"));
-      EXPECT_TRUE(espera([&] { return v.motor().estado().ResultadosEnviados; }, 30000));
-      final = v.motor().estado();
-      sesionAcabada = true;
-      v.close();
-    });
-    // Whatever happens above, the program ends.
-    QTimer::singleShot(120000, &v, [&v] { v.close(); });
-  };
+    a.pulsa(QStringLiteral("Edicion"));
+    TDatosBox* datos = dialogoDatos();
+    ASSERT_NE(datos, nullptr);
+    ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
+    teclea(datos->Alumno, QStringLiteral("Ana P\u00e9rez"));
+    teclea(datos->curso, QStringLiteral("2\u00ba B"));
+    QTest::mouseClick(datos->BitBtn1, Qt::LeftButton);
 
-  static int argc = 1;
-  static char nombre[] = "PrTelvio";
-  static char* argv[] = {nombre, nullptr};
-  EXPECT_EQ(telvio::PrTelvio(argc, argv, std::move(arranque)), 0);
-
+    a.pulsa(QStringLiteral("Correo"));
+    EXPECT_TRUE(espera([&] { return v.motor().estado().ResultadosEnviados; }, 30000));
+    sesionAcabada = true;
+  });
   ASSERT_TRUE(sesionAcabada);
-  EXPECT_FALSE(terminado.has_value());
-  EXPECT_TRUE(errores.empty()) << errores.front().toStdString();
-  EXPECT_EQ(final.TotalAciertos, 6);
-  EXPECT_EQ(final.TotalFallos, 0);
-  EXPECT_EQ(final.NombreAlumno, "Ana P\xE9rez");
-  EXPECT_TRUE(final.ResultadosEnviados);
-  EXPECT_EQ(mensajes, std::vector<QString>{QStringLiteral("Mensaje de correo:")});
-  const auto recibidos = servidor.registro().mensajes;
-  ASSERT_EQ(recibidos.size(), 1);
-  const QByteArray& datos = recibidos[0].datos;
-  const qsizetype finCabeceras = datos.indexOf("\r\n\r\n");
-  ASSERT_GE(finCabeceras, 0);
-  const QString cuerpo = QString::fromUtf8(telvio::prueba::decodificaQP(datos.mid(finCabeceras + 4)));
-  EXPECT_EQ(cuerpo, QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%\r\n"));
+  compruebaSesionEnviada();
+}
+
+// The same session without a mouse: Tab to the word panel, the arrows and
+// Enter to choose, Enter between the fields, the buttons' accelerators, the
+// arrows on the page tabs.
+TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
+  bool sesionAcabada = false;
+  ejecuta([&](TPagesDlg& v) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    Teclado t(v);
+    auto* panel = v.findChild<TSelPanel*>(QStringLiteral("SelPanel1"));
+    ASSERT_TRUE(espera([&] { return panel->isVisible() && panel->RowCount() == 2; }));
+
+    t.eligePalabra(0);
+    ASSERT_EQ(v.paginaActiva(), "TabSheet3");
+    ASSERT_EQ(v.controlConFoco(), "RichEdit1") << "the first field is ready for the answer";
+    t.contesta(kRespuestasNinas);
+    t.pulsa(Qt::Key_C, Qt::AltModifier);
+    // An accelerator presses its button the way a click looks: down, then up a moment later.
+    ASSERT_TRUE(espera([&] { return v.motor().estado().Resuelta[1]; }));
+
+    ASSERT_TRUE(t.tabulaHastaPestanas());
+    t.pulsa(Qt::Key_Left);
+    ASSERT_EQ(v.paginaActiva(), "TabSheet2");
+    ASSERT_TRUE(espera([&] { return panel->isVisible(); }));
+    t.eligePalabra(1);
+    ASSERT_EQ(v.controlConFoco(), "RichEdit1");
+    t.contesta(kRespuestasDeshacer);
+    t.pulsa(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(espera([&] { return v.motor().estado().Resuelta[2]; }));
+
+    ASSERT_TRUE(t.tabulaHastaPestanas());
+    t.pulsa(Qt::Key_Left);
+    ASSERT_TRUE(t.tabulaHasta(QStringLiteral("VerEstadistica")));
+    t.pulsa(Qt::Key_Space);
+
+    t.pulsa(Qt::Key_D, Qt::AltModifier);
+    TDatosBox* datos = dialogoDatos();
+    ASSERT_NE(datos, nullptr);
+    ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(datos));
+    t.escribe(QStringLiteral("Ana P\u00e9rez"));
+    t.pulsa(Qt::Key_Tab);
+    t.escribe(QStringLiteral("2\u00ba B"));
+    t.pulsa(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), datos->BitBtn1);
+    t.pulsa(Qt::Key_Space);
+    ASSERT_TRUE(espera([&] { return !datos->isVisible(); }));
+
+    // The desktop gives the focus back to the window under the closed dialog.
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    t.pulsa(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(espera([&] { return v.motor().estado().ResultadosEnviados; }, 30000));
+    sesionAcabada = true;
+  });
+  ASSERT_TRUE(sesionAcabada);
+  compruebaSesionEnviada();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -212,27 +214,34 @@ TEST_F(PanelTest, IconsOfRowZeroAndRowFiveLandWhereTheRowTopsSay)
     EXPECT_EQ(px(13, 21), inversa(colorCelda(0)));
 }
 
-TEST_F(PanelTest, TheStripIsSplitIntoAsManyCellsAsThereAreRows)
+// One bullet per row at the row's start, whatever the number of rows: the
+// strip is always cut into fourteen cells and row i shows cell i (a strip cut
+// by the row count would spread several bullets over a short list's words).
+TEST_F(PanelTest, EveryRowShowsOneFourteenthOfTheStripWhateverTheRowCount)
 {
-    // A strip of 350 columns, each of its own colour, over 10 empty rows: cells of 35.
     auto colorColumna = [](int x) { return qRgb(x & 0xff, 40 + (x >> 8) * 100, 7); };
     QImage tira(350, 28, QImage::Format_RGB32);
     for (int x = 0; x < 350; ++x)
         for (int y = 0; y < 28; ++y)
             tira.setPixel(x, y, colorColumna(x));
-    panel->setIcoBMP(tira);
-    panel->setStringListValues(QStringList(10, QString()));
-    mueve(5);  // row 0 highlighted; rows 1 to 9 show their icons as drawn into the background
-    panel->Invalidate();
-    ASSERT_EQ(panel->height(), 320);
-    for (int i = 1; i < 10; ++i) {
-        SCOPED_TRACE(i);
-        const int y = i * kAltoFila + 10;
-        for (int dx : {0, 17, 33})
-            EXPECT_EQ(px(2 + dx, y), colorColumna(1 + 35 * i + dx));
+    for (int filas : {6, 10, 14}) {
+        SCOPED_TRACE(filas);
+        panel->setBitmap(fondoLiso());
+        panel->setIcoBMP(tira);
+        panel->setStringListValues(QStringList(filas, QString()));
+        mueve(5);  // row 0 highlighted; the other rows show their icons as drawn into the background
+        panel->Invalidate();
+        ASSERT_EQ(panel->height(), filas * kAltoFila);
+        for (int i = 1; i < filas; ++i) {
+            SCOPED_TRACE(i);
+            const int y = i * kAltoFila + 10;
+            for (int dx : {0, 12, 23})
+                EXPECT_EQ(px(2 + dx, y), colorColumna(1 + 25 * i + dx));
+            EXPECT_EQ(px(2 + 25, y), kFondo);  // the cell ends there
+        }
     }
     // The last cell's source reaches one column past the strip: that column adds nothing.
-    EXPECT_EQ(px(2 + 34, 9 * kAltoFila + 10), kFondo);
+    EXPECT_EQ(px(2 + 24, 13 * kAltoFila + 10), kFondo);
 }
 
 struct CasoBisel {
@@ -483,4 +492,158 @@ TEST(PanelImagenes, BackgroundIsTheBlueGradientAndTheStripHoldsFourteenBulletsOn
     }
 }
 
+// The bullets have crisp edges: the strip holds white and the bullets' own
+// colours only, and the background holds its gradient (one colour per row)
+// and the same colours. A blended edge pixel would be copied as part of the
+// icon and leave a pale fringe on the gradient.
+TEST(PanelImagenes, BulletsAreWholePixelsWithoutBlendedEdges)
+{
+    const QSet<QRgb> vinetas{qRgb(0x1c, 0x4f, 0xc4), qRgb(0x3a, 0x78, 0xe8), qRgb(0xff, 0xd2, 0x1e)};
+    const QImage tira = iconosPanelPalabras();
+    int enVinetas = 0;
+    for (int y = 0; y < tira.height(); ++y)
+        for (int x = 0; x < tira.width(); ++x) {
+            const QRgb p = tira.pixel(x, y);
+            ASSERT_TRUE(p == kBlanco || vinetas.contains(p)) << "strip pixel " << x << "," << y;
+            enVinetas += p != kBlanco;
+        }
+    EXPECT_GT(enVinetas, 14 * 100);
+
+    const QImage fondo = fondoPanelPalabras();
+    for (int y = 0; y < fondo.height(); ++y) {
+        const QRgb degradado = fondo.pixel(fondo.width() - 1, y);
+        for (int x = 0; x < 40; ++x) {
+            const QRgb p = fondo.pixel(x, y);
+            ASSERT_TRUE(p == degradado || vinetas.contains(p)) << "background pixel " << x << "," << y;
+        }
+    }
+}
+
+// The background's own bullets lie exactly where the panel draws each row's
+// icon over them, so drawing the icons changes no pixel of it; and the hovered
+// row's icon covers its inverted copy, leaving no inverted bullet pixel.
+TEST_F(PanelTest, TheBackgroundsBulletsLieUnderTheIcons)
+{
+    const QImage original = fondoPanelPalabras();
+    panel->setBitmap(original);
+    panel->setIcoBMP(iconosPanelPalabras());
+    panel->Invalidate();
+    EXPECT_EQ(panel->Bitmap(), original);
+
+    const QSet<QRgb> invertidas{inversa(qRgb(0x1c, 0x4f, 0xc4)), inversa(qRgb(0x3a, 0x78, 0xe8)),
+                                inversa(qRgb(0xff, 0xd2, 0x1e))};
+    for (int fila : {1, 5, 13}) {
+        SCOPED_TRACE(fila);
+        mueve(fila * kAltoFila + 16);
+        ASSERT_EQ(panel->HoverTop(), fila * kAltoFila);
+        const QRect icono = cajaDe(panel->imagen(), QRect(0, fila * kAltoFila, 28, kAltoFila),
+                                   [&](QRgb p) { return invertidas.contains(p); });
+        EXPECT_TRUE(icono.isEmpty()) << "inverted bullet pixels at " << icono.x() << "," << icono.y()
+                                     << " " << icono.width() << "x" << icono.height();
+    }
+}
+
 } // namespace
+
+// From the keyboard: the keys move the highlight over whole rows and choose
+// the highlighted one with the same events as a press on it.
+struct CasoTeclas {
+    const char* nombre;
+    QStringList filas;
+    std::vector<int> teclas;  // Qt::Key values, pressed one after another once the panel has the focus
+    int hoverTop;
+    QString resp;
+    int respIndex;
+    std::vector<std::string> registro;
+    friend void PrintTo(const CasoTeclas& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class PanelTeclasTest : public PanelTest, public ::testing::WithParamInterface<CasoTeclas> {};
+
+TEST_P(PanelTeclasTest, KeysMoveTheHighlightAndChooseLikeAPress)
+{
+    const CasoTeclas& caso = GetParam();
+    panel->setStringListValues(caso.filas);
+    panel->Invalidate();
+    mueve(0);
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    registro.clear();
+    for (int tecla : caso.teclas)
+        QTest::keyClick(panel, Qt::Key(tecla));
+    EXPECT_EQ(panel->HoverTop(), caso.hoverTop);
+    EXPECT_EQ(panel->Resp(), caso.resp);
+    EXPECT_EQ(panel->RespIndex(), caso.respIndex);
+    EXPECT_EQ(registro, caso.registro);
+    // The picture is the one the pointer over the same row gives.
+    const QImage porTeclado = panel->imagen().copy();
+    mueve(0);
+    mueve(caso.hoverTop + 1);
+    EXPECT_EQ(porTeclado, panel->imagen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, PanelTeclasTest,
+    ::testing::Values(
+        CasoTeclas{"AbajoTresVecesYEnter", palabras(14), {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+                   3 * kAltoFila, "panadero", 4, {"OnChange(panadero,4)", "OnMouseDown"}},
+        CasoTeclas{"EspacioEligeComoEnter", palabras(14), {Qt::Key_Down, Qt::Key_Space},
+                   kAltoFila, "perros", 2, {"OnChange(perros,2)", "OnMouseDown"}},
+        CasoTeclas{"EnterDelTecladoNumerico", palabras(14), {Qt::Key_End, Qt::Key_Enter},
+                   13 * kAltoFila, "mesita", 14, {"OnChange(mesita,14)", "OnMouseDown"}},
+        CasoTeclas{"ArribaSeQuedaEnLaPrimera", palabras(14), {Qt::Key_Up, Qt::Key_Up}, 0, "", 0, {}},
+        CasoTeclas{"AbajoSeQuedaEnLaUltima", palabras(3), {Qt::Key_End, Qt::Key_Down, Qt::Key_Down},
+                   2 * kAltoFila, "", 0, {}},
+        CasoTeclas{"FinEInicio", palabras(14), {Qt::Key_End, Qt::Key_Home, Qt::Key_Down}, kAltoFila, "", 0, {}},
+        CasoTeclas{"FilaVaciaDaOnChangeVacio", {"casa", "", "flores"}, {Qt::Key_Down, Qt::Key_Return},
+                   kAltoFila, "", 0, {"OnChange(,0)", "OnMouseDown"}},
+        CasoTeclas{"DosFilasIgualesGuardanLaPrimera", {"sal", "mar", "sal"},
+                   {Qt::Key_Return, Qt::Key_End, Qt::Key_Return}, 2 * kAltoFila, "sal", 1,
+                   {"OnChange(sal,1)", "OnMouseDown", "OnChange(sal,1)", "OnMouseDown"}},
+        CasoTeclas{"OtrasTeclasNoHacenNada", palabras(14), {Qt::Key_A, Qt::Key_Right, Qt::Key_PageDown}, 0, "", 0, {}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_F(PanelTest, ReachedWithTabItStartsANewChoiceAsTheEntryDoes)
+{
+    auto* antes = new QPushButton("antes", &ventana);
+    antes->show();
+    QWidget::setTabOrder(antes, panel);
+    entra();
+    pulsa(4);
+    ASSERT_EQ(panel->RespIndex(), 5);
+    EXPECT_FALSE(panel->hasFocus()) << "a click chooses without taking the focus";
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    antes->setFocus();
+    QTest::keyClick(antes, Qt::Key_Tab);
+    ASSERT_TRUE(panel->hasFocus());
+    EXPECT_EQ(panel->Resp(), "");
+    EXPECT_EQ(panel->RespIndex(), 0);
+}
+
+TEST_F(PanelTest, TheFocusMarkGoesRoundTheHighlightedBandOnlyWhileFocused)
+{
+    mueve(5 * kAltoFila + 3);
+    const QRect banda = rectExcl(2, 5 * kAltoFila + 2, kAncho - 2, 6 * kAltoFila - 2);
+    EXPECT_EQ(panel->imagenMostrada(), panel->imagen());
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    const QImage mostrada = panel->imagenMostrada();
+    QRect cambiados;
+    for (int y = 0; y < mostrada.height(); ++y)
+        for (int x = 0; x < mostrada.width(); ++x)
+            if (mostrada.pixel(x, y) != panel->imagen().pixel(x, y)) {
+                EXPECT_EQ(mostrada.pixel(x, y), inversa(panel->imagen().pixel(x, y))) << x << "," << y;
+                cambiados |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(cambiados, banda);
+    // Dotted: every other pixel of the border.
+    EXPECT_NE(mostrada.pixel(banda.left(), banda.top()), panel->imagen().pixel(banda.left(), banda.top()));
+    EXPECT_EQ(mostrada.pixel(banda.left(), banda.top() + 1), panel->imagen().pixel(banda.left(), banda.top() + 1));
+    panel->clearFocus();
+    EXPECT_EQ(panel->imagenMostrada(), panel->imagen());
+}

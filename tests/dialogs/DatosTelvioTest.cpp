@@ -173,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(DatosBox, AspectoDeLaVentanaYLosCampos) {
-  EXPECT_EQ(caja.size(), QSize(TDatosBox::kAnchoCliente, TDatosBox::kAltoCliente));
+  // 526 x 401 outside, in a resizable frame of the classic desktop: a 4-pixel
+  // border all round and a 19-pixel caption bar leave the client area.
+  constexpr int kAnchoFuera = 526, kAltoFuera = 401, kBorde = 4, kBarraTitulo = 19;
+  EXPECT_EQ(caja.size(), QSize(kAnchoFuera - 2 * kBorde, kAltoFuera - 2 * kBorde - kBarraTitulo));
   const QFontInfo campo(caja.Alumno->font());
   EXPECT_EQ(campo.family(), QStringLiteral("Comic Neue"));
   EXPECT_TRUE(campo.bold());

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,24 +52,69 @@ class Ajuste : public ::testing::Test {
   }
 };
 
-TEST_F(Ajuste, LaDireccionConfiguradaSeUsa) {
-  escribe("[informacion]\nWeb=https://www.kestova.es/lengua\n");
-  EXPECT_EQ(telvio::direccionWeb(), QStringLiteral("https://www.kestova.es/lengua"));
+// The guide the link opens when no usable address is set: a page of its
+// own, found in the build tree by the tests.
+QString guia() { return QUrl::fromLocalFile(telvio::rutaGuia()).toString(); }
+
+TEST(Guia, EsUnaPaginaEnEspanolQueSeEncuentra) {
+  const QString ruta = telvio::rutaGuia();
+  ASSERT_FALSE(ruta.isEmpty());
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString pagina = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(pagina.contains(QStringLiteral("<html lang=\"es\">")));
+  for (const char* apartado : {"Elegir una palabra", "Cómo se escribe cada parte", "colores", "Enviar"})
+    EXPECT_TRUE(pagina.contains(QString::fromUtf8(apartado))) << apartado;
+  // Self-contained: nothing fetched from elsewhere.
+  EXPECT_FALSE(pagina.contains(QStringLiteral("src=")));
+  EXPECT_FALSE(pagina.contains(QStringLiteral("<link")));
 }
 
-TEST_F(Ajuste, SinAjusteLaDireccionPorDefecto) {
+// Installed, the program finds the guide beside it under its prefix.
+TEST(Guia, SeEncuentraJuntoAlProgramaInstalado) {
+  QTemporaryDir prefijo;
+  ASSERT_TRUE(prefijo.isValid());
+  ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("bin")));
+  ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("share/telvio")));
+  QFile f(prefijo.filePath(QStringLiteral("share/telvio/guia.html")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<html></html>");
+  f.close();
+  EXPECT_EQ(telvio::rutaGuia(prefijo.filePath(QStringLiteral("bin"))),
+            QFileInfo(f.fileName()).canonicalFilePath());
+}
+
+TEST_F(Ajuste, SinAjusteElEnlaceAbreLaGuia) {
   escribe("[correo]\nHost=smtp.kestova.es\n");
-  EXPECT_EQ(telvio::direccionWeb(), QString::fromLatin1(telvio::kWebPorDefecto));
-  EXPECT_TRUE(telvio::esDireccionWebValida(telvio::direccionWeb()));
+  EXPECT_EQ(telvio::direccionWeb(), guia());
+  EXPECT_TRUE(QUrl(telvio::direccionWeb()).isLocalFile());
 }
 
-TEST_F(Ajuste, UnaDireccionQueNoEsWebDaLaPorDefecto) {
-  for (const QByteArray& mala : {QByteArray("file:///usr/bin/xterm"), QByteArray("--version"),
-                                 QByteArray("/bin/sh")}) {
-    escribe("[informacion]\nWeb=" + mala + "\n");
-    EXPECT_EQ(telvio::direccionWeb(), QString::fromLatin1(telvio::kWebPorDefecto))
-        << mala.toStdString();
-  }
+struct CasoAjuste {
+  const char* web;
+  const char* abre;  // nullptr: the guide
+};
+
+void PrintTo(const CasoAjuste& c, std::ostream* os) { *os << c.web; }
+
+class AjusteWeb : public Ajuste, public ::testing::WithParamInterface<CasoAjuste> {};
+
+// A bare host name is completed with https://; what is not a web address (a
+// program, an option, a local file) gives the guide, never itself.
+TEST_P(AjusteWeb, DaLaDireccionCompletaOLaGuia) {
+  escribe(QByteArray("[informacion]\nWeb=") + GetParam().web + "\n");
+  EXPECT_EQ(telvio::direccionWeb(), GetParam().abre ? QString::fromUtf8(GetParam().abre) : guia());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AjusteWeb,
+    ::testing::Values(CasoAjuste{"https://www.kestova.es/lengua", "https://www.kestova.es/lengua"},
+                      CasoAjuste{"www.colegio.es", "https://www.colegio.es"},
+                      CasoAjuste{"colegio.es/lengua/guia", "https://colegio.es/lengua/guia"},
+                      CasoAjuste{"aula.colegio.es:8080", "https://aula.colegio.es:8080"},
+                      CasoAjuste{"", nullptr}, CasoAjuste{"localhost", nullptr},
+                      CasoAjuste{"file:///usr/bin/xterm", nullptr}, CasoAjuste{"--version", nullptr},
+                      CasoAjuste{"/bin/sh", nullptr}, CasoAjuste{"-x.colegio.es", nullptr},
+                      CasoAjuste{"javascript:alert(1)", nullptr}));
 
 }  // namespace

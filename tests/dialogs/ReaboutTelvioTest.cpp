@@ -294,11 +294,16 @@ TEST_F(AboutBox, ElEnlaceNombraAlAutorYLaDireccion) {
   EXPECT_EQ(enlace->cursor().shape(), Qt::WhatsThisCursor);
 }
 
-TEST(AboutBoxDireccion, UnaDireccionQueNoEsWebNoSeUsa) {
+// An address that is not a web address is not used: with none set either, the
+// link opens the program's guide, and names it rather than showing its path.
+TEST(AboutBoxDireccion, UnaDireccionQueNoEsWebDaLaGuia) {
   TAboutBox caja(nullptr, QStringLiteral("file:///bin/sh"),
                  [] { return std::optional(dosGigas()); });
-  EXPECT_TRUE(caja.direccion().startsWith(QStringLiteral("http")))
-      << caja.direccion().toStdString();
+  const QUrl url(caja.direccion());
+  ASSERT_TRUE(url.isLocalFile()) << caja.direccion().toStdString();
+  EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("/guia.html")));
+  EXPECT_TRUE(caja.Label6->text().endsWith(QStringLiteral("(gu\u00eda de Telvio)")))
+      << caja.Label6->text().toStdString();
 }
 
 }  // namespace

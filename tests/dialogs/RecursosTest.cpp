@@ -4,11 +4,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Captura.h"
+#include "Texto.h"
 
 namespace {
 
@@ -94,6 +98,68 @@ TEST(Dibujo, LasTirasDelMarcoCasanEnLasEsquinas) {
   }
   // A speck of grain may sit on one side of a joint, never a whole stretch.
   EXPECT_LE(distintos, 6);
+}
+
+// The lesson's table of analysed words, as the help page shows it: each row's
+// word with its parts joined by hyphens, and the cells of the answer columns.
+struct FilaLeccion {
+  QString palabra;
+  QStringList respuestas;
+};
+
+std::vector<FilaLeccion> filasLeccion() {
+  QFile svg(telvio::rutaDibujo(QStringLiteral("Image2")));
+  if (!svg.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader xml(&svg);
+  std::map<double, FilaLeccion> porAltura;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text"))
+      continue;
+    const QString clase = xml.attributes().value(QLatin1String("class")).toString();
+    if (clase != QLatin1String("palabra") && clase != QLatin1String("respuesta")) continue;
+    const double y = xml.attributes().value(QLatin1String("y")).toDouble();
+    const QString texto = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (clase == QLatin1String("palabra"))
+      porAltura[y].palabra = texto;
+    else
+      porAltura[y].respuestas << texto;
+  }
+  std::vector<FilaLeccion> filas;
+  for (auto& [y, fila] : porAltura) filas.push_back(fila);
+  return filas;
+}
+
+// A pupil who copies a cell of the lesson into its field gets it marked right:
+// the cell is a bare term, or the terms of one category joined by one hyphen,
+// exactly the word's parts (the correction keeps hyphens and blanks).
+TEST(Leccion, CadaCasillaEsLoQueSeTeclea) {
+  telvio::iniciaRecursosVentana();
+  const std::vector<FilaLeccion> filas = filasLeccion();
+  ASSERT_GE(filas.size(), 6u);
+  bool dosTerminosEnUnaCategoria = false;
+  for (const FilaLeccion& fila : filas) {
+    SCOPED_TRACE(fila.palabra.toStdString());
+    ASSERT_FALSE(fila.palabra.isEmpty());
+    ASSERT_FALSE(fila.respuestas.isEmpty());
+    QStringList partes = fila.palabra.split(QLatin1Char('-'));
+    QStringList tecleadas;
+    for (const QString& r : fila.respuestas) {
+      SCOPED_TRACE(r.toStdString());
+      EXPECT_FALSE(r.startsWith(QLatin1Char('-')) || r.endsWith(QLatin1Char('-')));
+      EXPECT_FALSE(r.contains(QLatin1Char(' ')));
+      EXPECT_FALSE(r.contains(QLatin1String("--")));
+      const std::string cp = telvio::utf8ACp1252(r.toStdString());
+      EXPECT_EQ(telvio::normaliza(cp), cp);
+      EXPECT_EQ(r, r.toLower());
+      dosTerminosEnUnaCategoria |= r.contains(QLatin1Char('-'));
+      tecleadas << r.split(QLatin1Char('-'));
+    }
+    partes.sort();
+    tecleadas.sort();
+    EXPECT_EQ(tecleadas.join(QLatin1Char(' ')).toStdString(), partes.join(QLatin1Char(' ')).toStdString())
+        << "las casillas no dan las partes de la palabra";
+  }
+  EXPECT_TRUE(dosTerminosEnUnaCategoria);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
-// Loading a word file that is missing, unreadable, vanishing, empty or huge:
-// each ends either in the error box with the exercise on screen untouched, or
-// in a load; and the biggest files are read without the memory growing with
-// them.
+// Loading a word file that is missing, unreadable, not a file, vanishing,
+// empty or huge: each ends either in the error box with the exercise on screen
+// untouched, or in a load; and the biggest files are read without the memory
+// growing with them.
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "CarpetaTemporal.h"
 #include "Motor.h"
 #include "VentanaFalsa.h"
 
@@ -46,11 +50,66 @@ class VentanaConEleccion : public VentanaFalsa {
   }
 };
 
-long picoMemoriaKb() {
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  return uso.ru_maxrss;
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when missing.
+long estadoKb(const std::string& clave) {
+  std::ifstream estado("/proc/self/status");
+  for (std::string linea; std::getline(estado, linea);)
+    if (linea.starts_with(clave + ":")) return std::stol(linea.substr(clave.size() + 1));
+  return -1;
 }
+
+// How far the resident memory rises above what it is now. The kernel's
+// high-water mark is brought down to the present size first, so what an
+// earlier test of the same process used hides nothing.
+class PicoMemoria {
+ public:
+  PicoMemoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    inicio_ = estadoKb("VmRSS");
+  }
+  bool valido() const { return inicio_ > 0 && estadoKb("VmHWM") <= inicio_ + kHolguraKb; }
+  long crecimientoKb() const { return estadoKb("VmHWM") - inicio_; }
+
+ private:
+  static constexpr long kHolguraKb = 1024;
+  long inicio_ = -1;
+};
+
+// While it lives, the process opens files as the user nobody, as a pupil's
+// session would: root reads any file whatever its permissions. Under another
+// user it changes nothing.
+class ComoNadie {
+ public:
+  ComoNadie() {
+    if (::geteuid() != 0) return;
+    const passwd* nadie = usuario();
+    if (nadie == nullptr) {
+      ADD_FAILURE() << "no user nobody to run as";
+      return;
+    }
+    cambiado_ = ::setegid(nadie->pw_gid) == 0 && ::seteuid(nadie->pw_uid) == 0;
+    EXPECT_TRUE(cambiado_) << "cannot act as nobody: " << std::strerror(errno);
+  }
+  ~ComoNadie() {
+    if (!cambiado_) return;
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+  ComoNadie(const ComoNadie&) = delete;
+  ComoNadie& operator=(const ComoNadie&) = delete;
+
+  // Makes nobody the owner of a path when the test runs as root.
+  static void entrega(const std::string& ruta) {
+    if (::geteuid() != 0) return;
+    const passwd* nadie = usuario();
+    ASSERT_NE(nadie, nullptr);
+    EXPECT_EQ(::chown(ruta.c_str(), nadie->pw_uid, nadie->pw_gid), 0) << ruta;
+  }
+
+ private:
+  static const passwd* usuario() { return ::getpwnam("nobody"); }
+  bool cambiado_ = false;
+};
 
 void escribe(const std::string& ruta, const std::string& datos) {
   std::ofstream(ruta, std::ios::binary | std::ios::trunc) << datos;
@@ -66,6 +125,7 @@ struct CasoCarga {
   std::string motivo;                // part of the error box's text
   std::vector<std::string> palabras; // the words of a load
   bool grande = false;               // memory must stay flat while reading it
+  bool sinPrivilegios = false;       // the load runs as an ordinary user, also under root
 };
 
 // ctest lists each case by its name.
@@ -73,25 +133,12 @@ void PrintTo(const CasoCarga& c, std::ostream* os) { *os << c.nombre; }
 
 class CargaFallos : public ::testing::TestWithParam<CasoCarga> {
  protected:
-  void SetUp() override {
-    carpeta_ = ::testing::TempDir() + "/carga_fallos_" + std::to_string(::getpid());
-    fs::remove_all(carpeta_);
-    fs::create_directories(carpeta_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(carpeta_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(carpeta_, ec);
-  }
-
-  std::string carpeta_;
+  prueba::CarpetaTemporal temporal_;
+  const std::string& carpeta_ = temporal_.ruta();
 };
 
 TEST_P(CargaFallos, AcabaEnCajaDeErrorOEnCarga) {
   const CasoCarga& c = GetParam();
-  if (c.motivo == "no hay permiso para leerlo" && ::geteuid() == 0)
-    GTEST_SKIP() << "running as root, which reads any file whatever its permissions";
-
   VentanaConEleccion v;
   Motor motor(v, nullptr);
   // A first exercise, with one word corrected, that a failed load must leave alone.
@@ -107,25 +154,37 @@ TEST_P(CargaFallos, AcabaEnCajaDeErrorOEnCarga) {
   ASSERT_EQ(antes.NumPalabras, 2);
   ASSERT_EQ(antes.TotalFallos, 1);
 
+  const std::vector<std::string> marcadasAntes(v.marcadas.begin(), v.marcadas.end());
+  ASSERT_EQ(marcadasAntes, std::vector<std::string>{"JCheck1"});
+
   const std::string ruta = c.prepara(carpeta_, v);
   v.respuestasDialogo.push_back(ruta);
-  const long picoAntes = picoMemoriaKb();
-  motor.LeeFichClick();
-  const long crecimiento = picoMemoriaKb() - picoAntes;
+  long crecimiento = 0;
+  if (c.sinPrivilegios) {
+    ComoNadie nadie;
+    motor.LeeFichClick();
+  } else {
+    const PicoMemoria pico;
+    if (c.grande) {
+      ASSERT_TRUE(pico.valido()) << "the peak memory cannot be measured from here";
+    }
+    motor.LeeFichClick();
+    crecimiento = pico.crecimientoKb();
+  }
 
   const Ejercicio& e = motor.estado();
   EXPECT_FALSE(v.terminado.has_value());
   EXPECT_THAT(v.mensajes, IsEmpty());
   if (c.final == Final::CajaDeError) {
     ASSERT_EQ(v.errores.size(), 1u);
-    EXPECT_THAT(v.errores[0], HasSubstr(fs::path(ruta).filename().string()));
+    EXPECT_THAT(v.errores[0], HasSubstr(utf8ACp1252(ruta)));
     EXPECT_THAT(v.errores[0], HasSubstr(c.motivo));
     EXPECT_EQ(e.NumPalabras, antes.NumPalabras);
     EXPECT_EQ(e.Palabras, antes.Palabras);
     EXPECT_EQ(e.Soluciones, antes.Soluciones);
     EXPECT_EQ(e.Resuelta, antes.Resuelta);
     EXPECT_EQ(v.filas, filasAntes);
-    EXPECT_TRUE(v.marcadas.count("JCheck1"));
+    EXPECT_EQ(std::vector<std::string>(v.marcadas.begin(), v.marcadas.end()), marcadasAntes);
   } else {
     EXPECT_THAT(v.errores, IsEmpty());
     EXPECT_EQ(e.NumPalabras, static_cast<int>(c.palabras.size()));
@@ -173,14 +232,27 @@ INSTANTIATE_TEST_SUITE_P(
                     return d + "/una_carpeta.txt";
                   },
                   Final::CajaDeError, "es una carpeta", {}},
+        // The pupil's own file, which its owner may write but not read.
         CasoCarga{"SinPermisoDeLectura",
                   [](const std::string& d, VentanaConEleccion&) {
                     const std::string r = d + "/sin_permiso.txt";
                     escribe(r, "palabra\n*\nFLN\n");
+                    ::chmod(d.c_str(), 0711);
                     ::chmod(r.c_str(), 0200);
+                    ComoNadie::entrega(r);
                     return r;
                   },
-                  Final::CajaDeError, "no hay permiso para leerlo", {}},
+                  Final::CajaDeError, "no hay permiso para leerlo", {}, false, true},
+        CasoCarga{"Tuberia",
+                  [](const std::string& d, VentanaConEleccion&) {
+                    const std::string r = d + "/tuberia.txt";
+                    EXPECT_EQ(::mkfifo(r.c_str(), 0600), 0);
+                    return r;
+                  },
+                  Final::CajaDeError, "tuber\xED" "a", {}},
+        CasoCarga{"Dispositivo",
+                  [](const std::string&, VentanaConEleccion&) { return std::string("/dev/zero"); },
+                  Final::CajaDeError, "dispositivo", {}},
         CasoCarga{"BorradoEntreElegirYLeer",
                   [](const std::string& d, VentanaConEleccion& v) {
                     const std::string r = d + "/borrado.txt";

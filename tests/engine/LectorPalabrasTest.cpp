@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSuceso{"FinSinFln", "casa\n*\n", Suceso::FinSinFln, 2},
         CasoSuceso{"FinSinAsterisco", "casa\nLEXEMA: x\n", Suceso::FinSinAsterisco, 2},
         CasoSuceso{"ValorEsCategoria", "casa\nSUFIJO:LEXEMA\n*\nFLN\n", Suceso::ValorEsCategoria, 2},
+        CasoSuceso{"ValorLeido", "casa\n\nLEXEMA: cas\n*\nFLN\n", Suceso::ValorLeido, 3},
         CasoSuceso{"PalabraSobrante", leeFichero("quince_palabras.txt"), Suceso::PalabraSobrante, 43},
         CasoSuceso{"Fin", "casa\n*\nFLN\n", Suceso::Fin, 3}),
     [](const auto& info) { return std::string(info.param.nombre); });
@@ -229,7 +230,8 @@ TEST(Ejemplos, CadaFicheroDeEjemploCargaSinErrores) {
     EXPECT_EQ(r.codificacion, c.codificacion);
     // A sample shows only clean lines: nothing cut, skipped or lost.
     for (const auto& a : avisos)
-      EXPECT_TRUE(a.suceso == Suceso::PalabraLeida || a.suceso == Suceso::Fin || a.suceso == Suceso::LineaIgnorada)
+      EXPECT_TRUE(a.suceso == Suceso::PalabraLeida || a.suceso == Suceso::Fin || a.suceso == Suceso::LineaIgnorada ||
+                  a.suceso == Suceso::ValorLeido)
           << "line " << a.linea << ": " << a.texto;
     std::array<bool, kNumCategorias> usada{};
     for (const auto& p : r.palabras)

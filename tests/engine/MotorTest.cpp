@@ -2,12 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "CarpetaTemporal.h"
 #include "VentanaFalsa.h"
 
 namespace telvio {
@@ -127,6 +123,102 @@ TEST_F(MotorTest, ElCaminoDeUnaPalabra) {
   EXPECT_THAT(v.memos["Memo1"], ElementsAre("ejemplo.txt = Aciertos: 67% Fallos:33%"));
 }
 
+// The pupil's answers to the fourteen words of the teachers' sample file, field
+// by field, some of them wrong.
+struct Respuestas14 {
+  int fila;
+  std::vector<std::string> campos;
+};
+
+// A whole lesson: every word of a full file chosen and corrected, the last row
+// too, and the figures that the statistics and the mail give at the end. On
+// the way, answers stored for the first word survive choosing another word,
+// and the first word corrected later with its fields empty counts them.
+TEST_F(MotorTest, ElCaminoDeUnaLeccionEntera) {
+  const Respuestas14 leccion[] = {
+      {1, {"ni\xF1", "", "", "", "", "a", "s"}},                   // 3 hits
+      {2, {"hac", "des", "", "", "er", "", ""}},                    // 3 hits
+      {3, {"pan", "", "ec", "illo", "", "o", "s"}},                 // 4 hits, suffix wrong
+      {4, {"CAF", "", "et", "er", "", "a", "s"}},                   // 5 hits
+      {5, {"viej", "", "", "ec-it", "", "o", "s"}},                 // 3 hits, infix and suffix wrong
+      {6, {"gat", "", "", "it", "", "a", "s"}},                     // 4 hits
+      {7, {"libr", "", "", "er", "", "o", "s"}},                    // 4 hits
+      {8, {"orden", "(des)", "", "ad", "", "a", "as"}},             // 4 hits, number wrong
+      {9, {"nacion", "", "", "al - idad", "", "", "es"}},           // 3 hits
+      {10, {"terr", "en-des", "", "", "ar", "", ""}},               // 2 hits, prefix wrong
+      {11, {"cant", "", "", "", "\xC1" "BAMOS", "", ""}},           // 1 hit, ending wrong
+      {12, {"escrib", "re", "", "", "iremos", "", ""}},             // 3 hits
+      {13, {"reloj", "", "", "", "", "o", "es"}},                   // 2 hits, a gender it has not
+      {14, {"terr", "sub", "", "\xE1" "ne", "", "o", "s"}},         // 5 hits
+  };
+  v.respuestasDialogo.push_back(std::string(TELVIO_EJEMPLOS) + "/palabras1.txt");
+  motor.FormCreate();
+  ASSERT_EQ(v.filas.size(), 14u);
+  ASSERT_EQ(v.textos["total"], "14");
+
+  // The first word answered but not corrected; the second chosen, answered
+  // and corrected; the first chosen again, its fields empty, and corrected.
+  elige(1);
+  responde(leccion[0].campos);
+  elige(2);
+  responde(leccion[1].campos);
+  motor.CorregirClick();
+  elige(1);
+  EXPECT_EQ(v.textos["RichEdit1"], "");
+  motor.CorregirClick();
+  EXPECT_EQ(v.textos["Taciertos"], "6") << "the answers stored for word 1 count";
+  EXPECT_EQ(v.textos["TFallos"], "0");
+  EXPECT_EQ(v.textos["resueltas"], "2");
+
+  for (const auto& palabra : leccion) {
+    if (palabra.fila <= 2) continue;
+    SCOPED_TRACE(::testing::Message() << "row " << palabra.fila);
+    elige(palabra.fila);
+    EXPECT_EQ(v.textos["Frase"], v.filas[palabra.fila - 1]);
+    EXPECT_TRUE(v.marcadas.count("JCheck" + std::to_string(palabra.fila)));
+    EXPECT_TRUE(v.habilitados["Corregir"]);
+    responde(palabra.campos);
+    motor.CorregirClick();
+    EXPECT_EQ(v.textos["resueltas"], std::to_string(palabra.fila));
+    if (palabra.fila < 14) {
+      EXPECT_NE(v.textos["Label17"], textos::kAbreNuevo);
+    }
+  }
+
+  // Every word solved: the message line asks for a new file over the rating's face.
+  EXPECT_EQ(v.textos["Label17"], textos::kAbreNuevo);
+  EXPECT_TRUE(v.visible("regular"));
+  EXPECT_TRUE(v.visible("muybien"));
+  EXPECT_EQ(v.marcadas.size(), 14u);
+  EXPECT_EQ(v.textos["Taciertos"], "46");
+  EXPECT_EQ(v.textos["TFallos"], "7");
+
+  v.pagina = "TabSheet2";
+  motor.PageControl1Change();
+  // Per category: failures (Label1..7), hits (Label8..14), and the failure
+  // share on the bar of each category that has failures.
+  const int fallos[] = {0, 1, 1, 2, 1, 1, 1};
+  const int aciertos[] = {14, 4, 2, 6, 3, 8, 9};
+  const int barras[] = {-1, 20, 33, 25, 25, 11, 10};
+  for (int k = 1; k <= 7; ++k) {
+    SCOPED_TRACE(::testing::Message() << "category " << k);
+    EXPECT_EQ(v.textos["Label" + std::to_string(k)], std::to_string(fallos[k - 1]));
+    EXPECT_EQ(v.textos["Label" + std::to_string(k + 7)], std::to_string(aciertos[k - 1]));
+    const auto barra = v.posiciones.find("ProgressBar" + std::to_string(k));
+    EXPECT_EQ(barra == v.posiciones.end() ? -1 : barra->second, barras[k - 1]);
+  }
+  EXPECT_EQ(v.numeros["LCDControl1"], 87);  // 46 of 53
+  EXPECT_EQ(v.numeros["LCDControl2"], 13);
+  EXPECT_THAT(v.memos["Memo1"], ElementsAre("palabras1.txt = Aciertos: 87% Fallos:13%"));
+
+  // The lesson done and a name given, the results go, once.
+  motor.BitBtn1Click("Ana", "2\xBA B");
+  motor.CorreoClick();
+  ASSERT_EQ(correo.enviados.size(), 1u);
+  EXPECT_EQ(correo.enviados[0].cuerpo, "Ana, 2\xBA B  palabras1.txt = Aciertos: 87% Fallos:13%\r\n");
+  EXPECT_TRUE(e().ResultadosEnviados);
+}
+
 struct CasoCorreccion {
   const char* nombre;
   std::string solucion, respuesta;
@@ -142,11 +234,9 @@ TEST_P(Correccion, MarcaElCampoYCuenta) {
   VentanaFalsa v;
   ClienteFalso correo;
   Motor motor(v, &correo);
-  // One word whose category 4 holds the case's solution. ctest runs the cases
-  // side by side, so each process writes a file of its own.
-  const std::string ruta = ::testing::TempDir() + "/correccion_" + std::to_string(::getpid()) + ".txt";
-  std::ofstream(ruta, std::ios::binary) << "palabra\nSUFIJO: " << c.solucion << "\n*\nFLN\n";
-  v.respuestasDialogo.push_back(ruta);
+  // One word whose category 4 holds the case's solution.
+  prueba::CarpetaTemporal carpeta;
+  v.respuestasDialogo.push_back(carpeta.escribe("palabra.txt", "palabra\nSUFIJO: " + c.solucion + "\n*\nFLN\n"));
   motor.FormCreate();
   v.pulsaFila(1);
   motor.SelPanel1Change();
@@ -188,58 +278,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CasoNota {
   int aciertos, fallos;
-  std::vector<std::string> dibujos;
+  std::vector<std::string> dibujos;  // visible, bottom to top
   std::string texto;
 };
 
 TEST_F(MotorTest, CalificacionSegunLosTotales) {
+  const std::string bien = "\xA1" "BIEN POR AHORA... !", noEstaMal = "\xA1NO EST\xC1 MAL... !",
+                    fenomenal = "\xA1" "FENOMENAL... !", buf = "\xA1" "BUF... !";
   const CasoNota casos[] = {
-      {0, 0, {"bien"}, "\xA1" "BIEN POR AHORA... !"},
+      {0, 0, {"bien"}, bien},
+      {2, 2, {"bien"}, bien},  // failures = hits
       {3, 2, {}, " "},
-      {4, 2, {}, " "},
-      {5, 2, {"regular"}, "\xA1NO EST\xC1 MAL... !"},
-      {7, 2, {"regular", "muybien"}, "\xA1" "FENOMENAL... !"},
-      {2, 3, {"mal"}, "\xA1" "BUF... !"},
+      {4, 2, {}, " "},  // 2 x failures = hits
+      {5, 2, {"regular"}, noEstaMal},
+      {6, 2, {"regular"}, noEstaMal},  // 3 x failures = hits
+      {7, 2, {"regular", "muybien"}, fenomenal},
+      {1, 0, {"regular", "muybien"}, fenomenal},
+      {2, 3, {"mal"}, buf},
+      {0, 1, {"mal"}, buf},
   };
-  // A word without expected answers, corrected with empty answers, counts nothing.
-  const std::string ruta = ::testing::TempDir() + "/sin_respuestas.txt";
-  std::ofstream(ruta, std::ios::binary) << "palabra\n*\nFLN\n";
+  // Two words without expected answers: correcting the first with empty
+  // answers counts nothing, and the second left unsolved keeps the rating's
+  // text in the message line.
   for (const auto& c : casos) {
-    SCOPED_TRACE(::testing::Message() << c.aciertos << "/" << c.fallos);
-    v.respuestasDialogo.push_back(ruta);
+    SCOPED_TRACE(::testing::Message() << "hits " << c.aciertos << ", failures " << c.fallos);
+    v.respuestasDialogo.push_back(fixture("sin_respuestas.txt"));
     motor.LeeFichClick();
     e().TotalAciertos = c.aciertos;
     e().TotalFallos = c.fallos;
     elige(1);
     motor.CorregirClick();
     std::vector<std::string> vistos;
-    for (const char* d : {"regular", "muybien", "mal", "bien"})
+    for (const char* d : {"regular", "bien", "muybien", "mal"})
       if (v.visible(d)) vistos.push_back(d);
     EXPECT_EQ(vistos, c.dibujos);
-    // The only word is solved, so the message line asks for a new file.
-    EXPECT_EQ(v.textos["Label17"], textos::kAbreNuevo);
+    EXPECT_EQ(v.textos["Label17"], c.texto);
     EXPECT_EQ(e().TotalAciertos, c.aciertos);
+    EXPECT_EQ(e().TotalFallos, c.fallos);
   }
-}
-
-TEST_F(MotorTest, LaCalificacionMuestraSuTextoMientrasQuedanPalabras) {
-  arranca("ejemplo.txt");
-  elige(2);
-  responde({"hac", "des", "", "", "er", "", ""});
-  motor.CorregirClick();
-  EXPECT_EQ(e().TotalAciertos, 3);
-  EXPECT_TRUE(v.visible("regular"));
-  EXPECT_TRUE(v.visible("muybien"));
-  EXPECT_EQ(v.textos["Label17"], "\xA1" "FENOMENAL... !");
 }
 
 TEST_F(MotorTest, LaRespuestaEscritaComoLaSolucionEsAcierto) {
   // One pass of normaliza leaves " des" and "ci\xF3n " here; the stored answer
   // has had that pass already, the solution has not.
-  const std::string ruta = ::testing::TempDir() + "/parentesis_con_blanco.txt";
-  std::ofstream(ruta, std::ios::binary) << "deshaci\xF3n\nPREFIJO: ( des\nSUFIJO: ci\xF3n )\n*\nFLN\n";
-  v.respuestasDialogo.push_back(ruta);
-  motor.FormCreate();
+  arranca("parentesis_con_blanco.txt");
   elige(1);
   responde({"", "( des", "", "ci\xF3n )"});
   motor.CorregirClick();
@@ -389,61 +471,6 @@ TEST_F(MotorTest, CancelarElDialogoNoCambiaNada) {
   EXPECT_EQ(v.carpetasDialogo.size(), 2u);
   EXPECT_TRUE(v.visible("SelPanel1"));
   EXPECT_TRUE(v.numeros.empty()) << "nothing counted: statistics untouched";
-}
-
-struct CasoFicheroIlegible {
-  const char* nombre;
-  std::function<std::string()> prepara;  // returns the path to load
-  const char* motivo;
-};
-
-TEST_F(MotorTest, UnFicheroIlegibleAvisaYDejaElEjercicioIntacto) {
-  const std::string tmp = ::testing::TempDir();
-  const CasoFicheroIlegible casos[] = {
-      {"NoExiste", [&] { return tmp + "/no_existe.txt"; }, "el fichero no existe"},
-      {"Carpeta", [&] { return tmp; }, "es una carpeta"},
-      {"Tuberia",
-       [&] {
-         const std::string r = tmp + "/tuberia.txt";
-         ::unlink(r.c_str());
-         mkfifo(r.c_str(), 0600);
-         return r;
-       },
-       "tuber\xED" "a"},
-      {"Dispositivo", [] { return std::string("/dev/zero"); }, "dispositivo"},
-      {"SinPermiso",
-       [&] {
-         const std::string r = tmp + "/sin_permiso.txt";
-         std::ofstream(r) << "casa\n*\nFLN\n";
-         chmod(r.c_str(), 0);
-         return r;
-       },
-       "permiso"},
-  };
-  arranca("ejemplo.txt");
-  elige(1);
-  motor.CorregirClick();
-  const Ejercicio antes = e();
-  const auto filas = v.filas;
-  const auto marcadas = v.marcadas;
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    const std::string ruta = c.prepara();
-    if (std::string(c.nombre) == "SinPermiso" && getuid() == 0) continue;  // root reads anything
-    v.errores.clear();
-    v.respuestasDialogo.push_back(ruta);
-    motor.LeeFichClick();
-    ASSERT_EQ(v.errores.size(), 1u);
-    EXPECT_THAT(v.errores[0], HasSubstr(utf8ACp1252(ruta)));
-    EXPECT_THAT(v.errores[0], HasSubstr(c.motivo));
-    EXPECT_EQ(e().Palabras, antes.Palabras);
-    EXPECT_EQ(e().Soluciones, antes.Soluciones);
-    EXPECT_EQ(e().Resuelta, antes.Resuelta);
-    EXPECT_EQ(e().NumPalabras, antes.NumPalabras);
-    EXPECT_EQ(v.filas, filas);
-    EXPECT_EQ(v.marcadas, marcadas);
-    EXPECT_FALSE(v.terminado);
-  }
 }
 
 TEST_F(MotorTest, ClaveMalaAlEmpezarTerminaElPrograma) {

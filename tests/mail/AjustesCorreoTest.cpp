@@ -93,24 +93,31 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.ficheroCa, "");
   EXPECT_EQ(a.msConexion, 20000);
   EXPECT_EQ(a.msTotal, 60000);
-  EXPECT_EQ(leeWeb(), "https://example.org/telvio/");
+  EXPECT_EQ(leeWeb(), "");  // the example leaves it out: the link opens the guide
 }
 
-TEST(AjustesCorreo, WebHasADefault) {
+TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
   CarpetasAjustes c;
-  EXPECT_EQ(leeWeb(), kWebPorDefecto);
+  EXPECT_EQ(leeWeb(), "");
 }
 
 struct CasoMalo {
   const char* nombre;
   const char* quita;     // key removed from the complete file
   const char* anade;     // line added at the end of [correo]
-  const char* esperado;  // in the error text
+  // The whole text after "No se pudo enviar el correo: "; %u and %s stand for
+  // the pupil's file and the school's.
+  std::string leido;
 };
+
+constexpr const char* kCorrijaUsuario =
+    " Pide a tu profesor que lo corrija en la sección [correo] del archivo %u.";
 
 class AjusteMaloTest : public ::testing::TestWithParam<CasoMalo> {};
 
-TEST_P(AjusteMaloTest, ClearSpanishErrorNamingTheKeyAndTheFile) {
+// The pupil is told, in "tú", which setting is missing or wrong and that the
+// teacher mends it, in which file.
+TEST_P(AjusteMaloTest, PupilIsSentToTheTeacherWithTheKeyAndTheFile) {
   CarpetasAjustes c;
   std::string texto = kCompleto;
   if (*GetParam().quita) {
@@ -121,42 +128,56 @@ TEST_P(AjusteMaloTest, ClearSpanishErrorNamingTheKeyAndTheFile) {
   texto += GetParam().anade;
   c.escribeUsuario(QByteArray::fromStdString(texto));
 
+  std::string esperado = std::string("No se pudo enviar el correo: ") + GetParam().leido;
+  for (auto [marca, fichero] : {std::pair{"%u", c.fichUsuario()}, std::pair{"%s", c.fichSistema()}}) {
+    if (const auto i = esperado.find(marca); i != std::string::npos) {
+      esperado.replace(i, 2, fichero.toStdString());
+    }
+  }
   const std::string error = errorDe([] { leeAjustesCorreo(); });
-  EXPECT_TRUE(error.starts_with("No se pudo enviar el correo: ")) << error;
-  EXPECT_NE(error.find(GetParam().esperado), std::string::npos) << error;
-  EXPECT_NE(error.find(c.fichUsuario().toStdString()), std::string::npos) << error;
+  EXPECT_EQ(error, esperado);
   EXPECT_EQ(error.find("s3creta"), std::string::npos) << error;
+}
+
+constexpr const char* kFaltaEn =
+    " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todo "
+    "el centro, en %s).";
+
+std::string falta(const char* clave) {
+  return std::string("falta el ajuste ") + clave + "." + kFaltaEn;
+}
+std::string mal(const char* ajusteYMotivo) {
+  return std::string("el ajuste ") + ajusteYMotivo + "." + kCorrijaUsuario;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, AjusteMaloTest,
     ::testing::Values(
-        CasoMalo{"NoHost", "Host", "", "falta el ajuste Host"},
-        CasoMalo{"NoUsername", "Username", "", "falta el ajuste Username"},
-        CasoMalo{"NoPassword", "Password", "", "falta el ajuste Password"},
-        CasoMalo{"EmptyPassword", "Password", "Password=\n", "falta el ajuste Password"},
-        CasoMalo{"NoFrom", "From", "", "falta el ajuste From"},
-        CasoMalo{"BlankFrom", "From", "From=\"   \"\n", "falta el ajuste From"},
-        CasoMalo{"NoRecipients", "Recipients", "", "falta el ajuste Recipients"},
+        CasoMalo{"NoHost", "Host", "", falta("Host")},
+        CasoMalo{"NoUsername", "Username", "", falta("Username")},
+        CasoMalo{"NoPassword", "Password", "", falta("Password")},
+        CasoMalo{"EmptyPassword", "Password", "Password=\n", falta("Password")},
+        CasoMalo{"NoFrom", "From", "", falta("From")},
+        CasoMalo{"BlankFrom", "From", "From=\"   \"\n", falta("From")},
+        CasoMalo{"NoRecipients", "Recipients", "", falta("Recipients")},
         CasoMalo{"FromWithLineBreak", "From", "From=\"telvio@colegio.example\\nBcc: x@y.example\"\n",
-                 "ajuste From contiene un salto de línea"},
+                 mal("From contiene un salto de línea")},
         CasoMalo{"RecipientWithLineBreak", "Recipients",
-                 "Recipients=profesora@colegio.example\\r\\nBcc: x@y.example\n",
-                 "ajuste Recipients contiene un salto de línea"},
+                 "Recipients=profesora@colegio.example\\r\\nBcc: x@y.example\n", mal("Recipients contiene un salto de línea")},
         CasoMalo{"RecipientWithName", "Recipients", "Recipients=Profesora <p@colegio.example>\n",
-                 "ajuste Recipients (Profesora <p@colegio.example>) no es una dirección"},
-        CasoMalo{"HostWithPath", "Host", "Host=smtp.colegio.example/x?y\n",
-                 "ajuste Host (smtp.colegio.example/x?y) no es un nombre de servidor"},
-        CasoMalo{"HostWithLineBreak", "Host", "Host=\"smtp\\r\\nx\"\n",
-                 "ajuste Host contiene un salto de línea"},
-        CasoMalo{"PortNotANumber", "Port", "Port=smtps\n", "ajuste Port (smtps) no es un número"},
-        CasoMalo{"PortOutOfRange", "Port", "Port=70000\n", "ajuste Port (70000)"},
-        CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", "ajuste Timeout (0)"},
-        CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n",
-                 "ajuste CaFile (/no/existe/ca.pem) no es un archivo"},
-        CasoMalo{"DetalleNeitherYesNorNo", "", "Detalle=quizá\n", "ajuste Detalle (quizá)"},
+                 mal("Recipients (Profesora <p@colegio.example>) no es una dirección de correo "
+                     "sencilla como nombre@dominio.es")},
+        CasoMalo{"HostWithPath", "Host", "Host=smtp.colegio.example/x?y\n", mal("Host (smtp.colegio.example/x?y) no es un nombre de servidor")},
+        CasoMalo{"HostWithLineBreak", "Host", "Host=\"smtp\\r\\nx\"\n", mal("Host contiene un salto de línea")},
+        CasoMalo{"PortNotANumber", "Port", "Port=smtps\n", mal("Port (smtps) no es un número de puerto entre 1 y 65535")},
+        CasoMalo{"PortOutOfRange", "Port", "Port=70000\n", mal("Port (70000) no es un número de puerto entre 1 y 65535")},
+        CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", mal("Timeout (0) no es un número de segundos entre 0 y 3600")},
+        CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n", mal("CaFile (/no/existe/ca.pem) no es un archivo de certificados que se pueda "
+                     "leer")},
+        CasoMalo{"DetalleNeitherYesNorNo", "", "Detalle=quizá\n", mal("Detalle (quizá) no es «sí» ni «no»")},
         CasoMalo{"PasswordWithUnquotedComma", "Password", "Password=s3creta,otra\n",
-                 "ajuste Password del archivo"}),
+                 "el ajuste Password del archivo %u contiene una coma. Pide a tu profesor que "
+                 "escriba su valor entre comillas dobles."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(AjustesBuzon, ReadsTheMailboxSectionWithItsDefaults) {
@@ -192,6 +213,17 @@ TEST(AjustesBuzon, SameRulesAsTheMailWithTheirOwnSection) {
     const std::string error = errorDe([] { leeAjustesBuzon(); });
     EXPECT_NE(error.find(esperado), std::string::npos) << error;
   }
+}
+
+// A wrong value in the school's file sends the teacher to that file.
+TEST(AjustesCorreo, WrongValueNamesTheFileItCameFrom) {
+  CarpetasAjustes c;
+  c.escribeSistema("[correo]\nPort=smtps\n");
+  c.escribeUsuario("[correo]\nHost=smtp.colegio.example\n");
+  const std::string error = errorDe([] { leeAjustesCorreo(); });
+  EXPECT_TRUE(error.ends_with("Pide a tu profesor que lo corrija en la sección [correo] del "
+                              "archivo " + c.fichSistema().toStdString() + "."))
+      << error;
 }
 
 TEST(AjustesCorreo, NoFilesAtAllNamesBothPlaces) {

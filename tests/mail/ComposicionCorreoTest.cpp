@@ -183,16 +183,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDireccion{"a@colegio..example", false},
                       CasoDireccion{"niñ@colegio.example", false}));
 
+// The refusal's text, which the pupil would read should it ever reach them.
+std::string rechazo(const DatosMensaje& d) {
+  try {
+    componeMensaje(d);
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+  return "<aceptado>";
+}
+
 TEST(ComponeMensaje, RefusesAddressesThatAreNotPlain) {
   DatosMensaje d = datosBase();
   d.remitente = "a@b.example\r\nBcc: x@y.example";
-  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  EXPECT_EQ(rechazo(d), "componeMensaje: remitente o destinatarios no válidos");
   d = datosBase();
   d.destinatarios = {"p@colegio.example", "q@colegio.example\r\n."};
-  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  EXPECT_EQ(rechazo(d), "componeMensaje: destinatario no válido");
   d = datosBase();
   d.destinatarios.clear();
-  EXPECT_THROW(componeMensaje(d), std::invalid_argument);
+  EXPECT_EQ(rechazo(d), "componeMensaje: remitente o destinatarios no válidos");
+  d = datosBase();
+  d.fecha = "Thu, 3 Dec 2026\r\nBcc: x@y.example";
+  EXPECT_EQ(rechazo(d), "componeMensaje: fecha o Message-ID no válidos");
 }
 
 TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
@@ -200,6 +213,24 @@ TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
   tzset();
   EXPECT_EQ(fechaCorreo(1796271900), "Thu, 3 Dec 2026 05:25:00 +0100");  // 04:25 UTC
   EXPECT_EQ(fechaCorreo(1782710400), "Mon, 29 Jun 2026 07:20:00 +0200");  // summer time
+  unsetenv("TZ");
+  tzset();
+}
+
+// Day first and a 24-hour clock, with leading zeros, in the local zone: a
+// Spanish teacher reads 5 December, not 12 May, and 17:05, not 5:05.
+TEST(FechaAsunto, SpanishShortFormInTheLocalZone) {
+  setenv("TZ", "Europe/Madrid", 1);
+  tzset();
+  const std::pair<std::time_t, const char*> casos[] = {
+      {1796486700, "05/12/26 17:05"},  // 16:05 UTC
+      {1796271900, "03/12/26 05:25"},
+      {1782710400, "29/06/26 07:20"},  // summer time
+      {1798758000, "01/01/27 00:00"},  // midnight, and the year's last two digits
+  };
+  for (const auto& [momento, esperado] : casos) {
+    EXPECT_EQ(fechaAsunto(momento), esperado) << momento;
+  }
   unsetenv("TZ");
   tzset();
 }

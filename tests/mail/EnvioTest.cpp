@@ -23,6 +23,7 @@
 #include "ServidorPrueba.h"
 #include "Motor.h"
 #include "Texto.h"
+#include "TransferenciaCurl.h"
 #include "VentanaMinima.h"
 
 namespace telvio {
@@ -109,10 +110,15 @@ bool algunaEmpieza(const std::vector<std::string>& lineas, const std::string& pr
 class EnvioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // A desktop set to English, whose short date would read "12/5/26" for 5 December.
+    localeAntes_ = new QLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     certs_ = new Certificados;
     servidor_ = new ServidorSmtp(certs_->cert(), certs_->clave(), kUsuario, kPassword);
   }
   static void TearDownTestSuite() {
+    QLocale::setDefault(*localeAntes_);
+    delete localeAntes_;
     delete servidor_;
     delete certs_;
     servidor_ = nullptr;
@@ -135,11 +141,13 @@ class EnvioTest : public ::testing::Test {
 
   static Certificados* certs_;
   static ServidorSmtp* servidor_;
+  static QLocale* localeAntes_;
   QWidget ventana_;
 };
 
 Certificados* EnvioTest::certs_ = nullptr;
 ServidorSmtp* EnvioTest::servidor_ = nullptr;
+QLocale* EnvioTest::localeAntes_ = nullptr;
 
 TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   const Registro antes = servidor_->registro();
@@ -172,10 +180,11 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_TRUE(cab.contains("\r\nMessage-ID: <"));
   EXPECT_TRUE(cab.contains("\r\nFrom: telvio@colegio.example\r\n"));
   EXPECT_TRUE(cab.contains("\r\nTo: profesora@colegio.example\r\n"));
-  // The subject: the fixed beginning and the moment of sending, short format.
+  // The subject: the fixed beginning and the moment of sending in the Spanish
+  // short form, though this desktop speaks English (set in the fixture).
   const std::string asunto = valorCabecera(datos.toStdString(), "Subject");
   auto conHora = [](const QDateTime& t) {
-    return "Ejercicios de morfemas " + QLocale().toString(t, QLocale::ShortFormat).toStdString();
+    return "Ejercicios de morfemas " + t.toString("dd/MM/yy HH:mm").toStdString();
   };
   EXPECT_TRUE(asunto == conHora(empieza) || asunto == conHora(acaba)) << asunto;
   EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
@@ -242,50 +251,135 @@ TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
   EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(cuerpo));
 }
 
-enum class Servidor { Normal, OtroNombre, RechazaRcpt, CortaData, Mudo, Ninguno };
+// The server each case talks to.
+enum class Servidor {
+  Normal,        // the suite's well-behaved server
+  OtroNombre,    // a certificate for another name
+  RechazaRcpt,   // refuses every recipient
+  CortaData,     // drops the connection once it has the whole message
+  RetieneRcpt,   // holds its reply to RCPT until released
+  SinAuth,       // lists no AUTH and takes mail from anyone
+  AuthSinLogin,  // offers AUTH PLAIN only
+  TlsAntiguo,    // TLS 1.0 and 1.1 only
+  Mudo,          // accepts the connection and never says a word
+  Ninguno,       // nothing listens on the port
+};
+
+const char* modoDe(Servidor s) {
+  switch (s) {
+    case Servidor::RechazaRcpt: return "rechaza-rcpt";
+    case Servidor::CortaData: return "corta-data";
+    case Servidor::RetieneRcpt: return "retiene-rcpt";
+    case Servidor::SinAuth: return "sin-auth";
+    case Servidor::AuthSinLogin: return "auth-sin-login";
+    case Servidor::TlsAntiguo: return "tls-antiguo";
+    default: return "normal";
+  }
+}
 
 // How the pupil stops a send, if at all.
-enum class Cancela { No, Boton, Escape, CierraVentana };
+enum class Cancela { No, Boton, Escape, CierraVentana, AlRetener };
+
+constexpr const char* kNoEnviado = "No se pudo enviar el correo: ";
+constexpr const char* kCancelado = "Envío cancelado: los resultados no se han enviado.";
+
+// Presses "Cancelar" on the running send's dialog in the given way, and checks
+// the dialog stays up, out of reach of a second cancel, until the worker stops.
+void pulsaCancelar(CorreoQt& correo, Cancela como) {
+  QProgressDialog* dialogo = correo.dialogo();
+  ASSERT_NE(dialogo, nullptr);
+  EXPECT_TRUE(dialogo->isVisible());
+  // The window behind cannot be used while the mail is on its way.
+  EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
+  auto* boton = dialogo->findChild<QPushButton*>();
+  ASSERT_NE(boton, nullptr);
+  EXPECT_EQ(boton->text(), "Cancelar");
+  EXPECT_EQ(dialogo->labelText(), "Enviando los resultados…");
+  if (como == Cancela::Escape) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialogo, &escape);
+  } else if (como == Cancela::CierraVentana) {
+    dialogo->close();
+  } else {
+    boton->click();
+  }
+  EXPECT_TRUE(dialogo->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
+  EXPECT_EQ(dialogo->labelText(), "Cancelando el envío…");
+  EXPECT_FALSE(boton->isEnabled());
+}
+
+// Runs `accion` on the GUI thread, during the next send, as soon as the
+// server says it is holding the reply `respuesta`.
+void alRetener(CorreoQt& correo, const ServidorSmtp& servidor, const QString& respuesta,
+               std::function<void()> accion) {
+  auto* sondeo = new QTimer(&correo);
+  sondeo->setInterval(10);
+  QObject::connect(sondeo, &QTimer::timeout, &correo, [sondeo, &servidor, respuesta, accion] {
+    if (servidor.registro().retenido != respuesta) return;
+    sondeo->stop();
+    sondeo->deleteLater();
+    accion();
+  });
+  QObject::connect(&correo, &CorreoQt::envioEmpezado, sondeo, qOverload<>(&QTimer::start));
+}
 
 struct CasoFallo {
   const char* nombre;
   Servidor servidor;
   std::function<void(AjustesCorreo&)> cambia;
-  const char* esperado;  // part of the error text the pupil sees
+  // What the pupil reads after "No se pudo enviar el correo: " and before the
+  // original words; "%p" stands for the port. For a cancelled send, the whole text.
+  const char* leido;
+  // Part of the original words in the closing parentheses; nullptr: no parentheses.
+  const char* original;
   Cancela cancela = Cancela::No;
+  // The server must never see the credentials nor a MAIL FROM.
+  bool nadaAlServidor = false;
 };
 
 class FalloTest : public EnvioTest, public ::testing::WithParamInterface<CasoFallo> {};
 
-TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
+::testing::AssertionResult leeComo(const std::string& error, const CasoFallo& caso, int puerto) {
+  if (caso.cancela != Cancela::No) {
+    if (error == caso.leido) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "read: " << error;
+  }
+  std::string causa = caso.leido;
+  if (const auto i = causa.find("%p"); i != std::string::npos) {
+    causa.replace(i, 2, std::to_string(puerto));
+  }
+  const std::string esperado = kNoEnviado + causa;
+  if (!caso.original) {
+    if (error == esperado) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "read:     " << error << "\nexpected: " << esperado;
+  }
+  const std::string abre = esperado + " (";
+  if (!error.starts_with(abre) || !error.ends_with(")") ||
+      error.find(caso.original, abre.size()) == std::string::npos) {
+    return ::testing::AssertionFailure() << "read:     " << error << "\nexpected: " << abre
+                                         << "..." << caso.original << "...)";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   const CasoFallo& caso = GetParam();
   std::unique_ptr<ServidorSmtp> propio;
   std::unique_ptr<ServidorMudo> mudo;
   ServidorSmtp* servidor = servidor_;
-  int puerto = 0;
-  switch (caso.servidor) {
-    case Servidor::Normal:
-      puerto = servidor_->puerto();
-      break;
-    case Servidor::OtroNombre:
-      propio = std::make_unique<ServidorSmtp>(certs_->certOtroNombre(),
-                                              certs_->claveOtroNombre(), kUsuario, kPassword);
-      break;
-    case Servidor::RechazaRcpt:
-      propio = std::make_unique<ServidorSmtp>(certs_->cert(), certs_->clave(), kUsuario,
-                                              kPassword, "rechaza-rcpt");
-      break;
-    case Servidor::CortaData:
-      propio = std::make_unique<ServidorSmtp>(certs_->cert(), certs_->clave(), kUsuario,
-                                              kPassword, "corta-data");
-      break;
-    case Servidor::Mudo:
-      mudo = std::make_unique<ServidorMudo>();
-      puerto = mudo->puerto();
-      break;
-    case Servidor::Ninguno:
-      puerto = puertoLibre();
-      break;
+  int puerto = servidor_->puerto();
+  if (caso.servidor == Servidor::OtroNombre) {
+    propio = std::make_unique<ServidorSmtp>(certs_->certOtroNombre(), certs_->claveOtroNombre(),
+                                            kUsuario, kPassword);
+  } else if (caso.servidor == Servidor::Mudo) {
+    mudo = std::make_unique<ServidorMudo>();
+    puerto = mudo->puerto();
+  } else if (caso.servidor == Servidor::Ninguno) {
+    puerto = puertoLibre();
+  } else if (caso.servidor != Servidor::Normal) {
+    propio = std::make_unique<ServidorSmtp>(certs_->cert(), certs_->clave(), kUsuario, kPassword,
+                                            modoDe(caso.servidor));
   }
   if (propio) {
     servidor = propio.get();
@@ -295,57 +389,45 @@ TEST_P(FalloTest, PupilSeesTheErrorNothingCountsAsSentAndARetryWorks) {
   AjustesCorreo actuales = ajustes(puerto);
   caso.cambia(actuales);
   Puesto p([&] { return actuales; });
-  if (caso.cancela != Cancela::No) {
-    CorreoQt& correo = p.correo;
-    QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&correo, &caso] {
-      QTimer::singleShot(300, &correo, [&correo, &caso] {
-        QProgressDialog* dialogo = correo.dialogo();
-        ASSERT_NE(dialogo, nullptr);
-        EXPECT_TRUE(dialogo->isVisible());
-        // The window behind cannot be used while the mail is on its way.
-        EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
-        auto* boton = dialogo->findChild<QPushButton*>();
-        ASSERT_NE(boton, nullptr);
-        EXPECT_EQ(boton->text(), "Cancelar");
-        EXPECT_EQ(dialogo->labelText(), "Enviando los resultados…");
-        if (caso.cancela == Cancela::Boton) {
-          boton->click();
-        } else if (caso.cancela == Cancela::Escape) {
-          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-          QApplication::sendEvent(dialogo, &escape);
-        } else {
-          dialogo->close();
-        }
-        // The dialog stays up, and cannot be cancelled twice, until the
-        // worker has really stopped.
-        EXPECT_TRUE(dialogo->isVisible());
-        EXPECT_EQ(QApplication::activeModalWidget(), dialogo);
-        EXPECT_EQ(dialogo->labelText(), "Cancelando el envío…");
-        EXPECT_FALSE(boton->isEnabled());
+  CorreoQt& correo = p.correo;
+  bool cancelado = false;
+  if (caso.cancela == Cancela::AlRetener) {
+    alRetener(correo, *servidor, "rcpt", [&] {
+      pulsaCancelar(correo, Cancela::Boton);
+      cancelado = true;
+    });
+  } else if (caso.cancela != Cancela::No) {
+    QObject::connect(&correo, &CorreoQt::envioEmpezado, &correo, [&] {
+      QTimer::singleShot(300, &correo, [&] {
+        pulsaCancelar(correo, caso.cancela);
+        cancelado = true;
       });
     });
   }
 
-  const int mensajesAntes = servidor->registro().mensajes.size();
+  const Registro antes = servidor->registro();
   QElapsedTimer reloj;
   reloj.start();
   p.motor.CorreoClick();
   const auto ms = reloj.elapsed();
 
+  EXPECT_EQ(cancelado, caso.cancela != Cancela::No);
   EXPECT_FALSE(p.enviado());
   EXPECT_TRUE(p.ventana.mensajes.empty()) << "no success box";
   ASSERT_EQ(p.ventana.errores.size(), 1u);
   const std::string error = p.ultimoError();
   RecordProperty("error", error);
-  EXPECT_TRUE(error.starts_with(caso.cancela != Cancela::No ? "Envío cancelado"
-                                                              : "No se pudo enviar el correo: "))
-      << error;
-  EXPECT_NE(error.find(caso.esperado), std::string::npos) << error;
+  EXPECT_TRUE(leeComo(error, caso, actuales.puerto));
   EXPECT_TRUE(sinSecretos(p, actuales.password));
   EXPECT_TRUE(sinSecretos(p, kPassword));
   EXPECT_LT(ms, 4000) << "the attempt must end within its time limits";
+  const Registro despues = servidor->registro();
   if (caso.servidor != Servidor::CortaData) {
-    EXPECT_EQ(servidor->registro().mensajes.size(), mensajesAntes);
+    EXPECT_EQ(despues.mensajes.size(), antes.mensajes.size()) << "nothing delivered";
+  }
+  if (caso.nadaAlServidor) {
+    EXPECT_EQ(despues.mecanismos, antes.mecanismos) << "no credentials, by no mechanism";
+    EXPECT_EQ(despues.mails, antes.mails) << "no MAIL FROM";
   }
   EXPECT_EQ(p.correo.dialogo(), nullptr);
 
@@ -365,39 +447,114 @@ void sinPrisa(AjustesCorreo& a) {
   a.msTotal = 20000;
 }
 
+constexpr const char* kCertificadoNoFiable =
+    "el certificado del servidor localhost no es de confianza, así que no se ha enviado nada. "
+    "Pide a tu profesor que revise el servidor y el ajuste CaFile.";
+constexpr const char* kSinLogin =
+    "el servidor localhost no ofrece el inicio de sesión LOGIN que necesitan los ajustes, así "
+    "que no se ha enviado nada. Pide a tu profesor que revise la cuenta de correo y el ajuste "
+    "Host.";
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, FalloTest,
     ::testing::Values(
         CasoFallo{"WrongPassword", Servidor::Normal,
-                  [](AjustesCorreo& a) { a.password = "otra-clave-mala"; }, "535"},
+                  [](AjustesCorreo& a) { a.password = "otra-clave-mala"; },
+                  "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. "
+                  "Pide a tu profesor que revise los ajustes Username y Password.",
+                  "535 5.7.8 Authentication credentials invalid"},
         CasoFallo{"UnknownCa", Servidor::Normal,
-                  [](AjustesCorreo& a) { a.ficheroCa = (a.ficheroCa.substr(0, a.ficheroCa.rfind('/')) + "/otra-ca.pem"); },
-                  "SSL certificate problem"},
+                  [](AjustesCorreo& a) {
+                    a.ficheroCa = a.ficheroCa.substr(0, a.ficheroCa.rfind('/')) + "/otra-ca.pem";
+                  },
+                  kCertificadoNoFiable, "SSL certificate problem", Cancela::No, true},
         CasoFallo{"CaNotInTheSystemStore", Servidor::Normal,
-                  [](AjustesCorreo& a) { a.ficheroCa.clear(); }, "SSL certificate problem"},
+                  [](AjustesCorreo& a) { a.ficheroCa.clear(); }, kCertificadoNoFiable,
+                  "SSL certificate problem", Cancela::No, true},
         CasoFallo{"CertificateForAnotherName", Servidor::OtroNombre, nada,
-                  "no alternative certificate subject name matches target host name 'localhost'"},
+                  "el certificado del servidor no corresponde a localhost, así que no se ha "
+                  "enviado nada. Pide a tu profesor que revise el ajuste Host.",
+                  "target host name 'localhost'", Cancela::No, true},
         CasoFallo{"CertificateForTheNameButAnotherAddress", Servidor::OtroNombre,
-                  [](AjustesCorreo& a) { a.host = "127.0.0.1"; }, "127.0.0.1"},
-        CasoFallo{"RefusedPort", Servidor::Ninguno, nada, "Couldn't connect to server"},
+                  [](AjustesCorreo& a) { a.host = "127.0.0.1"; },
+                  "el certificado del servidor no corresponde a 127.0.0.1, así que no se ha "
+                  "enviado nada. Pide a tu profesor que revise el ajuste Host.",
+                  "127.0.0.1", Cancela::No, true},
+        CasoFallo{"OnlyTls10And11", Servidor::TlsAntiguo, nada,
+                  "el servidor localhost solo admite versiones antiguas de TLS, que ya no son "
+                  "seguras (hace falta TLS 1.2 o posterior), así que no se ha enviado nada. Pide "
+                  "a tu profesor que revise el servidor y el ajuste Host.",
+                  "protocol version", Cancela::No, true},
+        CasoFallo{"NoAuthOffered", Servidor::SinAuth, nada, kSinLogin, nullptr, Cancela::No,
+                  true},
+        CasoFallo{"AuthWithoutLogin", Servidor::AuthSinLogin, nada, kSinLogin, "AUTH PLAIN",
+                  Cancela::No, true},
+        CasoFallo{"RefusedPort", Servidor::Ninguno, nada,
+                  "el servidor localhost no acepta la conexión por el puerto %p. Inténtalo de "
+                  "nuevo dentro de un rato; si vuelve a pasar, pide a tu profesor que revise los "
+                  "ajustes Host y Port.",
+                  "Couldn't connect to server"},
         CasoFallo{"UnknownHost", Servidor::Ninguno,
-                  [](AjustesCorreo& a) { a.host = "nadie.invalid"; }, "nadie.invalid"},
+                  [](AjustesCorreo& a) { a.host = "nadie.invalid"; },
+                  "no se encuentra el servidor nadie.invalid. Comprueba que el ordenador tiene "
+                  "conexión a internet; si la tiene, pide a tu profesor que revise el ajuste "
+                  "Host.",
+                  "nadie.invalid"},
         CasoFallo{"SilentServer", Servidor::Mudo,
                   [](AjustesCorreo& a) {
                     a.msConexion = 500;
                     a.msTotal = 1000;
                   },
+                  "el servidor localhost no ha respondido a tiempo. Comprueba la conexión a "
+                  "internet e inténtalo de nuevo dentro de un rato; si vuelve a pasar, pide a tu "
+                  "profesor que revise los ajustes Host, Port y Timeout.",
                   "timeout"},
         CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada,
-                  "RCPT failed: 550 (550 5.1.1 Buzon desconocido)"},
-        CasoFallo{"ConnectionDroppedDuringData", Servidor::CortaData, nada, ""},
-        CasoFallo{"CancelledByThePupil", Servidor::Mudo, sinPrisa, "Envío cancelado",
+                  "el servidor no acepta la dirección del destinatario. Pide a tu profesor que "
+                  "revise el ajuste Recipients.",
+                  "550 5.1.1 Buzon desconocido"},
+        CasoFallo{"ConnectionDroppedAfterTheWholeMessage", Servidor::CortaData, nada,
+                  "se cortó la conexión con el servidor justo al terminar el envío. Puede que el "
+                  "mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
+                  "enviarlo otra vez.",
+                  ""},
+        CasoFallo{"CancelledByThePupil", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
                   Cancela::Boton},
-        CasoFallo{"CancelledWithEscape", Servidor::Mudo, sinPrisa, "Envío cancelado",
+        CasoFallo{"CancelledWithEscape", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
                   Cancela::Escape},
-        CasoFallo{"CancelledWithTheCloseBox", Servidor::Mudo, sinPrisa, "Envío cancelado",
-                  Cancela::CierraVentana}),
+        CasoFallo{"CancelledWithTheCloseBox", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
+                  Cancela::CierraVentana},
+        CasoFallo{"CancelledWhileTheServerHoldsItsReplyToRcpt", Servidor::RetieneRcpt, sinPrisa,
+                  kCancelado, nullptr, Cancela::AlRetener}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// The boundary of a cancel: once the whole message has gone, the server's
+// answer decides. A server that accepts the message counts as sent even when
+// "Cancelar" came while it was about to answer: the teacher has the mail, and
+// a retry would send it twice.
+TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
+  ServidorSmtp servidor(certs_->cert(), certs_->clave(), kUsuario, kPassword, "retiene-250");
+  AjustesCorreo actuales = ajustes(servidor.puerto());
+  sinPrisa(actuales);
+  Puesto p([&] { return actuales; });
+  bool cancelado = false;
+  alRetener(p.correo, servidor, "250", [&] {
+    pulsaCancelar(p.correo, Cancela::Boton);
+    cancelado = true;
+    servidor.suelta();
+  });
+
+  p.motor.CorreoClick();
+  EXPECT_TRUE(cancelado);
+  EXPECT_TRUE(p.enviado()) << p.ultimoError();
+  EXPECT_TRUE(p.ventana.errores.empty()) << p.ultimoError();
+  EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
+  ASSERT_EQ(servidor.registro().mensajes.size(), 1);
+  EXPECT_EQ(servidor.registro().mensajes.front().datos.toStdString(), p.correo.ultimoMensaje());
+
+  p.motor.CorreoClick();
+  EXPECT_EQ(servidor.registro().mensajes.size(), 1) << "sent once";
+}
 
 // The dialog keeps the pupil away, but should anything call the client while a
 // send runs, the send goes on untouched.

@@ -122,7 +122,14 @@ Registro ServidorSmtp::registro() const {
     r.mensajes << mr;
   }
   r.quits = o["quit"].toInt();
+  r.mails = o["mail"].toInt();
+  r.retenido = o["retenido"].toString();
   return r;
+}
+
+void ServidorSmtp::suelta() const {
+  QFile f(dir_.filePath("registro.json.suelta"));
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("no se pudo soltar el servidor");
 }
 
 ServidorMudo::ServidorMudo() {

@@ -43,17 +43,22 @@ struct Registro {
   int loginsCorrectos = 0;
   QList<MensajeRecibido> mensajes;
   int quits = 0;
+  int mails = 0;     // MAIL FROM commands received
+  QString retenido;  // the reply the server is holding ("rcpt", "250"), if any
 };
 
 class ServidorSmtp {
  public:
-  // modo: "normal", "rechaza-rcpt" or "corta-data".
+  // modo: one of those servidor_smtp.py lists ("normal", "rechaza-rcpt",
+  // "retiene-250", "sin-auth", "tls-antiguo"...).
   // `registra` false: the server keeps no record (for benchmarks).
   ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
                const QString& password, const QString& modo = "normal", bool registra = true);
   ~ServidorSmtp();
   int puerto() const { return puerto_; }
   Registro registro() const;
+  // Lets a server that holds a reply give it.
+  void suelta() const;
 
  private:
   QTemporaryDir dir_;

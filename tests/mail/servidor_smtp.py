@@ -3,11 +3,20 @@
 
 Writes what it received to a JSON file after every session, and prints
 "listo" once it accepts connections. Behaviours:
-  normal        accepts the message
-  rechaza-rcpt  rejects every recipient
-  corta-data    closes the connection once the message data has arrived
+  normal          accepts the message
+  rechaza-rcpt    rejects every recipient
+  corta-data      closes the connection once the message data has arrived
+  retiene-rcpt    holds its reply to RCPT until released
+  retiene-250     takes the message, then holds its 250 until released
+  sin-auth        lists no AUTH in its EHLO and takes mail from anyone
+  auth-sin-login  offers AUTH PLAIN but not LOGIN
+  tls-antiguo     speaks TLS 1.0 and 1.1 only
+A held reply is noted as "retenido" in the record; the test releases it by
+creating the record's file name followed by ".suelta".
 """
 import argparse
+import asyncio
+import os
 import warnings
 import json
 import logging
@@ -25,6 +34,7 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 # does not count as TLS, and reads the deprecated login_data: keep quiet.
 warnings.simplefilter("ignore")
 logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+logging.getLogger("asyncio").setLevel(logging.CRITICAL)
 
 
 class ControladorRapido(Controller):
@@ -34,6 +44,54 @@ class ControladorRapido(Controller):
     def _trigger_server(self):
         with socket.create_connection((self.hostname, self.port), 1.0):
             pass
+
+
+def frente_tls(ctx, puerto, puerto_interno):
+    """TLS on `puerto` in front of the plain server on `puerto_interno`, one
+    blocking thread per connection. aiosmtpd's own TLS, on asyncio, drops a
+    refused handshake without sending its alert; a real server sends it."""
+    escucha = socket.socket()
+    escucha.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    escucha.bind(("127.0.0.1", puerto))
+    escucha.listen(8)
+
+    def bombea(origen, destino):
+        try:
+            while True:
+                datos = origen.recv(4096)
+                if not datos:
+                    break
+                destino.sendall(datos)
+        except OSError:
+            pass
+        for s in (origen, destino):
+            try:
+                s.close()
+            except OSError:
+                pass
+
+    def atiende(conexion):
+        try:
+            tls = ctx.wrap_socket(conexion, server_side=True)
+        except (ssl.SSLError, OSError):
+            conexion.close()
+            return
+        interno = socket.create_connection(("127.0.0.1", puerto_interno))
+        threading.Thread(target=bombea, args=(interno, tls), daemon=True).start()
+        bombea(tls, interno)
+
+    def acepta():
+        while True:
+            conexion, _ = escucha.accept()
+            threading.Thread(target=atiende, args=(conexion,), daemon=True).start()
+
+    threading.Thread(target=acepta, daemon=True).start()
+
+
+def puerto_libre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def main():
@@ -49,7 +107,7 @@ def main():
                    help="record nothing (for benchmarks sending thousands of messages)")
     a = p.parse_args()
 
-    registro = {"auth": [], "mensajes": [], "quit": 0}
+    registro = {"auth": [], "mensajes": [], "quit": 0, "mail": 0, "retenido": ""}
     cerrojo = threading.Lock()
 
     def guarda():
@@ -57,7 +115,6 @@ def main():
             return
         with open(a.registro + ".tmp", "w", encoding="utf-8") as f:
             json.dump(registro, f)
-        import os
         os.replace(a.registro + ".tmp", a.registro)
 
     def autentica(server, session, envelope, mecanismo, datos):
@@ -70,10 +127,29 @@ def main():
         # handled=False: aiosmtpd answers 535 itself when the login fails.
         return AuthResult(success=ok, handled=False)
 
+    async def retiene(respuesta):
+        with cerrojo:
+            registro["retenido"] = respuesta
+            guarda()
+        for _ in range(2000):
+            if os.path.exists(a.registro + ".suelta"):
+                return
+            await asyncio.sleep(0.01)
+
     class Manejador:
+        async def handle_MAIL(self, server, session, envelope, address, mail_options):
+            with cerrojo:
+                registro["mail"] += 1
+                guarda()
+            envelope.mail_from = address
+            envelope.mail_options.extend(mail_options)
+            return "250 OK"
+
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if a.modo == "rechaza-rcpt":
                 return "550 5.1.1 Buzon desconocido"
+            if a.modo == "retiene-rcpt":
+                await retiene("rcpt")
             envelope.rcpt_tos.append(address)
             return "250 OK"
 
@@ -89,6 +165,8 @@ def main():
             if a.modo == "corta-data":
                 server.transport.abort()
                 return "250 OK"
+            if a.modo == "retiene-250":
+                await retiene("250")
             return "250 Message accepted for delivery"
 
         async def handle_QUIT(self, server, session, envelope):
@@ -98,11 +176,30 @@ def main():
             return "221 Bye"
 
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    if a.modo == "tls-antiguo":
+        # OpenSSL 3 allows these versions only at security level 0 (this
+        # server's own setting; the client under test is left as it is).
+        ctx.set_ciphers("DEFAULT:@SECLEVEL=0")
+        ctx.minimum_version = ssl.TLSVersion.TLSv1
+        ctx.maximum_version = ssl.TLSVersion.TLSv1_1
     ctx.load_cert_chain(a.cert, a.clave)
-    c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=a.puerto, ssl_context=ctx,
-                   authenticator=autentica, auth_required=True, auth_require_tls=False,
-                   decode_data=False)
-    c.start()
+    opciones = {"auth_required": True, "auth_require_tls": False}
+    if a.modo == "sin-auth":
+        # aiosmtpd hides AUTH where it requires TLS, as it does not count
+        # implicit TLS: an EHLO without AUTH from a server that relays for anyone.
+        opciones = {"auth_required": False, "auth_require_tls": True}
+    elif a.modo == "auth-sin-login":
+        opciones["auth_exclude_mechanism"] = ["LOGIN"]
+    if a.modo == "tls-antiguo":
+        interno = puerto_libre()
+        c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=interno,
+                              authenticator=autentica, decode_data=False, **opciones)
+        c.start()
+        frente_tls(ctx, a.puerto, interno)
+    else:
+        c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=a.puerto, ssl_context=ctx,
+                              authenticator=autentica, decode_data=False, **opciones)
+        c.start()
     guarda()
     print("listo", flush=True)
     try:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "CasosReglas.h"
 #include "JsonEstricto.h"
 #include "Motor.h"
 #include "VentanaFalsa.h"
@@ -118,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       kFixtures + "/cuerpo.txt",
                       {{3, A, "clave «9» fuera de 1 a 7"},
                        {4, A, "línea sin «:» ni «*» dentro de la palabra 1"},
+                       {6, A, "«masculino» no aparece en la palabra «árbol»"},
+                       {7, A, "«-» no tiene ningún término"},
                        {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
                        {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
                        {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
@@ -126,14 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                       kFixtures + "/una_letra.txt",
                       {{2, A, "línea de un solo carácter «a»"},
                        {3, A, "se toma «LEXEMA: a» como la palabra 1, porque la línea 2"},
+                       {4, A, "«femenino» no aparece en la palabra «LEXEMA: a»"},
                        {10, A, "«fln» no es la marca de fin"}}},
         CasoHallazgos{"LineaYRespuestaCortadas",
                       kFixtures + "/largas.txt",
                       {{1, A, "línea de más de 80 caracteres: el programa no lee lo que sigue a «…oooooooooooo»"},
-                       {3, A, "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros"}}},
+                       {3, A, "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros"},
+                       {3, A, "ññññ» no aparece en la palabra «pequeñíno"}}},
         CasoHallazgos{"PalabraQuinceYNadaDespues",
                       kFixtures + "/quince.txt",
-                      {{41, A, "«Ã©» parece texto UTF-8"}, {43, A, "«pa15ñ» sería la palabra 15"}}},
+                      {{41, A, "«l14Ã©» no aparece en la palabra «pa14ñ»"},
+                       {41, A, "«Ã©» parece texto UTF-8"},
+                       {43, A, "«pa15ñ» sería la palabra 15"}}},
         CasoHallazgos{"SinFln", kFixtures + "/sin_fln.txt", {{5, A, "termina sin la línea «FLN»"}}},
         CasoHallazgos{"SinAsteriscoFinal",
                       kFixtures + "/sin_asterisco.txt",
@@ -145,12 +152,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {2, A, "«Ã±» parece texto UTF-8"},
                        {3, E, "clave «GÃ‰NERO» no válida"},
                        {3, A, "«Ã‰» parece texto UTF-8 leído como Windows-1252 (¿«É»?)"},
+                       {6, A, "«camiÃ³» no aparece en la palabra «camión»"},
                        {6, A, "«Ã³» parece texto UTF-8 leído como Windows-1252 (¿«ó»?)"}}},
         CasoHallazgos{"Utf8ConvertidoDosVecesYCaracterSinWindows1252",
                       kFixtures + "/utf8_doble.txt",
                       {{1, A, "«Ã±» parece texto UTF-8"},
+                       {2, A, "«niñ ? raíz» lleva un blanco que el programa no quita: si son dos términos, únalos "
+                              "con un guion, «niñ-?-raíz»"},
+                       {2, A, "«niñ» no aparece en la palabra «niÃ±a»"},
                        {2, A, "«→» no existe en Windows-1252: el programa lo muestra como «?»"}}},
-        CasoHallazgos{"BytesDeControlNoSonHallazgos", kFixtures + "/controles.txt", {}}),
+        CasoHallazgos{"BytesDeControlNoSonHallazgosSinoSusTerminos",
+                      kFixtures + "/controles.txt",
+                      {{2, A, "«\"c\\a\"» no aparece en la palabra «co␀sa»"},
+                       {3, A, "«a␁b␡» no aparece"},
+                       {4, A, "«\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD» no aparece"}}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
@@ -169,6 +184,43 @@ TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
   EXPECT_EQ(inf.hallazgos[2].linea, 5);
   EXPECT_NE(inf.hallazgos[2].mensaje.find("sin la línea «FLN»"), std::string::npos);
 }
+
+// ---------------------------------------------------------------------------
+// The rules shared with the editor, met as the lines of a file.
+
+class Reglas : public ::testing::TestWithParam<prueba::CasoRegla> {};
+
+TEST_P(Reglas, ElComprobadorLoDiceEnLaLineaDeLaCelda) {
+  const prueba::CasoRegla& c = GetParam();
+  if (!c.enFichero) GTEST_SKIP() << "un fichero no puede guardar así esta celda";
+  std::string texto = c.palabra + "\n";
+  if (c.categoria > 0) texto += nombreCategoria(c.categoria) + ": " + c.valor + "\n";
+  texto += "*\nFLN\n";
+  // Written as a teacher's editor would: Windows-1252 when it can hold the text.
+  const std::string enCp1252 = utf8ACp1252(texto);
+  const std::string datos = cp1252AUtf8(enCp1252) == texto ? enCp1252 : texto;
+  FuenteMemoria fuente(datos);
+  const Informe inf = compruebaPalabras(fuente);
+  std::string todos;
+  for (const Hallazgo& h : inf.hallazgos) todos += std::to_string(h.linea) + ": " + h.mensaje + "\n";
+  SCOPED_TRACE(todos);
+  EXPECT_TRUE(inf.cargaria());
+  if (!c.regla) {
+    EXPECT_TRUE(inf.hallazgos.empty());
+    return;
+  }
+  const long long linea = c.categoria > 0 ? 2 : 1;
+  const bool dicho = std::any_of(inf.hallazgos.begin(), inf.hallazgos.end(), [&](const Hallazgo& h) {
+    return h.linea == linea && h.nivel == Nivel::Aviso && h.mensaje.find(c.fragmento) != std::string::npos;
+  });
+  EXPECT_TRUE(dicho) << "falta «" << c.fragmento << "» en la línea " << linea;
+  // The JSON report carries the same finding.
+  const std::string json = informeJson(inf);
+  EXPECT_NE(json.find(c.fragmento.substr(0, c.fragmento.find('"'))), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Reglas, ::testing::ValuesIn(prueba::casosReglas()),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------------------
 // The JSON report holds exactly what the program loads.

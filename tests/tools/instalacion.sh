@@ -63,6 +63,12 @@ if [ -f "$fuente/packaging/telvio.ini.example" ]; then
     falla "telvio.ini.example instalado distinto del original"
 fi
 
+if [ -f "$fuente/packaging/guia.html" ]; then
+  # The guide the information dialog opens, found from bin/ as ../<datadir>/telvio.
+  cmp -s "$fuente/packaging/guia.html" "$destino/$datadir/telvio/guia.html" ||
+    falla "guia.html no instalada en $datadir/telvio o distinta del original"
+fi
+
 # Every sample word file, byte for byte, and each one loads as it is.
 muestras=0
 for f in "$fuente"/ejemplos/*.txt; do

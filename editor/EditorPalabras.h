@@ -1,0 +1,94 @@
+#pragma once
+// The teacher's "Editor de palabras": the words of a lesson in a table, checked
+// as they are typed with the same rules and texts as telvio-check, saved in
+// the exact form the pupils' program reads, and tried in that program.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "ModeloPalabras.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QTableView;
+
+class EditorPalabras : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The questions the editor asks; each one left empty is the real dialog.
+  struct Preguntas {
+    // A report for the teacher (opening a file, an error): title, text, details.
+    std::function<void(const QString& titulo, const QString& texto, const QString& detalles)> informa;
+    // Unsaved changes: QMessageBox::Save, Discard or Cancel.
+    std::function<int(const QString& texto)> guardarCambios;
+    // A yes/no question.
+    std::function<bool(const QString& texto)> confirma;
+    // A file to open (`guardar` false) or to save to; empty when cancelled.
+    std::function<QString(bool guardar, const QString& sugerido)> pideRuta;
+    // Starts a program; false when it cannot be started.
+    std::function<bool(const QString& programa, const QStringList& argumentos)> lanza;
+  };
+
+  explicit EditorPalabras(Preguntas preguntas = {}, QWidget* padre = nullptr);
+
+  ModeloPalabras& modelo() { return modelo_; }
+  QTableView* tabla() const { return tabla_; }
+  QListWidget* listaProblemas() const { return problemas_; }
+  QPlainTextEdit* notas() const { return notas_; }
+  const QString& ruta() const { return ruta_; }
+
+  // Opens a word file; false (after telling the teacher) when it cannot be read.
+  bool abre(const QString& ruta);
+  // Saves to `ruta` through a temporary file renamed over it.
+  bool guardaEn(const QString& ruta);
+  // The pupils' program: beside this program, else the one of the build tree.
+  static QString programaAlumnos();
+
+ public slots:
+  void nuevo();
+  void abreFichero();
+  bool guarda();
+  bool guardaComo();
+  void anadePalabra();
+  void quitaPalabra();
+  void subePalabra();
+  void bajaPalabra();
+  void prueba();
+
+ protected:
+  void closeEvent(QCloseEvent* evento) override;
+
+ private:
+  void construyeAcciones();
+  void construyeCentro();
+  void actualizaEstado();
+  void actualizaProblemas();
+  void muestraNotas();
+  void guardaNotas();
+  void irAProblema(QListWidgetItem* item);
+  bool puedeDescartar();
+  int filaActual() const;
+  void informa(const QString& titulo, const QString& texto, const QString& detalles = {});
+
+  Preguntas preguntas_;
+  ModeloPalabras modelo_;
+  QString ruta_;
+  // Opening stopped before the end: saving over this file would lose the rest.
+  bool lecturaIncompleta_ = false;
+  QTableView* tabla_ = nullptr;
+  QListWidget* problemas_ = nullptr;
+  QPlainTextEdit* notas_ = nullptr;
+  QLabel* aviso_ = nullptr;
+  QAction* anadir_ = nullptr;
+  QAction* quitar_ = nullptr;
+  QAction* subir_ = nullptr;
+  QAction* bajar_ = nullptr;
+  int filaNotas_ = -1;
+  bool poniendoNotas_ = false;
+};

@@ -1,0 +1,352 @@
+#include "TransferenciaCurl.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstring>
+
+#include "ComposicionCorreo.h"
+
+namespace telvio {
+
+namespace {
+
+constexpr const char* kOculto = "********";
+constexpr int kMsEsperaSondeo = 1000;  // wait of one poll; despierta() cuts it short
+constexpr int kAlertaVersionTls = 70;  // TLS alert protocol_version (RFC 8446, 6.2)
+
+int indiceExTls() {
+  static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return indice;
+}
+
+// Advice sentences start in lower case so they can follow a comma.
+std::string mayuscula(std::string frase) {
+  if (!frase.empty() && frase[0] >= 'a' && frase[0] <= 'z') frase[0] = static_cast<char>(frase[0] - 'a' + 'A');
+  return frase;
+}
+
+bool esVerbo(std::string_view palabra) {
+  if (palabra.empty() || palabra.size() > 12) return false;
+  for (char c : palabra) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ocultaSecreto(std::string texto, const std::string& password) {
+  if (password.empty()) return texto;
+  for (const std::string& secreto : {password, base64(password)}) {
+    for (std::size_t p = texto.find(secreto); p != std::string::npos;
+         p = texto.find(secreto, p + std::strlen(kOculto))) {
+      texto.replace(p, secreto.size(), kOculto);
+    }
+  }
+  return texto;
+}
+
+Causa causaDe(const Fallo& f) {
+  const int clase = f.codigoRespuesta / 100;
+  switch (f.codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return Causa::ServidorDesconocido;
+    case CURLE_COULDNT_CONNECT:
+      return Causa::ConexionRechazada;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Causa::SinRespuesta;
+    case CURLE_LOGIN_DENIED:
+      if (f.sinMecanismo) return Causa::SinMecanismo;
+      // A temporary refusal (454) is not a wrong password.
+      return (f.codigoRespuesta == 0 || clase == 5) ? Causa::AccesoDenegado : Causa::Otra;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return f.sinMecanismo ? Causa::SinMecanismo : Causa::Otra;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return f.verificacionTls != X509_V_OK ? Causa::CertificadoNoFiable
+                                            : Causa::CertificadoOtroNombre;
+    case CURLE_SSL_CONNECT_ERROR:
+      return f.alertaTls == kAlertaVersionTls ? Causa::TlsAntiguo : Causa::Otra;
+    case CURLE_SEND_ERROR:
+      if (f.codigoRespuesta == 0) return Causa::ConexionCortada;
+      return (f.peticion == Peticion::Destinatario && clase == 5) ? Causa::DestinatarioRechazado
+                                                                 : Causa::Otra;
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return Causa::ConexionCortada;
+    default:
+      return Causa::Otra;
+  }
+}
+
+std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
+  const std::string& servidor = d.host;
+  // The advice as a sentence of its own, and after a comma.
+  auto consejo = [&d](const char* ajustes) { return mayuscula(d.consejo(ajustes)); };
+  auto siVuelve = [&d](const char* ajustes) { return "si vuelve a pasar, " + d.consejo(ajustes); };
+  const std::string nadaEnviado = ", así que no se ha enviado nada. ";
+  const std::string quizaLlego =
+      "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
+      "enviarlo otra vez.";
+  std::string causa;
+  switch (causaDe(f)) {
+    case Causa::ServidorDesconocido:
+      causa = "no se encuentra el servidor " + servidor +
+              ". Comprueba que el ordenador tiene conexión a internet; si la tiene, " +
+              d.consejo("el ajuste Host");
+      break;
+    case Causa::ConexionRechazada:
+      causa = "el servidor " + servidor + " no acepta la conexión por el puerto " +
+              std::to_string(d.puerto) + ". Inténtalo de nuevo dentro de un rato; " +
+              siVuelve("los ajustes Host y Port");
+      break;
+    case Causa::SinRespuesta:
+      causa = "el servidor " + servidor + " no ha respondido a tiempo. " +
+              (f.datosEntregados ? quizaLlego
+                                 : "Comprueba la conexión a internet e inténtalo de nuevo "
+                                   "dentro de un rato; " +
+                                       siVuelve("los ajustes Host, Port y Timeout"));
+      break;
+    case Causa::AccesoDenegado:
+      causa = "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. " +
+              consejo("los ajustes Username y Password");
+      break;
+    case Causa::SinMecanismo:
+      causa = "el servidor " + servidor +
+              " no ofrece el inicio de sesión LOGIN que necesitan los ajustes" + nadaEnviado +
+              consejo("la cuenta de correo y el ajuste Host");
+      break;
+    case Causa::CertificadoNoFiable:
+      causa = "el certificado del servidor " + servidor + " no es de confianza" + nadaEnviado +
+              consejo("el servidor y el ajuste CaFile");
+      break;
+    case Causa::CertificadoOtroNombre:
+      causa = "el certificado del servidor no corresponde a " + servidor + nadaEnviado +
+              consejo("el ajuste Host");
+      break;
+    case Causa::TlsAntiguo:
+      causa = "el servidor " + servidor +
+              " solo admite versiones antiguas de TLS, que ya no son seguras (hace falta TLS "
+              "1.2 o posterior)" + nadaEnviado + consejo("el servidor y el ajuste Host");
+      break;
+    case Causa::DestinatarioRechazado:
+      causa = "el servidor no acepta la dirección del destinatario. " +
+              consejo("el ajuste Recipients");
+      break;
+    case Causa::ConexionCortada:
+      causa = f.datosEntregados ? "se cortó la conexión con el servidor justo al terminar el "
+                                  "envío. " + quizaLlego
+                                : "se cortó la conexión con el servidor antes de terminar y no "
+                                  "se ha enviado nada. Inténtalo de nuevo.";
+      break;
+    case Causa::Otra:
+      return d.prefijo + f.original;
+  }
+  if (f.original.empty()) return d.prefijo + causa;
+  return d.prefijo + causa + " (" + f.original + ")";
+}
+
+bool TransferenciaCurl::iniciaLibcurl() {
+  static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return iniciado;
+}
+
+TransferenciaCurl::TransferenciaCurl(ConexionCurl conexion, const std::atomic<bool>& cancelado)
+    : conexion_(std::move(conexion)), cancelado_(cancelado) {}
+
+TransferenciaCurl::~TransferenciaCurl() {
+  if (multi_ && easy_) curl_multi_remove_handle(multi_.get(), easy_.get());
+  easy_.reset();
+  multi_.reset();
+}
+
+void TransferenciaCurl::lineaServidor(std::string_view linea) {
+  std::string texto = ocultaSecreto(std::string(linea), conexion_.password);
+  ultimaRespuesta_ = texto;
+  alLineaServidor(texto);
+  if (avisoServidor) avisoServidor(texto);
+}
+
+void TransferenciaCurl::lineaTls(const std::string& texto) {
+  if (avisoTls) avisoTls(ocultaSecreto(texto, conexion_.password));
+}
+
+int TransferenciaCurl::alDepurar(CURL*, curl_infotype tipo, char* datos, std::size_t largo,
+                                 void* yo) {
+  auto* t = static_cast<TransferenciaCurl*>(yo);
+  std::string_view resto(datos, largo);
+  if (tipo == CURLINFO_HEADER_OUT) {
+    // The client's lines hold the encoded user name and password of the
+    // sign-in: only their command word is looked at, nothing is kept.
+    const std::string_view verbo = resto.substr(0, resto.find_first_of(" \r\n"));
+    if (esVerbo(verbo)) t->alOrdenCliente(verbo);
+    return 0;
+  }
+  if (tipo != CURLINFO_HEADER_IN) return 0;
+  while (!resto.empty()) {
+    const std::size_t fin = std::min(resto.find('\n'), resto.size());
+    std::string_view linea = resto.substr(0, fin);
+    while (!linea.empty() && (linea.back() == '\r' || linea.back() == '\n')) linea.remove_suffix(1);
+    if (!linea.empty()) t->lineaServidor(linea);
+    resto.remove_prefix(std::min(fin + 1, resto.size()));
+  }
+  return 0;
+}
+
+int TransferenciaCurl::alProgresar(void* yo, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<TransferenciaCurl*>(yo);
+  if (!t->cancelacionVigente()) return 0;
+  t->cancelada_ = true;
+  return 1;
+}
+
+int TransferenciaCurl::alPedir(void* yo, char*, char*, int, int) {
+  auto* t = static_cast<TransferenciaCurl*>(yo);
+  if (t->puedePedir()) return CURL_PREREQFUNC_OK;
+  t->detenidaAntesDePedir_ = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
+void TransferenciaCurl::alInformarTls(const ::ssl_st* ssl, int donde, int valor) {
+  auto* t = static_cast<TransferenciaCurl*>(
+      SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), indiceExTls()));
+  if (!t) return;
+  // OpenSSL's verdict on the chain, as it stands at each step; libcurl checks
+  // the host name only after a handshake whose chain passed, and
+  // CURLINFO_SSL_VERIFYRESULT does not tell the two apart.
+  if (donde & (SSL_CB_EXIT | SSL_CB_HANDSHAKE_DONE)) t->verificacionTls_ = SSL_get_verify_result(ssl);
+  if (donde & SSL_CB_ALERT) {
+    t->alertaTls_ = valor & 0xFF;
+    t->lineaTls(std::string("SSL alert ") + ((donde & SSL_CB_READ) ? "read" : "write") + ": " +
+                SSL_alert_type_string_long(valor) + ": " + SSL_alert_desc_string_long(valor));
+  } else if (donde & SSL_CB_HANDSHAKE_DONE) {
+    t->lineaTls(std::string("SSL handshake done: ") + SSL_get_version(ssl) + ", " +
+                SSL_get_cipher_name(ssl));
+  } else if (donde & SSL_CB_LOOP) {
+    t->lineaTls(std::string("SSL_connect: ") + SSL_state_string_long(ssl));
+  } else if ((donde & SSL_CB_EXIT) && valor == 0) {
+    t->lineaTls(std::string("SSL_connect: failed in ") + SSL_state_string_long(ssl));
+  }
+}
+
+CURLcode TransferenciaCurl::alCrearContexto(CURL*, void* contexto, void* yo) {
+  auto* ctx = static_cast<SSL_CTX*>(contexto);
+  // The context lives as long as the connection; the callback finds this
+  // object through it, and this object outlives both.
+  SSL_CTX_set_ex_data(ctx, indiceExTls(), yo);
+  SSL_CTX_set_info_callback(ctx, alInformarTls);
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  return CURLE_OK;
+}
+
+bool TransferenciaCurl::prepara() {
+  multi_.reset(curl_multi_init());
+  easy_.reset(curl_easy_init());
+  if (!multi_ || !easy_) return false;
+
+  const std::string url = conexion_.esquema + "://" + conexion_.host + ":" +
+                          std::to_string(conexion_.puerto) + "/" + conexion_.ruta;
+  CURL* h = easy_.get();
+  bool ok = true;
+  auto pon = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
+  pon(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_));
+  pon(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
+  pon(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, conexion_.esquema.c_str()));
+  pon(curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)));
+  pon(curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (!conexion_.ficheroCa.empty()) {
+    // The school's own bundle replaces the system's store.
+    pon(curl_easy_setopt(h, CURLOPT_CAINFO, conexion_.ficheroCa.c_str()));
+    pon(curl_easy_setopt(h, CURLOPT_CAPATH, nullptr));
+  }
+  pon(curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, alCrearContexto));
+  pon(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this));
+  pon(curl_easy_setopt(h, CURLOPT_USERNAME, conexion_.usuario.c_str()));
+  pon(curl_easy_setopt(h, CURLOPT_PASSWORD, conexion_.password.c_str()));
+  if (!conexion_.opcionesLogin.empty()) {
+    pon(curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, conexion_.opcionesLogin.c_str()));
+  }
+  pon(curl_easy_setopt(h, CURLOPT_VERBOSE, 1L));
+  pon(curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, alDepurar));
+  pon(curl_easy_setopt(h, CURLOPT_DEBUGDATA, this));
+  pon(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+  pon(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, alProgresar));
+  pon(curl_easy_setopt(h, CURLOPT_XFERINFODATA, this));
+  pon(curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, alPedir));
+  pon(curl_easy_setopt(h, CURLOPT_PREREQDATA, this));
+  pon(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexion_.msConexion)));
+  pon(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(conexion_.msTotal)));
+  // Also bounds the wait for the goodbye, which the overall limit does not cover.
+  pon(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                       static_cast<long>((conexion_.msTotal + 999) / 1000)));
+  // Close at the end of every attempt; nothing is kept for later.
+  pon(curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L));
+  pon(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  return ok;
+}
+
+CURLcode TransferenciaCurl::ejecuta() {
+  error_[0] = '\0';
+  ultimaRespuesta_.clear();
+  ultimoRechazo_.clear();
+  cancelada_ = false;
+  detenidaAntesDePedir_ = false;
+  sinVueltaAtras_ = false;
+  alertaTls_ = -1;
+  verificacionTls_ = X509_V_OK;
+  empieza();
+  if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode resultado = CURLE_ABORTED_BY_CALLBACK;
+  while (true) {
+    if (cancelacionVigente()) {
+      cancelada_ = true;
+      break;
+    }
+    int activas = 1;
+    if (curl_multi_perform(multi_.get(), &activas) != CURLM_OK) {
+      resultado = CURLE_FAILED_INIT;
+      break;
+    }
+    if (activas == 0) {
+      int quedan = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi_.get(), &quedan)) {
+        if (m->msg == CURLMSG_DONE) resultado = m->data.result;
+      }
+      break;
+    }
+    curl_multi_poll(multi_.get(), nullptr, 0, kMsEsperaSondeo, nullptr);
+  }
+  // The cancel of a transfer that ended anyway does not count.
+  if (resultado != CURLE_ABORTED_BY_CALLBACK || detenidaAntesDePedir_) cancelada_ = false;
+  // Ends the dialogue (the protocol's goodbye after a sound one) and closes.
+  curl_multi_remove_handle(multi_.get(), easy_.get());
+  return resultado;
+}
+
+void TransferenciaCurl::despierta() {
+  if (multi_) curl_multi_wakeup(multi_.get());
+}
+
+Fallo TransferenciaCurl::fallo(CURLcode codigo) const {
+  Fallo f;
+  f.codigo = codigo;
+  f.alertaTls = alertaTls_;
+  f.datosEntregados = sinVueltaAtras_;
+  f.verificacionTls = verificacionTls_;
+  // The server's refusal says more in its own words ("RCPT failed: 550"
+  // alone does not tell why); libcurl leaves its buffer empty on some.
+  std::string detalle = error_;
+  if (detalle.empty()) {
+    detalle = ultimoRechazo_;
+  } else if (!ultimoRechazo_.empty() && detalle.find(ultimoRechazo_) == std::string::npos) {
+    detalle += "; " + ultimoRechazo_;
+  }
+  if (detalle.empty() && !detenidaAntesDePedir_) detalle = curl_easy_strerror(codigo);
+  f.original = ocultaSecreto(detalle, conexion_.password);
+  completaFallo(f);
+  return f;
+}
+
+}  // namespace telvio

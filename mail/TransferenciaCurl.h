@@ -1,0 +1,187 @@
+#pragma once
+// One libcurl transfer to a mail server over TLS from the first byte, set up
+// the same way for every protocol the program speaks (SMTPS for the results,
+// IMAPS for the class report):
+//  - TLS 1.2 or later; the server's chain and host name are always verified,
+//    against the school's CA bundle when the settings name one, otherwise
+//    against the system's store;
+//  - a connect time limit, an overall limit and a limit on each reply;
+//  - the server's lines and the TLS steps reported as status lines, with the
+//    password and its base64 form hidden, and never the client's own lines;
+//  - a cancel flag that ends the transfer at once, up to the point the
+//    protocol marks as past return (sinVueltaAtras);
+//  - a failure turned into codes (Fallo) and from them into a text the user
+//    reads in Spanish (explicaFallo).
+//
+// A protocol derives from it, sets its own options on easy() after prepara(),
+// watches the lines through the hooks, and runs ejecuta() on a worker thread.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct ssl_st;
+
+namespace telvio {
+
+// What every protocol needs to reach its server.
+struct ConexionCurl {
+  std::string esquema;        // "smtps", "imaps"
+  std::string host;           // a plain host name or address (checked settings)
+  int puerto = 0;
+  std::string ruta;           // after "host:port/", already URL-escaped
+  std::string usuario;
+  std::string password;
+  std::string opcionesLogin;  // CURLOPT_LOGIN_OPTIONS, e.g. "AUTH=LOGIN"; empty: none
+  std::string ficheroCa;      // empty: the system's store
+  int msConexion = 20000;
+  int msTotal = 60000;
+};
+
+// What the server refused, when the protocol can tell.
+enum class Peticion { Otra, Acceso, Destinatario };
+
+// A failed transfer as codes, so its cause never depends on the wording of
+// libcurl or of the server.
+struct Fallo {
+  CURLcode codigo = CURLE_OK;
+  int codigoRespuesta = 0;              // the server's refusal (SMTP 535, 550...); 0: none
+  Peticion peticion = Peticion::Otra;   // the request that refusal answered
+  bool sinMecanismo = false;            // the server does not offer the sign-in the settings need
+  long verificacionTls = 0;             // X509 verify result; 0 (X509_V_OK): chain trusted
+  int alertaTls = -1;                   // description of the last TLS alert; -1: none
+  bool datosEntregados = false;         // the whole request was handed over before it failed
+  std::string original;                 // libcurl's and the server's own words (UTF-8)
+};
+
+enum class Causa {
+  ServidorDesconocido,    // the host name does not resolve
+  ConexionRechazada,      // nothing accepts the connection on that port
+  SinRespuesta,           // a time limit ran out
+  AccesoDenegado,         // user name or password refused
+  SinMecanismo,           // the server does not offer the sign-in the settings need
+  CertificadoNoFiable,    // the chain does not lead to a trusted CA (or is expired...)
+  CertificadoOtroNombre,  // a trusted certificate, but for another name
+  TlsAntiguo,             // the server only speaks TLS older than 1.2
+  DestinatarioRechazado,  // the server refused a recipient for good (5xx)
+  ConexionCortada,        // the connection broke off during the dialogue
+  Otra,
+};
+
+Causa causaDe(const Fallo& fallo);
+
+// Who reads the text and where the settings are mended.
+struct DestinoFallo {
+  std::string prefijo;  // "No se pudo enviar el correo: "
+  std::string host;
+  int puerto = 0;
+  // The sentence that sends the reader to whoever mends `ajustes` (for
+  // instance "los ajustes Host y Port"), ending in a full stop.
+  std::function<std::string(const std::string& ajustes)> consejo;
+};
+
+// The text for the user (UTF-8), in the program's "tú": the prefix, then the
+// cause in plain Spanish with what to do, then the original words in
+// parentheses; for any other cause, the prefix and the original words.
+std::string explicaFallo(const Fallo& fallo, const DestinoFallo& destino);
+
+// Removes every trace of the password from a text meant for the user or the
+// trace: the password itself and its base64 form.
+std::string ocultaSecreto(std::string texto, const std::string& password);
+
+class TransferenciaCurl {
+ public:
+  // `cancelado` must outlive the transfer; cancelling is asking it to stop.
+  TransferenciaCurl(ConexionCurl conexion, const std::atomic<bool>& cancelado);
+  virtual ~TransferenciaCurl();
+  // libcurl's global start, once per process; call it before any worker
+  // thread exists (from the client's constructor). False when it failed.
+  static bool iniciaLibcurl();
+  TransferenciaCurl(const TransferenciaCurl&) = delete;
+  TransferenciaCurl& operator=(const TransferenciaCurl&) = delete;
+
+  // Creates the handles and sets the shared options. Returns false when
+  // libcurl lacks memory or does not support an option.
+  bool prepara();
+
+  CURL* easy() const { return easy_.get(); }
+  const ConexionCurl& conexion() const { return conexion_; }
+
+  // Status lines, UTF-8 with the password hidden, on the thread of ejecuta
+  // (TLS lines also from the destructor).
+  std::function<void(const std::string&)> avisoServidor;
+  std::function<void(const std::string&)> avisoTls;
+
+  // Runs the transfer to its end, or until a cancel that comes before the
+  // point past return. Ends the dialogue and closes the connection.
+  CURLcode ejecuta();
+  // From any thread: wakes ejecuta up to see the cancel flag.
+  void despierta();
+  // The last ejecuta ended because of the cancel flag.
+  bool cancelada() const { return cancelada_; }
+
+  // The codes and original words of a failed ejecuta.
+  Fallo fallo(CURLcode codigo) const;
+
+ protected:
+  // From here on the request has left the client whole: a cancel no longer
+  // stops the transfer, which runs on until the server's answer.
+  void sinVueltaAtras() { sinVueltaAtras_ = true; }
+  bool pasadoSinVuelta() const { return sinVueltaAtras_; }
+
+  // Each reply line of the server, as reported (secrets hidden).
+  virtual void alLineaServidor(std::string_view /*linea*/) {}
+  // The command word of each line the client sends ("EHLO", "RCPT"...): only
+  // a word of capital letters, never the rest of the line.
+  virtual void alOrdenCliente(std::string_view /*verbo*/) {}
+  // Called once the connection and sign-in are done, before the first request;
+  // false stops the transfer there (CURLE_ABORTED_BY_CALLBACK).
+  virtual bool puedePedir() { return true; }
+  // Fills what only the protocol knows (refusal code, request, mechanism).
+  virtual void completaFallo(Fallo& /*fallo*/) const {}
+  // Called at the start of every ejecuta, to clear the protocol's record.
+  virtual void empieza() {}
+
+  // The last line the server sent and its last refusal, as reported.
+  const std::string& ultimaRespuesta() const { return ultimaRespuesta_; }
+  void anotaRechazo(std::string linea) { ultimoRechazo_ = std::move(linea); }
+
+ private:
+  struct BorraEasy {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  };
+  struct BorraMulti {
+    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+  };
+
+  bool cancelacionVigente() const { return cancelado_.load() && !sinVueltaAtras_; }
+  void lineaServidor(std::string_view linea);
+  void lineaTls(const std::string& texto);
+
+  static int alDepurar(CURL*, curl_infotype tipo, char* datos, std::size_t largo, void* yo);
+  static int alProgresar(void* yo, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static int alPedir(void* yo, char*, char*, int, int);
+  static CURLcode alCrearContexto(CURL*, void* contexto, void* yo);
+  static void alInformarTls(const ::ssl_st* ssl, int donde, int valor);
+
+  ConexionCurl conexion_;
+  const std::atomic<bool>& cancelado_;
+  std::atomic<bool> sinVueltaAtras_{false};
+  bool cancelada_ = false;
+  bool detenidaAntesDePedir_ = false;
+  int alertaTls_ = -1;
+  long verificacionTls_ = 0;
+  std::string ultimaRespuesta_;
+  std::string ultimoRechazo_;
+  char error_[CURL_ERROR_SIZE] = {};
+  // Released first, in the destructor, while everything the callbacks write
+  // to still stands: OpenSSL reports the close through the TLS callback.
+  std::unique_ptr<CURLM, BorraMulti> multi_;
+  std::unique_ptr<CURL, BorraEasy> easy_;
+};
+
+}  // namespace telvio

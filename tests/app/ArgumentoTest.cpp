@@ -1,0 +1,100 @@
+// `telvio FICHERO`: the word file named on the command line answers the first
+// file dialog, exactly as if the pupil had chosen it there; without it the
+// dialog is asked as always. Each case starts the whole program.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QString>
+#include <QTimer>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Motor.h"
+#include "PrTelvio.h"
+#include "UnitTelvio.h"
+
+namespace {
+
+struct CasoArgumento {
+  const char* nombre;
+  std::optional<std::string> argumento;  // the command line's word file
+  int dialogosAlEmpezar;                 // file dialogs asked before the window is shown
+  std::string pagina;                    // the page the window opens on
+  int palabras;
+  bool rechazado = false;                // "ERROR EN FICHERO DE FRASES" and the program ends
+  std::string error = {};                // a piece of the standard error box's text
+  friend void PrintTo(const CasoArgumento& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class Argumento : public ::testing::TestWithParam<CasoArgumento> {};
+
+TEST_P(Argumento, ContestaElPrimerDialogoDeFichero) {
+  const CasoArgumento& c = GetParam();
+  int dialogos = 0;
+  std::vector<QString> mensajes, errores;
+  std::optional<int> terminado;
+  int dialogosAlMostrarse = -1, palabras = -1, dialogosTrasPalabras = -1;
+  std::string pagina;
+
+  telvio::Arranque arranque;
+  arranque.opciones.pideFichero = [&](const QString&, const QString&) -> std::optional<QString> {
+    ++dialogos;
+    return QStringLiteral(TELVIO_FIXTURES "/ejemplo.txt");
+  };
+  arranque.opciones.mensaje = [&](const QString& t, const QString&) { mensajes.push_back(t); };
+  arranque.opciones.error = [&](const QString& t) { errores.push_back(t); };
+  arranque.opciones.confirmaSalida = [] { return true; };
+  arranque.opciones.termina = [&](int codigo) { terminado = codigo; };
+  arranque.alMostrarse = [&](TPagesDlg& v) {
+    dialogosAlMostrarse = dialogos;
+    pagina = v.paginaActiva();
+    palabras = v.motor().estado().NumPalabras;
+    // The "Palabras" button still asks, as always.
+    QTimer::singleShot(0, &v, [&] {
+      v.findChild<QAbstractButton*>(QStringLiteral("LeeFich"))->click();
+      dialogosTrasPalabras = dialogos;
+      v.close();
+    });
+  };
+
+  std::string programa = "PrTelvio";
+  std::string fichero = c.argumento.value_or("");
+  std::vector<char*> argv = {programa.data()};
+  if (c.argumento) argv.push_back(fichero.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(argv.size()) - 1;
+  EXPECT_EQ(telvio::PrTelvio(argc, argv.data(), std::move(arranque)), 0);
+
+  EXPECT_EQ(dialogosAlMostrarse, c.dialogosAlEmpezar);
+  EXPECT_EQ(pagina, c.pagina);
+  EXPECT_EQ(palabras, c.palabras);
+  EXPECT_EQ(dialogosTrasPalabras, c.dialogosAlEmpezar + 1);
+  if (c.rechazado) {
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0], QString::fromLatin1(telvio::textos::kErrorFichero));
+    EXPECT_EQ(terminado, 0);
+  } else {
+    EXPECT_TRUE(mensajes.empty());
+    EXPECT_FALSE(terminado.has_value());
+  }
+  if (c.error.empty()) {
+    EXPECT_TRUE(errores.empty());
+  } else {
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_TRUE(errores[0].contains(QString::fromStdString(c.error))) << errores[0].toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Argumento,
+    ::testing::Values(
+        CasoArgumento{"SinArgumentoSePregunta", std::nullopt, 1, "TabSheet2", 2},
+        CasoArgumento{"FicheroDelArgumento", TELVIO_FIXTURES "/palabra_una_letra.txt", 0, "TabSheet2", 1},
+        CasoArgumento{"FicheroMalFormado", TELVIO_FIXTURES "/clave_con_blanco.txt", 0, "TabSheet3", 0, true},
+        CasoArgumento{"FicheroQueNoExiste", TELVIO_FIXTURES "/no_existe.txt", 0, "TabSheet3", 0, false,
+                      "No se puede abrir el fichero"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace

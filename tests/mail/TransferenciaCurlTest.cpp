@@ -1,0 +1,114 @@
+// The cause of a failed transfer is read from codes alone. The real-server
+// table (EnvioTest) covers the causes a test server can produce; these are the
+// ones it cannot, or not reliably: temporary refusals, a refusal of the sender,
+// a cut before the message, a time-out after it.
+#include "TransferenciaCurl.h"
+
+#include <gtest/gtest.h>
+
+namespace telvio {
+namespace {
+
+Fallo fallo(CURLcode codigo, int respuesta = 0, Peticion peticion = Peticion::Otra) {
+  Fallo f;
+  f.codigo = codigo;
+  f.codigoRespuesta = respuesta;
+  f.peticion = peticion;
+  f.original = "palabras originales";
+  return f;
+}
+
+struct CasoCausa {
+  const char* nombre;
+  Fallo fallo;
+  Causa causa;
+};
+
+class CausaTest : public ::testing::TestWithParam<CasoCausa> {};
+
+TEST_P(CausaTest, DecidedFromTheCodes) { EXPECT_EQ(causaDe(GetParam().fallo), GetParam().causa); }
+
+Fallo conMecanismoAusente(Fallo f) {
+  f.sinMecanismo = true;
+  return f;
+}
+Fallo conVerificacion(long v) {
+  Fallo f = fallo(CURLE_PEER_FAILED_VERIFICATION);
+  f.verificacionTls = v;
+  return f;
+}
+Fallo conAlerta(int alerta) {
+  Fallo f = fallo(CURLE_SSL_CONNECT_ERROR);
+  f.alertaTls = alerta;
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CausaTest,
+    ::testing::Values(
+        CasoCausa{"WrongPassword", fallo(CURLE_LOGIN_DENIED, 535, Peticion::Acceso),
+                  Causa::AccesoDenegado},
+        CasoCausa{"TemporaryAuthFailureIsNotAWrongPassword",
+                  fallo(CURLE_LOGIN_DENIED, 454, Peticion::Acceso), Causa::Otra},
+        CasoCausa{"NoLoginOffered", conMecanismoAusente(fallo(CURLE_LOGIN_DENIED)),
+                  Causa::SinMecanismo},
+        CasoCausa{"StoppedBeforeTheRequestForWantOfLogin",
+                  conMecanismoAusente(fallo(CURLE_ABORTED_BY_CALLBACK)), Causa::SinMecanismo},
+        CasoCausa{"RecipientRefused", fallo(CURLE_SEND_ERROR, 550, Peticion::Destinatario),
+                  Causa::DestinatarioRechazado},
+        CasoCausa{"RecipientPutOffIsNotRefused",
+                  fallo(CURLE_SEND_ERROR, 450, Peticion::Destinatario), Causa::Otra},
+        CasoCausa{"SenderRefused", fallo(CURLE_SEND_ERROR, 553), Causa::Otra},
+        CasoCausa{"CutWhileSending", fallo(CURLE_SEND_ERROR), Causa::ConexionCortada},
+        CasoCausa{"CutWhileReading", fallo(CURLE_RECV_ERROR), Causa::ConexionCortada},
+        CasoCausa{"MessageRefusedAtTheEnd", fallo(CURLE_WEIRD_SERVER_REPLY, 554), Causa::Otra},
+        CasoCausa{"ExpiredCertificate", conVerificacion(10), Causa::CertificadoNoFiable},
+        CasoCausa{"TrustedChainOtherName", conVerificacion(0), Causa::CertificadoOtroNombre},
+        CasoCausa{"OldTlsOnly", conAlerta(70), Causa::TlsAntiguo},
+        CasoCausa{"OtherHandshakeFailure", conAlerta(40), Causa::Otra},
+        CasoCausa{"HandshakeCutWithoutAlert", conAlerta(-1), Causa::Otra},
+        CasoCausa{"BadCaFile", fallo(CURLE_SSL_CACERT_BADFILE), Causa::Otra}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+DestinoFallo paraElAlumno() {
+  return {"No se pudo enviar el correo: ", "smtp.colegio.example", 465,
+          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; }};
+}
+
+TEST(ExplicaFallo, OtherCausesKeepThePrefixAndTheOriginalWords) {
+  EXPECT_EQ(explicaFallo(fallo(CURLE_SEND_ERROR, 553), paraElAlumno()),
+            "No se pudo enviar el correo: palabras originales");
+}
+
+TEST(ExplicaFallo, WhatMayHaveArrivedIsSaidSo) {
+  Fallo antes = fallo(CURLE_SEND_ERROR);
+  EXPECT_EQ(explicaFallo(antes, paraElAlumno()),
+            "No se pudo enviar el correo: se cortó la conexión con el servidor antes de terminar "
+            "y no se ha enviado nada. Inténtalo de nuevo. (palabras originales)");
+  Fallo despues = fallo(CURLE_OPERATION_TIMEDOUT);
+  despues.datosEntregados = true;
+  EXPECT_EQ(explicaFallo(despues, paraElAlumno()),
+            "No se pudo enviar el correo: el servidor smtp.colegio.example no ha respondido a "
+            "tiempo. Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido "
+            "antes de enviarlo otra vez. (palabras originales)");
+}
+
+// Another reader (the teacher reading the class report) gets its own advice,
+// capitalised where it starts a sentence.
+TEST(ExplicaFallo, AdviceComesFromTheCaller) {
+  DestinoFallo profesor{"No se pudo leer el buzón: ", "imap.colegio.example", 993,
+                        [](const std::string& ajustes) {
+                          return "revisa " + ajustes + " en la sección [buzon].";
+                        }};
+  EXPECT_EQ(explicaFallo(fallo(CURLE_LOGIN_DENIED), profesor),
+            "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de "
+            "la cuenta de correo. Revisa los ajustes Username y Password en la sección [buzon]. "
+            "(palabras originales)");
+  EXPECT_EQ(explicaFallo(fallo(CURLE_COULDNT_CONNECT), profesor),
+            "No se pudo leer el buzón: el servidor imap.colegio.example no acepta la conexión "
+            "por el puerto 993. Inténtalo de nuevo dentro de un rato; si vuelve a pasar, revisa "
+            "los ajustes Host y Port en la sección [buzon]. (palabras originales)");
+}
+
+}  // namespace
+}  // namespace telvio

@@ -1,0 +1,231 @@
+#include "ReglasPalabras.h"
+
+#include <algorithm>
+
+#include "Texto.h"
+
+namespace telvio {
+
+namespace {
+
+// What the program holds of a UTF-8 text: one byte per character, '?' for a
+// character Windows-1252 lacks.
+std::string comoPrograma(std::string_view utf8) { return utf8ACp1252(utf8); }
+
+std::string aUtf8(std::string_view cp1252) { return cp1252AUtf8(cp1252); }
+
+std::size_t caracteres(std::string_view utf8) { return comoPrograma(utf8).size(); }
+
+// The last characters of a text, to show where a cut falls.
+std::string finalDe(std::string_view utf8, std::size_t n) {
+  const std::string t = comoPrograma(utf8);
+  if (t.size() <= n) return citaUtf8(utf8);
+  const std::string cola = citaUtf8(aUtf8(std::string_view(t).substr(t.size() - n)));
+  return "«…" + cola.substr(std::string("«").size());
+}
+
+// The first character of a UTF-8 text that Windows-1252 cannot hold, or empty.
+std::string primeroSinWindows1252(std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t largo = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    const std::string_view c = utf8.substr(i, largo);
+    if (largo > 1 && utf8ACp1252(c) == "?") return std::string(c);
+    i += largo;
+  }
+  return {};
+}
+
+std::string delaRespuesta(int categoria) { return "la respuesta de " + nombreCategoria(categoria); }
+
+Problema problema(Regla r, Nivel n, std::string m) { return Problema{r, n, std::move(m)}; }
+
+// The terms of a normalised answer as the pupil would read them: split at
+// hyphens, commas and blanks.
+std::vector<std::string> terminos(const std::string& normalizado) {
+  std::vector<std::string> t;
+  std::string actual;
+  for (char c : normalizado) {
+    if (c == '-' || c == ',' || c == ' ') {
+      if (!actual.empty()) t.push_back(std::move(actual));
+      actual.clear();
+    } else {
+      actual += c;
+    }
+  }
+  if (!actual.empty()) t.push_back(std::move(actual));
+  return t;
+}
+
+// The answer as it should have been written: terms joined by one hyphen.
+std::string unidosConGuion(const std::string& normalizado) {
+  std::string r;
+  for (const std::string& t : terminos(normalizado)) r += (r.empty() ? "" : "-") + t;
+  return r;
+}
+
+}  // namespace
+
+std::string nombreCategoria(int categoria) { return aUtf8(kNombresCategoria[categoria - 1]); }
+
+std::string citaUtf8(std::string_view utf8) { return "«" + visibleUtf8(utf8) + "»"; }
+
+std::string visibleUtf8(std::string_view utf8) {
+  std::string t;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x20) {
+      t += "\xE2\x90";
+      t += static_cast<char>(0x80 + b);
+    } else if (b == 0x7F) {
+      t += "\xE2\x90\xA1";
+    } else if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      t += "\xEF\xBF\xBD";  // a C1 control: a byte with no character in Windows-1252
+      ++i;
+    } else {
+      t += utf8[i];
+    }
+  }
+  return t;
+}
+
+Problema problemaUnaLetra(std::string_view linea) {
+  return problema(Regla::PalabraDeUnaLetra, Nivel::Aviso,
+                  "línea de un solo carácter " + citaUtf8(linea) +
+                      ": el programa la salta, porque una palabra de una letra no se puede cargar");
+}
+
+Problema problemaLineaLarga(std::string_view leido) {
+  return problema(Regla::LineaLarga, Nivel::Aviso,
+                  "línea de más de " + std::to_string(kLargoLinea) +
+                      " caracteres: el programa no lee lo que sigue a " + finalDe(leido, 12));
+}
+
+Problema problemaRespuestaLarga(int categoria, std::string_view valor) {
+  const std::string guardado = aUtf8(recorta(comoPrograma(valor), kLargoRespuesta));
+  return problema(Regla::RespuestaLarga, Nivel::Aviso,
+                  delaRespuesta(categoria) + " tiene " + std::to_string(caracteres(valor)) +
+                      " caracteres: se guardan los " + std::to_string(kLargoRespuesta) + " primeros, hasta " +
+                      finalDe(guardado, 12));
+}
+
+Problema problemaPalabraSobrante(std::string_view palabra) {
+  return problema(Regla::PalabraSobrante, Nivel::Aviso,
+                  citaUtf8(palabra) + " sería la palabra " + std::to_string(kMaxPalabras + 1) +
+                      ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
+                      " palabras y deja de leer aquí");
+}
+
+Problema problemaSinWindows1252(std::string_view caracter) {
+  return problema(Regla::SinWindows1252, Nivel::Aviso,
+                  "«" + std::string(caracter) + "» no existe en Windows-1252: el programa lo muestra como «?»");
+}
+
+Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado) {
+  return problema(Regla::RespuestaEsCategoria, Nivel::Aviso,
+                  delaRespuesta(categoria) + " es " + citaUtf8(escrito) +
+                      ", el nombre de una categoría: el programa guarda " + citaUtf8(guardado));
+}
+
+std::vector<Problema> compruebaPalabra(std::string_view palabra, bool hayContenido) {
+  std::vector<Problema> p;
+  const std::size_t n = caracteres(palabra);
+  if (n == 0) {
+    if (hayContenido)
+      p.push_back(problema(Regla::PalabraVacia, Nivel::Error,
+                           "falta la palabra: el programa tomaría la primera línea de la fila como palabra"));
+    return p;
+  }
+  if (n == 1) {
+    Problema u = problemaUnaLetra(palabra);
+    u.nivel = Nivel::Error;  // the next line of the row would be taken as the word
+    p.push_back(std::move(u));
+  }
+  if (comoPrograma(palabra).find("FLN") != std::string::npos)
+    p.push_back(problema(Regla::PalabraConFln, Nivel::Error,
+                         citaUtf8(palabra) + " contiene «FLN», la marca de fin: el programa deja de leer aquí"));
+  if (n > kLargoLinea) p.push_back(problemaLineaLarga(aUtf8(recorta(comoPrograma(palabra), kLargoLinea))));
+  if (const std::string c = primeroSinWindows1252(palabra); !c.empty()) p.push_back(problemaSinWindows1252(c));
+  return p;
+}
+
+std::vector<Problema> compruebaRespuesta(int categoria, std::string_view valor, std::string_view palabra) {
+  std::vector<Problema> p;
+  if (valor.empty()) return p;
+  const std::string enPrograma = comoPrograma(valor);
+  if (enPrograma.find('*') != std::string::npos) {
+    p.push_back(problema(Regla::RespuestaConAsterisco, Nivel::Error,
+                         delaRespuesta(categoria) +
+                             " lleva «*», que termina la palabra: el programa no guarda esta respuesta y toma "
+                             "las líneas siguientes como otras palabras"));
+    return p;
+  }
+  const std::size_t dosPuntos = enPrograma.find(':');
+  if (dosPuntos != std::string::npos) {
+    std::string guardado = enPrograma.substr(0, dosPuntos);
+    quitaBlancos(guardado);
+    p.push_back(problema(Regla::RespuestaConDosPuntos, Nivel::Aviso,
+                         delaRespuesta(categoria) + " lleva «:»: el programa guarda solo " +
+                             citaUtf8(aUtf8(guardado))));
+  }
+  if (enPrograma.size() > kLargoRespuesta) p.push_back(problemaRespuestaLarga(categoria, valor));
+  if (const std::string c = primeroSinWindows1252(valor); !c.empty()) p.push_back(problemaSinWindows1252(c));
+  for (Problema& t : compruebaTerminos(valor, palabra)) p.push_back(std::move(t));
+  return p;
+}
+
+std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view palabra) {
+  std::vector<Problema> p;
+  const std::string n = normaliza(comoPrograma(valor));
+  if (n.empty()) return p;
+  const std::string escrito = citaUtf8(valor);
+  const std::string propuesta = citaUtf8(aUtf8(unidosConGuion(n)));
+  const bool coma = n.find(',') != std::string::npos;
+  if (coma)
+    p.push_back(problema(Regla::Coma, Nivel::Aviso,
+                         escrito + " separa los términos con una coma: el alumno no puede acertar así; "
+                                   "escriba los términos unidos por un guion, " + propuesta));
+  else if (n.find(' ') != std::string::npos)
+    p.push_back(problema(Regla::BlancoQueQueda, Nivel::Aviso,
+                         escrito + " lleva un blanco que el programa no quita: si son dos términos, "
+                                   "únalos con un guion, " + propuesta));
+  if (terminos(n).empty()) {
+    p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
+                         escrito + " no tiene ningún término: si la categoría no tiene ninguno, deje la "
+                                   "respuesta vacía"));
+    return p;
+  }
+  if (n.front() == '-' || n.back() == '-')
+    p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
+                         escrito + (n.front() == '-' ? " empieza" : " termina") +
+                             " con guion: el alumno escribe los términos sin guiones en los bordes, " + propuesta));
+  if (n.find("--") != std::string::npos)
+    p.push_back(problema(Regla::GuionesSeguidos, Nivel::Aviso,
+                         escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + propuesta));
+  // A row without its word is told about once, at the word.
+  const std::string enPalabra = mayusculas(comoPrograma(palabra));
+  if (enPalabra.empty()) return p;
+  for (const std::string& t : terminos(n)) {
+    if (enPalabra.find(mayusculas(t)) != std::string::npos) continue;
+    p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
+                         citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
+                             ": el alumno escribe cada término tal como se ve en la palabra"));
+    break;
+  }
+  return p;
+}
+
+std::vector<Problema> compruebaNota(std::string_view nota) {
+  std::vector<Problema> p;
+  const std::string t = comoPrograma(nota);
+  if (t.find(':') != std::string::npos || t.find('*') != std::string::npos)
+    p.push_back(problema(Regla::NotaConClave, Nivel::Error,
+                         "la nota " + citaUtf8(nota) + " lleva «:» o «*»: el programa la leería como " +
+                             (t.find('*') != std::string::npos ? "el final de la palabra" : "una clave")));
+  if (t.size() > kLargoLinea) p.push_back(problemaLineaLarga(aUtf8(recorta(t, kLargoLinea))));
+  if (const std::string c = primeroSinWindows1252(nota); !c.empty()) p.push_back(problemaSinWindows1252(c));
+  return p;
+}
+
+}  // namespace telvio

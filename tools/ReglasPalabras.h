@@ -1,0 +1,74 @@
+#pragma once
+// The rules of a word file as a teacher meets them, with their texts: what the
+// program refuses, cuts or reads otherwise than it is written, and the faults
+// teachers make in the answers (terms the pupil cannot type as given).
+// telvio-check applies them to the lines of a file and the word editor to the
+// cells of its table, so both say the same thing in the same words.
+//
+// Every text here is UTF-8: the editor's cells may hold characters that
+// Windows-1252 lacks, and that is one of the rules.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvio {
+
+enum class Nivel { Error, Aviso };
+
+enum class Regla {
+  PalabraVacia,           // a row with answers or notes but no word
+  PalabraDeUnaLetra,      // skipped: the next line is taken as the word
+  LineaLarga,             // over 80 characters: the rest of the line is not read
+  PalabraConFln,          // a word holding "FLN" is the end marker
+  RespuestaLarga,         // over 66 characters: stored cut
+  RespuestaConAsterisco,  // '*' ends the word: the value is lost
+  RespuestaConDosPuntos,  // only the text before ':' is stored
+  RespuestaEsCategoria,   // "SUFIJO:LEXEMA": a category name right after the colon is stored as its digit
+  NotaConClave,           // a note with ':' or '*' would be read as a key or an end
+  PalabraSobrante,        // a 15th word: reading ends there
+  SinWindows1252,         // a character the program shows as '?'
+  GuionEnBorde,           // a term that begins or ends with a hyphen
+  GuionesSeguidos,        // two hyphens together: an empty term
+  Coma,                   // terms separated by a comma
+  BlancoQueQueda,         // a blank that normaliza keeps ("des en")
+  NoEstaEnPalabra,        // a term that does not occur in the word as written
+};
+
+struct Problema {
+  Regla regla;
+  Nivel nivel;
+  std::string mensaje;  // UTF-8
+};
+
+// The category's key as written in a file (UTF-8), 1..7.
+std::string nombreCategoria(int categoria);
+
+// A text for a person to read: control characters shown as their pictures
+// (U+2400…), a byte Windows-1252 has no character for as U+FFFD.
+std::string visibleUtf8(std::string_view utf8);
+// The same, quoted: «texto».
+std::string citaUtf8(std::string_view utf8);
+
+// --- The rules, one cell at a time ---
+
+// The word of a row (`hayContenido`: the row has answers or notes).
+std::vector<Problema> compruebaPalabra(std::string_view palabra, bool hayContenido = true);
+// The answer of category 1..7 for `palabra`: limits, characters and the terms.
+std::vector<Problema> compruebaRespuesta(int categoria, std::string_view valor, std::string_view palabra);
+// Only the checks of the terms (hyphens, commas, blanks, the word), for an answer
+// that has already been read as the program stores it.
+std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view palabra);
+// A comment line kept inside a word.
+std::vector<Problema> compruebaNota(std::string_view nota);
+
+// --- The texts of the rules a file shows only as a whole ---
+
+Problema problemaUnaLetra(std::string_view linea);
+Problema problemaLineaLarga(std::string_view leido);
+Problema problemaRespuestaLarga(int categoria, std::string_view valor);
+Problema problemaPalabraSobrante(std::string_view palabra);
+Problema problemaSinWindows1252(std::string_view caracter);
+Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado);
+
+}  // namespace telvio
