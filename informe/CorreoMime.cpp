@@ -126,14 +126,16 @@ bool leeEntidad(std::string_view entidad, int profundidad, std::vector<ParteMime
       return false;
     }
     const std::string frontera = tipo.parametro("boundary");
-    if (frontera.empty()) {
-      error = "el correo es de varias partes pero no dice dónde empieza cada una";
+    // A boundary is 1 to 70 characters and never breaks a line (RFC 2046).
+    if (frontera.empty() || frontera.size() > 70 || frontera.find_first_of("\r\n") != std::string::npos) {
+      error = "el correo es de varias partes pero no dice bien dónde empieza cada una";
       return false;
     }
     const std::string delimitador = "--" + frontera;
+    const std::string trasSalto = "\r\n" + delimitador;
     // Delimiter lines begin a line; the CR LF before one belongs to it.
     std::string_view texto = cuerpo;
-    std::size_t pos = texto.starts_with(delimitador) ? 0 : texto.find("\r\n" + delimitador);
+    std::size_t pos = texto.starts_with(delimitador) ? 0 : texto.find(trasSalto);
     if (pos == std::string_view::npos) {
       error = "no se encuentra ninguna de las partes del correo";
       return false;
@@ -143,10 +145,11 @@ bool leeEntidad(std::string_view entidad, int profundidad, std::vector<ParteMime
       std::size_t finLinea = texto.find("\r\n", pos);
       const std::string_view linea =
           texto.substr(pos, finLinea == std::string_view::npos ? texto.npos : finLinea - pos);
-      if (linea.substr(delimitador.size()).starts_with("--") || finLinea == std::string_view::npos)
+      const std::string_view tras = linea.size() > delimitador.size() ? linea.substr(delimitador.size()) : "";
+      if (tras.starts_with("--") || finLinea == std::string_view::npos)
         return true;
       const std::size_t inicio = finLinea + 2;
-      std::size_t siguiente = texto.find("\r\n" + delimitador, inicio - 2);
+      std::size_t siguiente = texto.find(trasSalto, inicio - 2);
       if (siguiente == std::string_view::npos) {
         // A cut-off message: what is there is read.
         return leeEntidad(texto.substr(inicio), profundidad + 1, partes, error);
@@ -197,26 +200,32 @@ std::string valorCabeceraMime(std::string_view cabeceras, std::string_view nombr
 }
 
 std::string decodificaBase64(std::string_view texto) {
+  // 0..63 for the alphabet, 64 for '=', 65 for anything to skip.
+  static const auto kValores = [] {
+    std::array<unsigned char, 256> t{};
+    t.fill(65);
+    const std::string_view alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alfabeto.size(); ++i) t[static_cast<unsigned char>(alfabeto[i])] = static_cast<unsigned char>(i);
+    t['='] = 64;
+    return t;
+  }();
   std::string r;
-  r.reserve(texto.size() / 4 * 3);
+  r.resize(texto.size() / 4 * 3 + 3);
+  std::size_t n = 0;
   unsigned acumulado = 0;
   int bits = 0;
   for (char c : texto) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '=') break;
-    else continue;
-    acumulado = (acumulado << 6) | static_cast<unsigned>(v);
+    const unsigned v = kValores[static_cast<unsigned char>(c)];
+    if (v == 64) break;
+    if (v == 65) continue;
+    acumulado = (acumulado << 6) | v;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      r += static_cast<char>((acumulado >> bits) & 0xFF);
+      r[n++] = static_cast<char>((acumulado >> bits) & 0xFF);
     }
   }
+  r.resize(n);
   return r;
 }
 
@@ -355,13 +364,23 @@ bool leeFechaCorreo(std::string_view fecha, long long& segundos, int* desfaseMin
 
 bool leeCorreoMime(std::string_view crudo, CorreoMime& correo, std::string& error) {
   correo = {};
-  const std::string texto = conCrLf(crudo);
+  // Most stores keep CR LF already; only the others pay for a copy.
+  std::string convertido;
+  bool soloCrLf = true;
+  for (std::size_t i = crudo.find('\n'); i != std::string_view::npos; i = crudo.find('\n', i + 1)) {
+    if (i == 0 || crudo[i - 1] != '\r') {
+      soloCrLf = false;
+      break;
+    }
+  }
+  if (!soloCrLf) convertido = conCrLf(crudo);
+  const std::string_view texto = soloCrLf ? crudo : std::string_view(convertido);
   const std::size_t finCab = texto.find("\r\n\r\n");
-  if (finCab == std::string::npos || finCab == 0) {
+  if (finCab == std::string_view::npos || finCab == 0) {
     error = "no tiene cabeceras de correo";
     return false;
   }
-  const std::string_view cabeceras = std::string_view(texto).substr(0, finCab + 2);
+  const std::string_view cabeceras = texto.substr(0, finCab + 2);
   if (cabeceras.find(':') == std::string_view::npos) {
     error = "no tiene cabeceras de correo";
     return false;

@@ -118,8 +118,13 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
         todos.insert(todos.end(), parte.begin(), parte.end());
       }
       // Maildir names begin with the moment of delivery: name order is arrival order.
-      std::sort(todos.begin(), todos.end(),
-                [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+      std::vector<std::pair<std::string, fs::path>> porNombre;
+      porNombre.reserve(todos.size());
+      for (auto& t : todos) porNombre.emplace_back(t.filename().string(), std::move(t));
+      std::sort(porNombre.begin(), porNombre.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      todos.clear();
+      for (auto& [nombre, ruta] : porNombre) todos.push_back(std::move(ruta));
       return std::make_unique<FuenteFicheros>(std::move(todos));
     }
     auto eml = ficherosDe(p, true);
@@ -137,6 +142,7 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
 
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,
                const std::function<bool(std::size_t, std::size_t)>& progreso) {
+  informe.cuentaOtros(static_cast<int>(fuente.saltados()));
   std::string crudo;
   std::size_t leidos = 0;
   while (fuente.siguiente(crudo)) {

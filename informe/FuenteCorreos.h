@@ -19,6 +19,9 @@ class FuenteCorreos {
   // The next mail into `crudo`; false when there are no more. Throws
   // std::runtime_error (Spanish, UTF-8) when the source cannot be read.
   virtual bool siguiente(std::string& crudo) = 0;
+  // Mails the source already knows are not results mails (a server-side
+  // search left them out); they count as other mails.
+  virtual std::size_t saltados() const { return 0; }
 };
 
 // A local source by its path: a Maildir folder (it has cur/ or new/), a folder

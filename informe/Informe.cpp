@@ -15,7 +15,14 @@ constexpr std::string_view kMarcaFallos = "% Fallos:";
 constexpr const char* kSinCategoria = "—";
 constexpr const char* kNingunaCategoria = "ninguna";
 
-std::string nombreCategoria(int k) { return cp1252AUtf8(kNombresCategoria[k - 1]); }
+const std::string& nombreCategoria(int k) {
+  static const auto kNombres = [] {
+    std::array<std::string, kNumCategorias + 1> n;
+    for (int c = 1; c <= kNumCategorias; ++c) n[c] = cp1252AUtf8(kNombresCategoria[c - 1]);
+    return n;
+  }();
+  return kNombres[k];
+}
 
 int categoriaDe(std::string_view nombre) {
   for (int k = 1; k <= kNumCategorias; ++k)
@@ -92,18 +99,18 @@ bool leeLineaResultados(std::string_view linea, Envio& e) {
   return !e.alumno.empty();
 }
 
-bool leeAdjunto(const std::string& csv, Envio& e, std::string& error) {
+bool leeAdjunto(std::string_view csv, Envio& e, std::string& error) {
   std::vector<std::vector<std::string>> filas;
   if (!leeCsv(csv, filas)) {
     error = "tiene comillas sin cerrar o mal puestas";
     return false;
   }
-  if (filas.empty() || filas[0] != std::vector<std::string>(kColumnasCsv.begin(), kColumnasCsv.end())) {
+  if (filas.empty() || !std::equal(filas[0].begin(), filas[0].end(), kColumnasCsv.begin(), kColumnasCsv.end())) {
     error = "no empieza por la fila de títulos de Telvio";
     return false;
   }
   for (std::size_t i = 1; i < filas.size(); ++i) {
-    const auto& f = filas[i];
+    auto& f = filas[i];
     if (f.size() == 1 && f[0].empty()) continue;  // a blank line
     const std::string fila = "la fila " + std::to_string(i + 1);
     if (f.size() != kColumnasCsv.size()) {
@@ -121,15 +128,15 @@ bool leeAdjunto(const std::string& csv, Envio& e, std::string& error) {
       return false;
     }
     if (e.filas.empty()) {
-      e.alumno = f[0];
-      e.grupo = f[1];
-      e.fichero = f[2];
+      e.alumno = std::move(f[0]);
+      e.grupo = std::move(f[1]);
+      e.fichero = std::move(f[2]);
       std::string fecha;
       if (fechaDelAdjunto(f[3], fecha)) e.fecha = fecha;
     }
-    r.palabra = f[4];
-    r.esperada = f[6];
-    r.respuesta = f[7];
+    r.palabra = std::move(f[4]);
+    r.esperada = std::move(f[6]);
+    r.respuesta = std::move(f[7]);
     r.acierto = f[8] == kAciertoSi;
     (r.acierto ? e.aciertos : e.fallos)++;
     e.filas.push_back(std::move(r));
@@ -140,9 +147,12 @@ bool leeAdjunto(const std::string& csv, Envio& e, std::string& error) {
   return true;
 }
 
-std::string enUtf8(const ParteMime& p) {
-  if (p.charset == "iso-8859-1" || p.charset == "windows-1252" || p.charset == "iso-8859-15")
-    return cp1252AUtf8(p.datos);
+// The part's text in UTF-8: `copia` holds it when it had to be converted.
+std::string_view enUtf8(const ParteMime& p, std::string& copia) {
+  if (p.charset == "iso-8859-1" || p.charset == "windows-1252" || p.charset == "iso-8859-15") {
+    copia = cp1252AUtf8(p.datos);
+    return copia;
+  }
   return p.datos;
 }
 
@@ -260,14 +270,16 @@ CorreoInterpretado interpretaCorreo(std::string_view crudo) {
     c.error = "no tiene la línea de resultados";
     return c;
   }
-  const std::string cuerpo = enUtf8(*texto);
+  std::string copia;
+  const std::string_view cuerpo = enUtf8(*texto, copia);
   if (!leeLineaResultados(cuerpo.substr(0, cuerpo.find('\n')), e)) {
     c.error = "la línea de resultados no tiene la forma «nombre, grupo  fichero = Aciertos: N% Fallos:N%»";
     return c;
   }
   if (adjunto) {
     std::string motivo;
-    if (!leeAdjunto(enUtf8(*adjunto), e, motivo)) {
+    std::string copiaAdjunto;
+    if (!leeAdjunto(enUtf8(*adjunto, copiaAdjunto), e, motivo)) {
       c.error = "el adjunto " + adjunto->nombre + " no se puede leer: " + motivo;
       return c;
     }

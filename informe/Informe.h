@@ -79,6 +79,11 @@ class Informe {
   // One mail read: counted, and gathered when it is a results mail.
   void anade(std::string_view crudo);
   void anade(CorreoInterpretado c);
+  // Mails known not to be results mails without reading them.
+  void cuentaOtros(int n) {
+    leidos_ += n;
+    otros_ += n;
+  }
 
   int leidos() const { return leidos_; }
   int deResultados() const { return resultados_; }

@@ -2,22 +2,31 @@
 //   telvio-informe ORIGEN CARPETA   reads an mbox file, a Maildir folder or .eml
 //                                   files (or the [buzon] mailbox when ORIGEN is
 //                                   --buzon) and writes the report into CARPETA.
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "AjustesCorreo.h"
+#include "BuzonImap.h"
+#include "ClienteCorreo.h"
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
 #include "Informe.h"
+#include "InformeEscritorio.h"
+#include "Texto.h"
 
 namespace {
+
+constexpr const char* kBuzon = "--buzon";
 
 constexpr const char* kUso =
     "Uso: telvio-informe ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html y un informe.csv por fichero de palabras, y un index.html).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
-    "  archivos .eml.\n"
+    "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de telvio.ini.\n"
     "Sin argumentos, lee el buzón de la sección [buzon] de telvio.ini y abre el informe.\n";
 
 void resumen(const telvio::Informe& informe, const std::string& indice) {
@@ -28,9 +37,24 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("Informe: %s\n", indice.c_str());
 }
 
+// From the desktop entry: the [buzon] mailbox, a progress window, the browser.
+int desdeEscritorio(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("telvio-informe");
+  QApplication::setApplicationDisplayName("Informe de la clase");
+  const telvio::ResultadoEscritorio r = telvio::informeDelBuzon();
+  if (r.cancelado) return 1;
+  if (!r.hecho) {
+    QMessageBox::critical(nullptr, "Informe de la clase", r.error);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) return desdeEscritorio(argc, argv);
   if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
     std::fputs(kUso, stdout);
     return 0;
@@ -41,10 +65,18 @@ int main(int argc, char** argv) {
   }
   try {
     telvio::Informe informe;
-    auto fuente = telvio::abreFuenteLocal(argv[1]);
+    std::unique_ptr<telvio::FuenteCorreos> fuente;
+    if (std::string(argv[1]) == kBuzon) {
+      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon());
+    } else {
+      fuente = telvio::abreFuenteLocal(argv[1]);
+    }
     telvio::leeFuente(*fuente, informe);
     resumen(informe, telvio::escribeInforme(informe, argv[2]));
     return 0;
+  } catch (const telvio::ErrorCorreo& e) {
+    std::fprintf(stderr, "%s\n", telvio::cp1252AUtf8(e.what()).c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -16,6 +16,7 @@ namespace telvio {
 namespace {
 
 constexpr const char* kSeccionCorreo = "correo";
+constexpr const char* kSeccionBuzon = "buzon";
 constexpr const char* kSeccionInformacion = "informacion";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
@@ -39,9 +40,20 @@ QStringList carpetasSistema() {
   return carpetas;
 }
 
-// The pupil cannot mend the settings: every message sends them to the teacher,
-// naming the setting and the file where it goes.
-constexpr const char* kPideAlProfesor = "Pide a tu profesor que ";
+// How the messages of one section speak. The pupil cannot mend the mail
+// settings: every message sends them to the teacher, naming the setting and
+// the file where it goes. The mailbox is the teacher's own: hers speak to her.
+struct Voz {
+  const char* prefijo;
+  const char* reviselo;
+  const char* escribaSuValor;
+  const char* escribalo;
+  const char* corrijalo;
+};
+constexpr Voz kVozCorreo{"No se pudo enviar el correo: ", "Pide a tu profesor que lo revise",
+                         "Pide a tu profesor que escriba", "Pide a tu profesor que lo escriba",
+                         "Pide a tu profesor que lo corrija"};
+constexpr Voz kVozBuzon{"No se pudo leer el buzón: ", "Revíselo", "Escriba", "Escríbalo", "Corríjalo"};
 
 // Where the teacher should write a missing setting.
 QString dondeEscribirlo(const char* seccion) {
@@ -53,14 +65,16 @@ QString dondeEscribirlo(const char* seccion) {
 // The settings files, opened once per reading.
 class Lector {
  public:
-  Lector() {
+  // `seccion` is where obligatorio() and opcional() look; `voz` words the errors.
+  explicit Lector(const char* seccion = kSeccionCorreo, const Voz& voz = kVozCorreo)
+      : seccion_(seccion), voz_(voz) {
     for (const QString& ruta : ficherosAjustes()) {
       if (!QFileInfo::exists(ruta)) continue;
       auto s = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
       if (s->status() != QSettings::NoError) {
-        falla(QString("No se pudo enviar el correo: el archivo de ajustes %1 no se puede leer "
-                      "o no tiene el formato de un archivo INI. %2lo revise.")
-                  .arg(ruta, kPideAlProfesor));
+        falla(QString("%1el archivo de ajustes %2 no se puede leer "
+                      "o no tiene el formato de un archivo INI. %3.")
+                  .arg(voz_.prefijo, ruta, voz_.reviselo));
       }
       ficheros_.push_back(std::move(s));
     }
@@ -78,9 +92,9 @@ class Lector {
       partes.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
       if (partes.isEmpty()) continue;
       if (partes.size() > 1 && !admiteLista) {
-        falla(QString("No se pudo enviar el correo: el ajuste %1 del archivo %2 contiene una "
-                      "coma. %3escriba su valor entre comillas dobles.")
-                  .arg(clave, s->fileName(), kPideAlProfesor));
+        falla(QString("%1el ajuste %2 del archivo %3 contiene una "
+                      "coma. %4 su valor entre comillas dobles.")
+                  .arg(voz_.prefijo, clave, s->fileName(), voz_.escribaSuValor));
       }
       return partes;
     }
@@ -88,7 +102,7 @@ class Lector {
   }
 
   QString obligatorio(const char* clave) {
-    auto v = valor(kSeccionCorreo, clave, false);
+    auto v = valor(seccion_, clave, false);
     if (!v) {
       faltaAjuste(clave);
     }
@@ -96,23 +110,24 @@ class Lector {
   }
 
   QString opcional(const char* clave) {
-    auto v = valor(kSeccionCorreo, clave, false);
+    auto v = valor(seccion_, clave, false);
     return v ? v->front() : QString();
   }
 
-  [[noreturn]] static void faltaAjuste(const char* clave) {
-    falla(QString("No se pudo enviar el correo: falta el ajuste %1. %2lo escriba %3.")
-              .arg(clave, kPideAlProfesor, dondeEscribirlo(kSeccionCorreo)));
+  [[noreturn]] void faltaAjuste(const char* clave) const {
+    falla(QString("%1falta el ajuste %2. %3 %4.")
+              .arg(voz_.prefijo, clave, voz_.escribalo, dondeEscribirlo(seccion_)));
   }
 
   // The value just read is wrong: the teacher mends it in the file it came from.
   [[noreturn]] void fallaValor(const char* clave, const QString& motivo) const {
-    falla(QString("No se pudo enviar el correo: el ajuste %1 %2. %3lo corrija en la sección "
-                  "[%4] del archivo %5.")
-              .arg(clave, motivo, kPideAlProfesor, kSeccionCorreo, origen_));
+    falla(QString("%1el ajuste %2 %3. %4 en la sección [%5] del archivo %6.")
+              .arg(voz_.prefijo, clave, motivo, voz_.corrijalo, seccion_, origen_));
   }
 
  private:
+  const char* seccion_;
+  const Voz& voz_;
   std::vector<std::unique_ptr<QSettings>> ficheros_;
   QString origen_;
 };
@@ -159,42 +174,51 @@ QStringList ficherosAjustes() {
   return f;
 }
 
-AjustesCorreo leeAjustesCorreo() {
-  Lector l;
-  AjustesCorreo a;
+namespace {
 
-  const QString host = l.obligatorio("Host");
-  if (tieneSaltoLinea(host.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
-  if (!esNombreHost(host)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(host));
-  a.host = host.toStdString();
+// Host, Port, Username, Password and CaFile, read and checked alike in both sections.
+void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario,
+                 std::string& password, std::string& ficheroCa) {
+  const QString nombreHost = l.obligatorio("Host");
+  if (tieneSaltoLinea(nombreHost.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
+  if (!esNombreHost(nombreHost)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(nombreHost));
+  host = nombreHost.toStdString();
 
-  const QString puerto = l.opcional("Port");
-  if (!puerto.isEmpty()) {
+  const QString textoPuerto = l.opcional("Port");
+  if (!textoPuerto.isEmpty()) {
     bool ok = false;
-    a.puerto = puerto.toInt(&ok);
-    if (!ok || a.puerto < 1 || a.puerto > 65535) {
-      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(puerto));
+    puerto = textoPuerto.toInt(&ok);
+    if (!ok || puerto < 1 || puerto > 65535) {
+      l.fallaValor("Port", QString("(%1) no es un número de puerto entre 1 y 65535").arg(textoPuerto));
     }
   }
 
-  a.usuario = l.obligatorio("Username").toStdString();
-  if (tieneSaltoLinea(a.usuario)) l.fallaValor("Username", "contiene un salto de línea");
-  a.password = l.obligatorio("Password").toStdString();
-  if (tieneSaltoLinea(a.password)) l.fallaValor("Password", "contiene un salto de línea");
-
-  const QString remitente = l.obligatorio("From");
-  a.remitente = direccion(l, "From", remitente);
-  const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
-  if (!destinatarios) Lector::faltaAjuste("Recipients");
-  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
+  usuario = l.obligatorio("Username").toStdString();
+  if (tieneSaltoLinea(usuario)) l.fallaValor("Username", "contiene un salto de línea");
+  password = l.obligatorio("Password").toStdString();
+  if (tieneSaltoLinea(password)) l.fallaValor("Password", "contiene un salto de línea");
 
   const QString ca = l.opcional("CaFile");
   if (!ca.isEmpty()) {
     if (!QFileInfo(ca).isFile() || !QFileInfo(ca).isReadable()) {
       l.fallaValor("CaFile", QString("(%1) no es un archivo de certificados que se pueda leer").arg(ca));
     }
-    a.ficheroCa = QFile::encodeName(ca).toStdString();
+    ficheroCa = QFile::encodeName(ca).toStdString();
   }
+}
+
+}  // namespace
+
+AjustesCorreo leeAjustesCorreo() {
+  Lector l;
+  AjustesCorreo a;
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+
+  const QString remitente = l.obligatorio("From");
+  a.remitente = direccion(l, "From", remitente);
+  const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
+  if (!destinatarios) l.faltaAjuste("Recipients");
+  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
 
   const QString detalle = l.opcional("Detalle").trimmed().toLower();
   if (detalle == "no") {
@@ -205,6 +229,22 @@ AjustesCorreo leeAjustesCorreo() {
 
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
+  return a;
+}
+
+AjustesBuzon leeAjustesBuzon() {
+  Lector l(kSeccionBuzon, kVozBuzon);
+  AjustesBuzon a;
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+  const QString carpeta = l.opcional("Folder").trimmed();
+  if (!carpeta.isEmpty()) {
+    if (tieneSaltoLinea(carpeta.toStdString()) || carpeta.contains('"') || carpeta.contains('\\')) {
+      l.fallaValor("Folder", QString("(%1) no es un nombre de carpeta válido").arg(carpeta));
+    }
+    a.carpeta = carpeta.toStdString();
+  }
+  a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
+  a.msEspera = milisegundos(l, "Timeout", a.msEspera);
   return a;
 }
 

@@ -25,6 +25,18 @@ struct AjustesCorreo {
   bool detalle = true;                     // Detalle: every answer attached as CSV
 };
 
+// The teacher's mailbox that the class report reads, section [buzon].
+struct AjustesBuzon {
+  std::string host;
+  int puerto = 993;            // IMAP with TLS from the first byte
+  std::string usuario;
+  std::string password;
+  std::string carpeta = "INBOX";  // Folder
+  std::string ficheroCa;       // CaFile; empty: the system's store
+  int msConexion = 20000;      // ConnectTimeout
+  int msEspera = 60000;        // Timeout: longest wait for the server's next bytes
+};
+
 // The settings files in the order they are searched, the pupil's own first.
 QStringList ficherosAjustes();
 
@@ -33,6 +45,10 @@ QStringList ficherosAjustes();
 // host names and addresses with line breaks or anything beyond a plain name or
 // address are refused here, before any connection is made.
 AjustesCorreo leeAjustesCorreo();
+
+// Reads and checks the [buzon] settings with the same rules, in words for the
+// teacher; the errors begin "No se pudo leer el buzón: ".
+AjustesBuzon leeAjustesBuzon();
 
 // The web address of the information dialog, [informacion] Web, or empty when
 // no file gives one (the dialog then opens the program's own guide).

@@ -10,13 +10,13 @@
 #include <exception>
 #include <thread>
 
+#include "DialogoEspera.h"
 #include "Texto.h"
 
 namespace telvio {
 
 namespace {
 constexpr const char* kEnviando = "Enviando los resultados…";
-constexpr const char* kCancelar = "Cancelar";
 constexpr const char* kCancelando = "Cancelando el envío…";
 constexpr const char* kDemasiadoTarde =
     "El mensaje ya ha salido: esperando la respuesta del servidor…";
@@ -24,27 +24,6 @@ constexpr const char* kYaEnviando = "Ya se están enviando los resultados.";
 
 [[noreturn]] void fallaUtf8(const char* texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
 }  // namespace
-
-// The progress dialog of a send. Escape and the frame's close box mean
-// "Cancelar" too, and none of the three hides it: it stays up, and the window
-// behind stays out of reach, until the worker has really stopped.
-class DialogoEnvio : public QProgressDialog {
- public:
-  explicit DialogoEnvio(QWidget* padre)
-      : QProgressDialog(QString::fromUtf8(kEnviando), QString::fromUtf8(kCancelar), 0, 0, padre) {
-    // QProgressDialog hides itself on "canceled" through a connection it makes
-    // by name, so only the by-name form undoes it.
-    QObject::disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
-  }
-
-  void reject() override { emit canceled(); }
-
- protected:
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    emit canceled();
-  }
-};
 
 // Hands the client's status lines, from whatever thread, to the observer on
 // the GUI thread, in order.
@@ -105,7 +84,7 @@ void CorreoQt::desconecta() {
 
 void CorreoQt::envia(const MensajeCorreo& mensaje) {
   if (enviando_) fallaUtf8(kYaEnviando);
-  DialogoEnvio dialogo(padre_.data());
+  DialogoEspera dialogo(QString::fromUtf8(kEnviando), padre_.data());
   dialogo.setWindowTitle("Telvio");
   // Every window of the program waits, the pupil-data and information dialogs too.
   dialogo.setWindowModality(Qt::ApplicationModal);

@@ -144,7 +144,7 @@ bool leeCsv(std::string_view texto, std::vector<std::vector<std::string>>& filas
       campo.erase(0, 1);
     }
     fila.push_back(std::move(campo));
-    campo.clear();
+    campo = std::string();
     citado = false;
   };
   std::size_t i = 0;
@@ -177,10 +177,23 @@ bool leeCsv(std::string_view texto, std::vector<std::vector<std::string>>& filas
       ++i;
       continue;
     }
+    if (!citado) {
+      // The plain run up to the next separator, line end or quote, at once.
+      std::size_t hasta = i;
+      while (hasta < texto.size() && texto[hasta] != kSeparador && texto[hasta] != '\r' &&
+             texto[hasta] != '\n' && texto[hasta] != '"')
+        ++hasta;
+      if (hasta > i) {
+        campo.append(texto.substr(i, hasta - i));
+        i = hasta;
+        continue;
+      }
+    }
     if (c == '\r' || c == '\n') {
       cierraCampo();
       filas.push_back(std::move(fila));
-      fila.clear();
+      fila = {};
+      fila.reserve(kColumnasCsv.size());
       i += (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
       continue;
     }

@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"MultipartWithoutBoundary",
                    [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), " boundary=\"=_telvio_resultados\"", ""); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "varias partes"},
+        // Found by the fuzzer: a boundary with a bare CR in it.
+        CasoCorreo{"BoundaryWithCarriageReturn",
+                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"=_telvio\r_resultados\""); },
+                   TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no dice bien dónde empieza"},
         CasoCorreo{"AttachmentNotOurs",
                    [] {
                      DatosMensaje d;

@@ -180,6 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "escriba su valor entre comillas dobles."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+TEST(AjustesBuzon, ReadsTheMailboxSectionWithItsDefaults) {
+  CarpetasAjustes c;
+  c.escribeSistema("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=\"clave;de,buzón\"\n");
+  AjustesBuzon a = leeAjustesBuzon();
+  EXPECT_EQ(a.host, "imap.colegio.example");
+  EXPECT_EQ(a.puerto, 993);
+  EXPECT_EQ(a.usuario, "profesora");
+  EXPECT_EQ(a.password, "clave;de,buzón");
+  EXPECT_EQ(a.carpeta, "INBOX");
+  EXPECT_EQ(a.ficheroCa, "");
+  c.escribeUsuario("[buzon]\nPort=1993\nFolder=Resultados/6B\nTimeout=5\n");
+  a = leeAjustesBuzon();
+  EXPECT_EQ(a.puerto, 1993);
+  EXPECT_EQ(a.carpeta, "Resultados/6B");
+  EXPECT_EQ(a.msEspera, 5000);
+}
+
+TEST(AjustesBuzon, SameRulesAsTheMailWithTheirOwnSection) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"[correo]\nHost=smtp.colegio.example\n", "No se pudo leer el buzón: falta el ajuste Host. Escríbalo en la sección [buzon]"},
+      {"[buzon]\nHost=imap.colegio.example\nUsername=p\n", "falta el ajuste Password"},
+      {"[buzon]\nHost=imap/x\nUsername=p\nPassword=q\n", "el ajuste Host (imap/x) no es un nombre de servidor"},
+      {"[buzon]\nHost=imap.colegio.example\nUsername=p\nPassword=q\nPort=0\n", "el ajuste Port (0)"},
+      {"[buzon]\nHost=imap.colegio.example\nUsername=p\nPassword=q\nFolder=\"a\\\"b\"\n",
+       "el ajuste Folder (a\"b) no es un nombre de carpeta"},
+  };
+  for (const auto& [ini, esperado] : casos) {
+    SCOPED_TRACE(ini);
+    CarpetasAjustes c;
+    c.escribeUsuario(ini);
+    const std::string error = errorDe([] { leeAjustesBuzon(); });
+    EXPECT_NE(error.find(esperado), std::string::npos) << error;
+  }
+}
+
 // A wrong value in the school's file sends the teacher to that file.
 TEST(AjustesCorreo, WrongValueNamesTheFileItCameFrom) {
   CarpetasAjustes c;

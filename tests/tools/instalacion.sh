@@ -16,6 +16,7 @@ ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"
 
 ejecutable "$bindir/telvio-check"
 ejecutable "$bindir/telvio-editor"
+ejecutable "$bindir/telvio-informe"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
@@ -41,6 +42,11 @@ entrada() {
 entrada telvio.desktop 'Name=Lexemas y morfemas' 'Exec=telvio'
 # The teacher's word editor, under Education with the program's icon.
 entrada telvio-editor.desktop 'Name=Editor de palabras' 'Exec=telvio-editor %f'
+
+# The teacher's class report, from its own desktop entry.
+entrada telvio-informe.desktop 'Name=Informe de la clase' 'Exec=telvio-informe'
+"$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ORIGEN CARPETA' ||
+  falla "telvio-informe instalado no arranca"
 
 # Pieces drawn or written in other rooms are installed once they exist.
 if [ -f "$fuente/packaging/telvio.svg" ]; then

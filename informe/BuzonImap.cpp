@@ -1,0 +1,313 @@
+#include "BuzonImap.h"
+
+#include <curl/curl.h>
+#include <poll.h>
+
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "TransferenciaCurl.h"
+#include "Informe.h"
+#include "Texto.h"
+
+namespace telvio {
+
+namespace {
+
+constexpr const char* kPrefijo = "No se pudo leer el buzón: ";
+constexpr const char* kCancelado = "Lectura cancelada.";
+constexpr std::size_t kCorreosPorPeticion = 25;  // mails fetched per UID FETCH
+constexpr int kMsSondeo = 200;                   // how often a wait looks at the cancel flag
+constexpr std::size_t kTrozo = 64 * 1024;
+
+struct BorraEasy {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+
+// TLS and verification of every connection to the mailbox. One place, so the
+// mail's own transfer setup can take it over.
+bool preparaTransferencia(CURL* h, const AjustesBuzon& a) {
+  bool ok = true;
+  auto pon = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
+  pon(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "imaps"));
+  pon(curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)));
+  pon(curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  if (!a.ficheroCa.empty()) {
+    pon(curl_easy_setopt(h, CURLOPT_CAINFO, a.ficheroCa.c_str()));
+    pon(curl_easy_setopt(h, CURLOPT_CAPATH, nullptr));
+  }
+  pon(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.msConexion)));
+  pon(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  return ok;
+}
+
+// The reason a connection failed, for the teacher.
+std::string textoErrorCurl(CURLcode codigo, const char* detalle, const AjustesBuzon& a) {
+  std::string t;
+  switch (codigo) {
+    case CURLE_LOGIN_DENIED:
+      t = "el servidor no acepta el usuario " + a.usuario + " con esa contraseña";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      t = std::string("el certificado del servidor no es de confianza (") + detalle + ")";
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      t = "no se encuentra el servidor " + a.host;
+      break;
+    case CURLE_COULDNT_CONNECT:
+      t = "el servidor " + a.host + " no acepta conexiones en el puerto " + std::to_string(a.puerto);
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      t = "el servidor " + a.host + " no responde";
+      break;
+    default:
+      t = *detalle ? detalle : curl_easy_strerror(codigo);
+  }
+  return ocultaSecreto(kPrefijo + t + ".", a.password);
+}
+
+// An IMAP quoted string.
+std::string entreComillas(std::string_view s) {
+  std::string r = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r + '"';
+}
+
+// One untagged response: its text with each literal's bytes taken out, and
+// the literals in order.
+struct Respuesta {
+  std::string texto;
+  std::vector<std::string> literales;
+};
+
+std::vector<unsigned long> numerosTras(std::string_view texto, std::string_view marca) {
+  std::vector<unsigned long> r;
+  if (!texto.starts_with(marca)) return r;
+  texto.remove_prefix(marca.size());
+  unsigned long n = 0;
+  bool hay = false;
+  for (char c : texto) {
+    if (c >= '0' && c <= '9') {
+      n = n * 10 + static_cast<unsigned long>(c - '0');
+      hay = true;
+    } else {
+      if (hay) r.push_back(n);
+      n = 0;
+      hay = false;
+    }
+  }
+  if (hay) r.push_back(n);
+  return r;
+}
+
+}  // namespace
+
+struct BuzonImap::Conexion {
+  AjustesBuzon ajustes;
+  const std::atomic<bool>* cancelado = nullptr;
+  std::unique_ptr<CURL, BorraEasy> easy;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  char error[CURL_ERROR_SIZE] = {};
+  std::string entrada;  // received and not yet consumed
+  int etiqueta = 0;
+  std::vector<unsigned long> uids;  // the results mails, in mailbox order
+  std::size_t siguienteUid = 0;
+  std::size_t todos = 0;            // every mail in the folder
+  std::deque<std::string> pendientes;
+
+  [[noreturn]] void falla(const std::string& motivo) const {
+    throw std::runtime_error(ocultaSecreto(kPrefijo + motivo + ".", ajustes.password));
+  }
+
+  void compruebaCancelado() const {
+    if (cancelado && cancelado->load()) throw std::runtime_error(kCancelado);
+  }
+
+  static int alProgresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* c = static_cast<const Conexion*>(usuario);
+    return c->cancelado && c->cancelado->load() ? 1 : 0;
+  }
+
+  void conecta() {
+    easy.reset(curl_easy_init());
+    if (!easy) falla("no hay memoria para la conexión");
+    CURL* h = easy.get();
+    const std::string url = "imaps://" + ajustes.host + ":" + std::to_string(ajustes.puerto) + "/";
+    bool ok = preparaTransferencia(h, ajustes);
+    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_USERNAME, ajustes.usuario.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, ajustes.password.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, alProgresar) == CURLE_OK;
+    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, this) == CURLE_OK;
+    // The login must not wait longer than any other step.
+    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                                static_cast<long>(ajustes.msConexion) + ajustes.msEspera) == CURLE_OK;
+    if (!ok) falla("esta versión de libcurl no admite IMAPS");
+    const CURLcode r = curl_easy_perform(h);
+    if (r == CURLE_ABORTED_BY_CALLBACK) throw std::runtime_error(kCancelado);
+    if (r != CURLE_OK) throw std::runtime_error(textoErrorCurl(r, error, ajustes));
+    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
+      falla("la conexión se cerró nada más entrar");
+    }
+  }
+
+  // Waits until the socket can be read or written, looking at the cancel flag
+  // now and then; the server's silence beyond the limit is an error.
+  void espera(short eventos) {
+    int esperado = 0;
+    while (true) {
+      compruebaCancelado();
+      pollfd p{socket, eventos, 0};
+      const int n = poll(&p, 1, kMsSondeo);
+      if (n > 0) return;
+      if (n < 0 && errno != EINTR) falla("se perdió la conexión con el servidor");
+      esperado += kMsSondeo;
+      if (esperado >= ajustes.msEspera) falla("el servidor " + ajustes.host + " no responde");
+    }
+  }
+
+  void envia(const std::string& linea) {
+    std::size_t hecho = 0;
+    while (hecho < linea.size()) {
+      std::size_t n = 0;
+      const CURLcode r = curl_easy_send(easy.get(), linea.data() + hecho, linea.size() - hecho, &n);
+      if (r == CURLE_AGAIN) {
+        espera(POLLOUT);
+        continue;
+      }
+      if (r != CURLE_OK) falla("se perdió la conexión con el servidor");
+      hecho += n;
+    }
+  }
+
+  // Makes sure `entrada` holds at least `n` bytes.
+  void recibe(std::size_t n) {
+    char trozo[kTrozo];
+    while (entrada.size() < n) {
+      std::size_t leido = 0;
+      const CURLcode r = curl_easy_recv(easy.get(), trozo, sizeof trozo, &leido);
+      if (r == CURLE_AGAIN) {
+        espera(POLLIN);
+        continue;
+      }
+      if (r != CURLE_OK || leido == 0) falla("el servidor cerró la conexión");
+      entrada.append(trozo, leido);
+    }
+  }
+
+  // The next line without its CR LF.
+  std::string linea() {
+    std::size_t fin;
+    while ((fin = entrada.find("\r\n")) == std::string::npos) recibe(entrada.size() + 1);
+    std::string l = entrada.substr(0, fin);
+    entrada.erase(0, fin + 2);
+    return l;
+  }
+
+  // Sends a command and gathers its untagged responses up to the tagged
+  // completion; anything but OK fails with `siNo` and the server's words.
+  std::vector<Respuesta> orden(const std::string& comando, const std::string& siNo) {
+    const std::string tag = "T" + std::to_string(++etiqueta);
+    envia(tag + " " + comando + "\r\n");
+    std::vector<Respuesta> respuestas;
+    while (true) {
+      std::string l = linea();
+      if (l.starts_with(tag + " ")) {
+        const std::string estado = l.substr(tag.size() + 1);
+        if (estado.starts_with("OK")) return respuestas;
+        falla(siNo + " (" + estado + ")");
+      }
+      Respuesta r;
+      // A line ending in {n} is followed by n bytes, then the line goes on.
+      while (l.ends_with('}') && l.rfind('{') != std::string::npos) {
+        const std::size_t abre = l.rfind('{');
+        const std::string numero = l.substr(abre + 1, l.size() - abre - 2);
+        if (numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos) break;
+        const std::size_t largo = std::stoul(numero);
+        recibe(largo);
+        r.literales.push_back(entrada.substr(0, largo));
+        entrada.erase(0, largo);
+        r.texto += l.substr(0, abre);
+        l = linea();
+      }
+      r.texto += l;
+      respuestas.push_back(std::move(r));
+    }
+  }
+
+  void abreCarpeta() {
+    orden("EXAMINE " + entreComillas(ajustes.carpeta), "no se puede abrir la carpeta " + ajustes.carpeta);
+    for (const Respuesta& r : orden("UID SEARCH ALL", "el servidor no sabe buscar en la carpeta")) {
+      todos += numerosTras(r.texto, "* SEARCH").size();
+    }
+    const std::string prefijo(kPrefijoAsunto.substr(0, kPrefijoAsunto.size() - 1));
+    for (const Respuesta& r : orden("UID SEARCH SUBJECT " + entreComillas(prefijo),
+                                    "el servidor no sabe buscar en la carpeta")) {
+      for (unsigned long u : numerosTras(r.texto, "* SEARCH")) uids.push_back(u);
+    }
+  }
+
+  void pideMas() {
+    std::string lista;
+    std::vector<unsigned long> pedidos;
+    for (; siguienteUid < uids.size() && pedidos.size() < kCorreosPorPeticion; ++siguienteUid) {
+      if (!lista.empty()) lista += ',';
+      lista += std::to_string(uids[siguienteUid]);
+      pedidos.push_back(uids[siguienteUid]);
+    }
+    for (Respuesta& r : orden("UID FETCH " + lista + " (UID BODY.PEEK[])", "no se pudieron leer los correos")) {
+      if (r.texto.find(" FETCH ") == std::string::npos || r.literales.empty()) continue;
+      pendientes.push_back(std::move(r.literales.front()));
+    }
+  }
+
+  ~Conexion() {
+    if (easy && socket != CURL_SOCKET_BAD) {
+      // A polite goodbye, without waiting for the answer.
+      const std::string adios = "T" + std::to_string(++etiqueta) + " LOGOUT\r\n";
+      std::size_t n = 0;
+      curl_easy_send(easy.get(), adios.data(), adios.size(), &n);
+    }
+  }
+};
+
+BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado)
+    : c_(std::make_unique<Conexion>()) {
+  static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!iniciado) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
+  c_->ajustes = std::move(ajustes);
+  c_->cancelado = cancelado;
+  c_->conecta();
+  c_->abreCarpeta();
+}
+
+BuzonImap::~BuzonImap() = default;
+
+std::size_t BuzonImap::total() const { return c_->uids.size(); }
+
+std::size_t BuzonImap::saltados() const { return c_->todos - std::min(c_->todos, c_->uids.size()); }
+
+bool BuzonImap::siguiente(std::string& crudo) {
+  // A batch can come back empty when its mails were deleted meanwhile.
+  while (c_->pendientes.empty()) {
+    if (c_->siguienteUid >= c_->uids.size()) return false;
+    c_->pideMas();
+  }
+  crudo = std::move(c_->pendientes.front());
+  c_->pendientes.pop_front();
+  return true;
+}
+
+}  // namespace telvio

@@ -1,0 +1,41 @@
+#pragma once
+// The teacher's mailbox over IMAP with TLS from the first byte (IMAPS), read
+// only: the folder is opened with EXAMINE, the results mails are found with
+// UID SEARCH and fetched with BODY.PEEK[], so no flag of any mail changes.
+//
+// libcurl makes the connection: TLS 1.2 or later, the server's chain and name
+// verified against the system's store or the CaFile, and the login. The
+// IMAP commands after the login go over that same connection with
+// curl_easy_send / curl_easy_recv, because libcurl hands a custom command's
+// untagged lines to the application but not the literals that carry the
+// messages themselves.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "AjustesCorreo.h"
+#include "FuenteCorreos.h"
+
+namespace telvio {
+
+class BuzonImap : public FuenteCorreos {
+ public:
+  // Connects, logs in, opens the folder and finds the results mails. Throws
+  // std::runtime_error (Spanish, UTF-8, "No se pudo leer el buzón: ...") with
+  // the reason: unknown host, refused connection, untrusted certificate, wrong
+  // user or password, missing folder, silence beyond the time limits; or
+  // "Lectura cancelada." once `cancelado` turns true.
+  explicit BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado = nullptr);
+  ~BuzonImap() override;
+
+  std::size_t total() const override;
+  std::size_t saltados() const override;
+  bool siguiente(std::string& crudo) override;
+
+ private:
+  struct Conexion;
+  std::unique_ptr<Conexion> c_;
+};
+
+}  // namespace telvio

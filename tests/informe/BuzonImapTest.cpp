@@ -1,0 +1,305 @@
+// The teacher's mailbox over IMAPS, against a real Dovecot whose Maildir holds
+// results mails that the program itself sent through a real SMTPS server.
+#include "BuzonImap.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <set>
+
+#include "AjustesPrueba.h"
+#include "InformeEscritorio.h"
+
+#include "ClienteSmtps.h"
+#include "CorreosPrueba.h"
+#include "Informe.h"
+#include "ServidorImap.h"
+#include "ServidorPrueba.h"
+
+namespace telvio {
+namespace {
+
+using namespace prueba;
+
+constexpr const char* kUsuario = "profesora";
+constexpr const char* kPassword = "Cl4ve-del-buz\xC3\xB3n";  // UTF-8, as the INI file gives it
+constexpr const char* kCarpetaClase = "Clase6B";
+constexpr int kCorreosClase = 27;  // more than one request's worth
+
+class BuzonImapTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    certs_ = new Certificados;
+    imap_ = new ServidorImap(certs_->cert(), certs_->clave(), kUsuario, kPassword);
+    ServidorSmtp smtp(certs_->cert(), certs_->clave(), "envios", "clave-envios");
+
+    // Three pupils send; Luis twice, better the second time; Eva's school
+    // sends the plain one-part message.
+    auto envia = [&](const Ejercicio& e, bool detalle) {
+      AjustesCorreo a;
+      a.host = "localhost";
+      a.puerto = smtp.puerto();
+      a.usuario = "envios";
+      a.password = "clave-envios";
+      a.remitente = "telvio@colegio.example";
+      a.destinatarios = {"profesora@colegio.example"};
+      a.ficheroCa = certs_->ca().toStdString();
+      a.detalle = detalle;
+      ClienteSmtps cliente([a] { return a; });
+      cliente.conecta();
+      const std::string cuerpo = e.NombreAlumno + ", " + e.CursoAlumno + "  " +
+                                 Motor::lineaResumen("palabras1.txt", 50, 50) + "\r\n";
+      cliente.envia(MensajeCorreo{textos::kAsunto, cuerpo, e, "palabras1.txt"});
+      cliente.desconecta();
+    };
+    envia(ejercicioDe("Ana", "6\xBA B", 4, 5), true);
+    envia(ejercicioDe("Luis", "6\xBA B", 4, 2), true);
+    envia(ejercicioDe("Luis", "6\xBA B", 4, 8), true);
+    envia(ejercicioDe("Eva", "6\xBA B", 4, 8), false);
+    const auto recibidos = smtp.registro().mensajes;
+    for (int i = 0; i < recibidos.size(); ++i)
+      imap_->entrega(recibidos[i].datos.toStdString(), QString("17657910%1.M%1.equipo").arg(10 + i));
+    imap_->entrega("Subject: Claustro del jueves\r\nDate: Tue, 15 Dec 2026 08:00:00 +0100\r\n\r\nA las cinco.\r\n",
+                   "1765791000.M0.equipo");
+    imap_->entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n", "1765791099.M9.equipo");
+
+    imap_->creaCarpeta(kCarpetaClase);
+    for (int i = 0; i < kCorreosClase; ++i)
+      imap_->entrega(recibidos[0].datos.toStdString(), QString("17657920%1.M%1.equipo").arg(10 + i), kCarpetaClase);
+  }
+  static void TearDownTestSuite() {
+    delete imap_;
+    delete certs_;
+  }
+
+  AjustesBuzon ajustes() const {
+    AjustesBuzon a;
+    a.host = "localhost";
+    a.puerto = imap_->puerto();
+    a.usuario = kUsuario;
+    a.password = kPassword;
+    a.ficheroCa = certs_->ca().toStdString();
+    a.msConexion = 2000;
+    a.msEspera = 5000;
+    return a;
+  }
+
+  static Certificados* certs_;
+  static ServidorImap* imap_;
+};
+
+Certificados* BuzonImapTest::certs_ = nullptr;
+ServidorImap* BuzonImapTest::imap_ = nullptr;
+
+TEST_F(BuzonImapTest, ReadsTheClassWithoutChangingTheMailbox) {
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez == 1 ? "first reading" : "second reading: the same");
+    BuzonImap buzon(ajustes());
+    EXPECT_EQ(buzon.total(), 5u) << "the four results mails and the broken one";
+    EXPECT_EQ(buzon.saltados(), 1u) << "the staff meeting";
+    Informe informe;
+    std::size_t ultimo = 0;
+    ASSERT_TRUE(leeFuente(buzon, informe, [&](std::size_t n, std::size_t total) {
+      EXPECT_EQ(total, 5u);
+      ultimo = n;
+      return true;
+    }));
+    EXPECT_EQ(ultimo, 5u);
+    EXPECT_EQ(informe.leidos(), 6);
+    EXPECT_EQ(informe.otros(), 1);
+    ASSERT_EQ(informe.defectuosos().size(), 1u);
+    EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
+
+    const InformeFichero f = informe.calcula("palabras1.txt");
+    ASSERT_EQ(f.alumnos.size(), 3u);
+    EXPECT_EQ(f.alumnos[0].alumno, "Ana");
+    EXPECT_EQ(f.alumnos[0].grupo, "6º B");
+    EXPECT_EQ(f.alumnos[0].pa, 62) << "5 of 8 from the attachment, 62.5 to even";
+    EXPECT_EQ(f.alumnos[1].alumno, "Eva");
+    EXPECT_EQ(f.alumnos[1].pa, 50) << "no attachment: the text line's figure";
+    EXPECT_EQ(f.alumnos[1].categoriaDebil, "—");
+    EXPECT_EQ(f.alumnos[2].alumno, "Luis");
+    EXPECT_EQ(f.alumnos[2].envios, 2);
+    EXPECT_EQ(f.alumnos[2].pa, 100) << "the later of Luis's two mails counts";
+    EXPECT_EQ(f.sinDetalle, 1);
+  }
+  for (const QString& flags : imap_->flags()) EXPECT_EQ(flags.toStdString(), "") << "no mail marked as read";
+}
+
+TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
+  AjustesBuzon a = ajustes();
+  a.carpeta = kCarpetaClase;
+  BuzonImap buzon(a);
+  EXPECT_EQ(buzon.total(), static_cast<std::size_t>(kCorreosClase));
+  Informe informe;
+  ASSERT_TRUE(leeFuente(buzon, informe));
+  EXPECT_EQ(informe.deResultados(), kCorreosClase);
+  const InformeFichero f = informe.calcula("palabras1.txt");
+  ASSERT_EQ(f.alumnos.size(), 1u);
+  EXPECT_EQ(f.alumnos[0].envios, kCorreosClase);
+  for (const QString& flags : imap_->flags(kCarpetaClase)) EXPECT_EQ(flags.toStdString(), "");
+}
+
+struct CasoFallo {
+  const char* nombre;
+  std::function<void(AjustesBuzon&, const Certificados&)> cambia;
+  const char* esperado;
+};
+
+class FalloBuzonTest : public BuzonImapTest, public ::testing::WithParamInterface<CasoFallo> {};
+
+TEST_P(FalloBuzonTest, StopsWithTheReason) {
+  AjustesBuzon a = ajustes();
+  GetParam().cambia(a, *certs_);
+  std::atomic<bool> cancelado{std::string(GetParam().nombre) == "Cancelled"};
+  try {
+    BuzonImap buzon(a, &cancelado);
+    ADD_FAILURE() << "the mailbox was read";
+  } catch (const std::runtime_error& e) {
+    const std::string error = e.what();
+    EXPECT_NE(error.find(GetParam().esperado), std::string::npos) << error;
+    EXPECT_EQ(error.find(a.password), std::string::npos) << "the password never shows: " << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalloBuzonTest,
+    ::testing::Values(
+        CasoFallo{"WrongPassword", [](AjustesBuzon& a, const Certificados&) { a.password = "otra-clave"; },
+                  "No se pudo leer el buzón: el servidor no acepta el usuario profesora con esa contraseña."},
+        CasoFallo{"UntrustedCertificate",
+                  [](AjustesBuzon& a, const Certificados& c) { a.ficheroCa = c.otraCa().toStdString(); },
+                  "el certificado del servidor no es de confianza"},
+        CasoFallo{"CaNotInTheSystemStore", [](AjustesBuzon& a, const Certificados&) { a.ficheroCa.clear(); },
+                  "el certificado del servidor no es de confianza"},
+        CasoFallo{"UnknownHost", [](AjustesBuzon& a, const Certificados&) { a.host = "nadie.invalid"; },
+                  "no se encuentra el servidor nadie.invalid"},
+        CasoFallo{"RefusedPort", [](AjustesBuzon& a, const Certificados&) { a.puerto = puertoLibre(); },
+                  "no acepta conexiones en el puerto"},
+        CasoFallo{"MissingFolder", [](AjustesBuzon& a, const Certificados&) { a.carpeta = "NoExiste"; },
+                  "no se puede abrir la carpeta NoExiste"},
+        CasoFallo{"Cancelled", [](AjustesBuzon&, const Certificados&) {}, "Lectura cancelada."}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Records what the browser would have been asked to open.
+class Navegador : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> abiertas;
+ public slots:
+  void abre(const QUrl& url) { abiertas << url; }
+};
+
+// The desktop entry: HOME and the settings in temporary folders, the browser
+// replaced, the progress window watched while it reads.
+class EscritorioTest : public BuzonImapTest {
+ protected:
+  EscritorioTest() {
+    casaAntes_ = qgetenv("HOME");
+    qputenv("HOME", casa_.path().toUtf8());
+    QDesktopServices::setUrlHandler("file", &navegador_, "abre");
+  }
+  ~EscritorioTest() override {
+    QDesktopServices::unsetUrlHandler("file");
+    qputenv("HOME", casaAntes_);
+  }
+
+  void escribeBuzon(const AjustesBuzon& a) {
+    ajustes_.escribeUsuario(QString("[buzon]\nHost=%1\nPort=%2\nUsername=%3\nPassword=\"%4\"\nCaFile=%5\n")
+                                .arg(QString::fromStdString(a.host)).arg(a.puerto)
+                                .arg(QString::fromStdString(a.usuario), QString::fromStdString(a.password),
+                                     QString::fromStdString(a.ficheroCa))
+                                .toUtf8());
+  }
+
+  // Every label the progress window showed, and a press of Cancelar on the
+  // first one that `cancelaEn` accepts.
+  ResultadoEscritorio ejecuta(std::function<bool(const QString&)> cancelaEn = {}) {
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      etiquetas_.insert(d->labelText());
+      titulo_ = d->windowTitle();
+      if (cancelaEn && cancelaEn(d->labelText())) {
+        if (auto* b = d->findChild<QPushButton*>()) b->click();
+        cancelaEn = {};
+      }
+    });
+    vigia.start(1);
+    return informeDelBuzon();
+  }
+
+  QTemporaryDir casa_;
+  QByteArray casaAntes_;
+  CarpetasAjustes ajustes_;
+  Navegador navegador_;
+  std::set<QString> etiquetas_;
+  QString titulo_;
+};
+
+TEST_F(EscritorioTest, ReadsTheMailboxWritesUnderDocumentsAndOpensTheBrowser) {
+  escribeBuzon(ajustes());
+  const ResultadoEscritorio r = ejecuta();
+  ASSERT_TRUE(r.hecho) << r.error.toStdString();
+  const QString indice = casa_.path() + "/Documents/Informe de la clase/index.html";
+  EXPECT_EQ(r.indice, indice);
+  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
+  EXPECT_EQ(navegador_.abiertas, QList<QUrl>{QUrl::fromLocalFile(indice)});
+  EXPECT_EQ(titulo_, "Informe de la clase");
+  // The watcher samples, so not every count is seen; the form and the total are.
+  const QRegularExpression leyendo("^Leyendo el buzón… [1-5] de 5 correos$");
+  EXPECT_TRUE(std::any_of(etiquetas_.begin(), etiquetas_.end(), [&](const QString& e) { return leyendo.match(e).hasMatch(); }))
+      << "seen: " << QStringList(etiquetas_.begin(), etiquetas_.end()).join(" | ").toStdString();
+}
+
+TEST_F(EscritorioTest, CancelWritesNothing) {
+  ServidorMudo mudo;
+  AjustesBuzon a = ajustes();
+  a.host = "127.0.0.1";
+  a.puerto = mudo.puerto();
+  escribeBuzon(a);
+  const ResultadoEscritorio r = ejecuta([](const QString& etiqueta) { return etiqueta == "Conectando con el buzón…"; });
+  EXPECT_TRUE(r.cancelado);
+  EXPECT_FALSE(r.hecho);
+  EXPECT_TRUE(etiquetas_.count("Cancelando la lectura…"));
+  EXPECT_FALSE(QFile::exists(casa_.path() + "/Documents/Informe de la clase"));
+  EXPECT_TRUE(navegador_.abiertas.isEmpty());
+}
+
+TEST_F(EscritorioTest, MissingSettingsAreTheReason) {
+  const ResultadoEscritorio r = ejecuta();
+  EXPECT_FALSE(r.hecho);
+  EXPECT_TRUE(r.error.startsWith("No se pudo leer el buzón: falta el ajuste Host")) << r.error.toStdString();
+  EXPECT_TRUE(navegador_.abiertas.isEmpty());
+}
+
+TEST(BuzonImap, SilentServerEndsWithinItsTimeLimit) {
+  ServidorMudo mudo;
+  AjustesBuzon a;
+  a.host = "127.0.0.1";
+  a.puerto = mudo.puerto();
+  a.usuario = "u";
+  a.password = "clave-muda";
+  a.msConexion = 300;
+  a.msEspera = 300;
+  try {
+    BuzonImap buzon(a);
+    ADD_FAILURE() << "read a silent server";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("no responde"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace telvio
+
+#include "BuzonImapTest.moc"
