@@ -83,12 +83,12 @@ std::string creaFichero(const char* nombre, bool unaLinea) {
 }
 
 const std::string& ficheroComentarios() {
-  static const FicheroTemporal r{creaFichero("comentarios", false)};
-  return r.ruta;
+  static const std::string r = creaFichero("comentarios", false);
+  return r;
 }
 const std::string& ficheroUnaLinea() {
-  static const FicheroTemporal r{creaFichero("una_linea", true)};
-  return r.ruta;
+  static const std::string r = creaFichero("una_linea", true);
+  return r;
 }
 
 void LecturaPlana(benchmark::State& state) {

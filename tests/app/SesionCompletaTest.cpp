@@ -20,6 +20,7 @@
 
 #include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
+#include "CorreoMime.h"
 #include "DatosTelvio.h"
 #include "JLSelPanel.h"
 #include "PrTelvio.h"
@@ -189,11 +190,14 @@ class SesionCompleta : public ::testing::Test {
     EXPECT_EQ(mensajes, std::vector<QString>{QStringLiteral("Mensaje de correo:")});
     const auto recibidos = servidor.registro().mensajes;
     ASSERT_EQ(recibidos.size(), 1);
-    const QByteArray& datos = recibidos[0].datos;
-    const qsizetype finCabeceras = datos.indexOf("\r\n\r\n");
-    ASSERT_GE(finCabeceras, 0);
-    const QString cuerpo = QString::fromUtf8(telvio::prueba::decodificaQP(datos.mid(finCabeceras + 4)));
-    EXPECT_EQ(cuerpo, QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%\r\n"));
+    // The text line first, then the pupil's answers attached.
+    telvio::CorreoMime leido;
+    std::string error;
+    ASSERT_TRUE(telvio::leeCorreoMime(recibidos[0].datos.toStdString(), leido, error)) << error;
+    ASSERT_EQ(leido.partes.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(leido.partes[0].datos),
+              QStringLiteral("Ana P\u00e9rez, 2\u00ba B  ejemplo.txt = Aciertos: 100% Fallos:0%\r\n"));
+    EXPECT_EQ(leido.partes[1].tipo, "text/csv");
   }
 
   static TDatosBox* dialogoDatos() {
