@@ -151,7 +151,7 @@ TEST_F(MotorTest, ElCaminoDeUnaLeccionEntera) {
       {13, {"reloj", "", "", "", "", "o", "es"}},                   // 2 hits, a gender it has not
       {14, {"terr", "sub", "", "\xE1" "ne", "", "o", "s"}},         // 5 hits
   };
-  v.respuestasDialogo.push_back(std::string(TELVIO_EJEMPLOS) + "/palabras1.txt");
+  v.respuestasDialogo.push_back(std::string(TELVIO_FIXTURES) + "/leccion_catorce.txt");
   motor.FormCreate();
   ASSERT_EQ(v.filas.size(), 14u);
   ASSERT_EQ(v.textos["total"], "14");
@@ -209,13 +209,13 @@ TEST_F(MotorTest, ElCaminoDeUnaLeccionEntera) {
   }
   EXPECT_EQ(v.numeros["LCDControl1"], 87);  // 46 of 53
   EXPECT_EQ(v.numeros["LCDControl2"], 13);
-  EXPECT_THAT(v.memos["Memo1"], ElementsAre("palabras1.txt = Aciertos: 87% Fallos:13%"));
+  EXPECT_THAT(v.memos["Memo1"], ElementsAre("leccion_catorce.txt = Aciertos: 87% Fallos:13%"));
 
   // The lesson done and a name given, the results go, once.
   motor.BitBtn1Click("Ana", "2\xBA B");
   motor.CorreoClick();
   ASSERT_EQ(correo.enviados.size(), 1u);
-  EXPECT_EQ(correo.enviados[0].cuerpo, "Ana, 2\xBA B  palabras1.txt = Aciertos: 87% Fallos:13%\r\n");
+  EXPECT_EQ(correo.enviados[0].cuerpo, "Ana, 2\xBA B  leccion_catorce.txt = Aciertos: 87% Fallos:13%\r\n");
   EXPECT_TRUE(e().ResultadosEnviados);
 }
 
