@@ -300,6 +300,8 @@ TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
     // The desktop gives the focus back to the window under the closed dialog.
     v.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    ASSERT_TRUE(espera([&] { return QApplication::focusWidget() == v.focusWidget(); }))
+        << "the window's own focus comes back with it";
     t.pulsa(Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(espera([&] { return v.motor().estado().ResultadosEnviados; }, 30000));
     sesionAcabada = true;
