@@ -63,7 +63,7 @@ if [ -f "$doc/changelog.gz" ]; then
   gzip -dc "$doc/changelog.gz" | head -n1 | grep -q "^telvio ($version) " ||
     falla "la última entrada del changelog no es la versión $version: $(gzip -dc "$doc/changelog.gz" | head -n1)"
 fi
-for orden in telvio telvio-check; do
+for orden in telvio telvio-check telvio-editor telvio-informe; do
   [ -x "$raiz/usr/$bindir/$orden" ] || falla "no está /usr/$bindir/$orden"
   manual="$raiz/usr/$mandir/man1/$orden.1.gz"
   if [ -f "$manual" ]; then
