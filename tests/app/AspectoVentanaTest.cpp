@@ -24,6 +24,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Espera.h"
 #include "CampoRespuesta.h"
 #include "JLSelPanel.h"
 #include "UnitTelvio.h"
@@ -32,15 +33,6 @@
 #include "ReaboutTelvio.h"
 
 namespace {
-
-bool espera(const std::function<bool()>& condicion, int ms = 5000) {
-  QDeadlineTimer plazo(ms);
-  while (!condicion()) {
-    if (plazo.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 // The window with its two dialogs, as the program makes them; the word file
 // question answers `fichero` (nothing: "Cancelar").

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include "Espera.h"
 #include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
 #include "CorreoMime.h"
@@ -35,15 +36,6 @@ using telvio::prueba::ServidorSmtp;
 
 constexpr const char* kUsuario = "resultados@colegio.example";
 constexpr const char* kPassword = "clave-de-prueba";
-
-bool espera(const std::function<bool()>& condicion, int ms = 10000) {
-  QDeadlineTimer plazo(ms);
-  while (!condicion()) {
-    if (plazo.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 // Types a text into a control one key per character, accented letters included.
 void teclea(QWidget* destino, const QString& texto) {

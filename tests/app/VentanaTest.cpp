@@ -34,6 +34,7 @@
 #include <deque>
 #include <memory>
 
+#include "Espera.h"
 #include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
 #include "CorreoDiferido.h"
@@ -48,16 +49,6 @@
 #include "ReaboutTelvio.h"
 
 namespace {
-
-// Processes events until `condicion` holds or the time is up.
-bool espera(const std::function<bool()>& condicion, int ms = 5000) {
-  QDeadlineTimer plazo(ms);
-  while (!condicion()) {
-    if (plazo.hasExpired()) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
 
 QString fixture(const char* nombre) { return QStringLiteral(TELVIO_FIXTURES "/") + QLatin1String(nombre); }
 
