@@ -23,53 +23,32 @@ constexpr std::size_t kCorreosPorPeticion = 25;  // mails fetched per UID FETCH
 constexpr int kMsSondeo = 200;                   // how often a wait looks at the cancel flag
 constexpr std::size_t kTrozo = 64 * 1024;
 
-struct BorraEasy {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
+constexpr const char* kNadaLeido = "no se ha leído ningún correo";
 
-// TLS and verification of every connection to the mailbox. One place, so the
-// mail's own transfer setup can take it over.
-bool preparaTransferencia(CURL* h, const AjustesBuzon& a) {
-  bool ok = true;
-  auto pon = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
-  pon(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "imaps"));
-  pon(curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL)));
-  pon(curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
-  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-  pon(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-  if (!a.ficheroCa.empty()) {
-    pon(curl_easy_setopt(h, CURLOPT_CAINFO, a.ficheroCa.c_str()));
-    pon(curl_easy_setopt(h, CURLOPT_CAPATH, nullptr));
-  }
-  pon(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.msConexion)));
-  pon(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-  return ok;
+// Where the connection and sign-in are shared with the results mail; the
+// commands after them go over easy() with curl_easy_send / curl_easy_recv.
+ConexionCurl conexionImap(const AjustesBuzon& a) {
+  ConexionCurl c;
+  c.esquema = "imaps";
+  c.host = a.host;
+  c.puerto = a.puerto;
+  c.usuario = a.usuario;
+  c.password = a.password;
+  c.ficheroCa = a.ficheroCa;
+  c.msConexion = a.msConexion;
+  // The sign-in must not wait longer than any later step.
+  c.msTotal = a.msConexion + a.msEspera;
+  c.soloConexion = true;
+  return c;
 }
 
-// The reason a connection failed, for the teacher.
-std::string textoErrorCurl(CURLcode codigo, const char* detalle, const AjustesBuzon& a) {
-  std::string t;
-  switch (codigo) {
-    case CURLE_LOGIN_DENIED:
-      t = "el servidor no acepta el usuario " + a.usuario + " con esa contraseña";
-      break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-      t = std::string("el certificado del servidor no es de confianza (") + detalle + ")";
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      t = "no se encuentra el servidor " + a.host;
-      break;
-    case CURLE_COULDNT_CONNECT:
-      t = "el servidor " + a.host + " no acepta conexiones en el puerto " + std::to_string(a.puerto);
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      t = "el servidor " + a.host + " no responde";
-      break;
-    default:
-      t = *detalle ? detalle : curl_easy_strerror(codigo);
-  }
-  return ocultaSecreto(kPrefijo + t + ".", a.password);
+// The reader of these texts is the teacher, who mends the settings.
+DestinoFallo paraElProfesor(const AjustesBuzon& a) {
+  return {kPrefijo, a.host, a.puerto,
+          [](const std::string& ajustes) {
+            return "revisa " + ajustes + " en la sección [buzon] de telvio.ini.";
+          },
+          kNadaLeido};
 }
 
 // An IMAP quoted string.
@@ -114,9 +93,9 @@ std::vector<unsigned long> numerosTras(std::string_view texto, std::string_view 
 struct BuzonImap::Conexion {
   AjustesBuzon ajustes;
   const std::atomic<bool>* cancelado = nullptr;
-  std::unique_ptr<CURL, BorraEasy> easy;
+  std::atomic<bool> nuncaCancelado{false};
+  std::unique_ptr<TransferenciaCurl> transferencia;
   curl_socket_t socket = CURL_SOCKET_BAD;
-  char error[CURL_ERROR_SIZE] = {};
   std::string entrada;  // received and not yet consumed
   int etiqueta = 0;
   std::vector<unsigned long> uids;  // the results mails, in mailbox order
@@ -132,33 +111,16 @@ struct BuzonImap::Conexion {
     if (cancelado && cancelado->load()) throw std::runtime_error(kCancelado);
   }
 
-  static int alProgresar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* c = static_cast<const Conexion*>(usuario);
-    return c->cancelado && c->cancelado->load() ? 1 : 0;
-  }
+  CURL* easy() const { return transferencia->easy(); }
 
   void conecta() {
-    easy.reset(curl_easy_init());
-    if (!easy) falla("no hay memoria para la conexión");
-    CURL* h = easy.get();
-    const std::string url = "imaps://" + ajustes.host + ":" + std::to_string(ajustes.puerto) + "/";
-    bool ok = preparaTransferencia(h, ajustes);
-    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_USERNAME, ajustes.usuario.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_PASSWORD, ajustes.password.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, alProgresar) == CURLE_OK;
-    ok = ok && curl_easy_setopt(h, CURLOPT_XFERINFODATA, this) == CURLE_OK;
-    // The login must not wait longer than any other step.
-    ok = ok && curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
-                                static_cast<long>(ajustes.msConexion) + ajustes.msEspera) == CURLE_OK;
-    if (!ok) falla("esta versión de libcurl no admite IMAPS");
-    const CURLcode r = curl_easy_perform(h);
-    if (r == CURLE_ABORTED_BY_CALLBACK) throw std::runtime_error(kCancelado);
-    if (r != CURLE_OK) throw std::runtime_error(textoErrorCurl(r, error, ajustes));
-    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
+    transferencia = std::make_unique<TransferenciaCurl>(conexionImap(ajustes),
+                                                        cancelado ? *cancelado : nuncaCancelado);
+    if (!transferencia->prepara()) falla("esta versión de libcurl no admite IMAPS");
+    const CURLcode r = transferencia->ejecuta();
+    if (transferencia->cancelada()) throw std::runtime_error(kCancelado);
+    if (r != CURLE_OK) throw std::runtime_error(explicaFallo(transferencia->fallo(r), paraElProfesor(ajustes)));
+    if (curl_easy_getinfo(easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
       falla("la conexión se cerró nada más entrar");
     }
   }
@@ -174,7 +136,7 @@ struct BuzonImap::Conexion {
       if (n > 0) return;
       if (n < 0 && errno != EINTR) falla("se perdió la conexión con el servidor");
       esperado += kMsSondeo;
-      if (esperado >= ajustes.msEspera) falla("el servidor " + ajustes.host + " no responde");
+      if (esperado >= ajustes.msEspera) falla("el servidor " + ajustes.host + " no ha respondido a tiempo");
     }
   }
 
@@ -182,7 +144,7 @@ struct BuzonImap::Conexion {
     std::size_t hecho = 0;
     while (hecho < linea.size()) {
       std::size_t n = 0;
-      const CURLcode r = curl_easy_send(easy.get(), linea.data() + hecho, linea.size() - hecho, &n);
+      const CURLcode r = curl_easy_send(easy(), linea.data() + hecho, linea.size() - hecho, &n);
       if (r == CURLE_AGAIN) {
         espera(POLLOUT);
         continue;
@@ -197,7 +159,7 @@ struct BuzonImap::Conexion {
     char trozo[kTrozo];
     while (entrada.size() < n) {
       std::size_t leido = 0;
-      const CURLcode r = curl_easy_recv(easy.get(), trozo, sizeof trozo, &leido);
+      const CURLcode r = curl_easy_recv(easy(), trozo, sizeof trozo, &leido);
       if (r == CURLE_AGAIN) {
         espera(POLLIN);
         continue;
@@ -274,19 +236,18 @@ struct BuzonImap::Conexion {
   }
 
   ~Conexion() {
-    if (easy && socket != CURL_SOCKET_BAD) {
+    if (transferencia && socket != CURL_SOCKET_BAD) {
       // A polite goodbye, without waiting for the answer.
       const std::string adios = "T" + std::to_string(++etiqueta) + " LOGOUT\r\n";
       std::size_t n = 0;
-      curl_easy_send(easy.get(), adios.data(), adios.size(), &n);
+      curl_easy_send(easy(), adios.data(), adios.size(), &n);
     }
   }
 };
 
 BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado)
     : c_(std::make_unique<Conexion>()) {
-  static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!iniciado) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
+  if (!TransferenciaCurl::iniciaLibcurl()) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
   c_->ajustes = std::move(ajustes);
   c_->cancelado = cancelado;
   c_->conecta();

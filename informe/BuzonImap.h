@@ -3,8 +3,10 @@
 // only: the folder is opened with EXAMINE, the results mails are found with
 // UID SEARCH and fetched with BODY.PEEK[], so no flag of any mail changes.
 //
-// libcurl makes the connection: TLS 1.2 or later, the server's chain and name
-// verified against the system's store or the CaFile, and the login. The
+// The connection and the login are the shared mail transfer's, in its
+// connect-only form (TLS 1.2 or later, the server's chain and name verified
+// against the system's store or the CaFile, time limits, failures explained
+// to the teacher). The
 // IMAP commands after the login go over that same connection with
 // curl_easy_send / curl_easy_recv, because libcurl hands a custom command's
 // untagged lines to the application but not the literals that carry the
@@ -23,8 +25,9 @@ class BuzonImap : public FuenteCorreos {
  public:
   // Connects, logs in, opens the folder and finds the results mails. Throws
   // std::runtime_error (Spanish, UTF-8, "No se pudo leer el buzón: ...") with
-  // the reason: unknown host, refused connection, untrusted certificate, wrong
-  // user or password, missing folder, silence beyond the time limits; or
+  // the reason and the [buzon] settings to mend: unknown host, refused
+  // connection, untrusted certificate, wrong user or password, missing
+  // folder, silence beyond the time limits; or
   // "Lectura cancelada." once `cancelado` turns true.
   explicit BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado = nullptr);
   ~BuzonImap() override;

@@ -133,7 +133,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   DestinoFallo destino() const {
     return {kNoEnviado, ajustes.host, ajustes.puerto, [](const std::string& ajustes) {
               return "pide a tu profesor que revise " + ajustes + ".";
-            }};
+            },
+            "no se ha enviado nada"};
   }
 
   const AjustesCorreo ajustes;

@@ -84,7 +84,7 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
   // The advice as a sentence of its own, and after a comma.
   auto consejo = [&d](const char* ajustes) { return mayuscula(d.consejo(ajustes)); };
   auto siVuelve = [&d](const char* ajustes) { return "si vuelve a pasar, " + d.consejo(ajustes); };
-  const std::string nadaEnviado = ", así que no se ha enviado nada. ";
+  const std::string nadaEnviado = ", así que " + d.nadaHecho + ". ";
   const std::string quizaLlego =
       "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
       "enviarlo otra vez.";
@@ -136,8 +136,8 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
     case Causa::ConexionCortada:
       causa = f.datosEntregados ? "se cortó la conexión con el servidor justo al terminar el "
                                   "envío. " + quizaLlego
-                                : "se cortó la conexión con el servidor antes de terminar y no "
-                                  "se ha enviado nada. Inténtalo de nuevo.";
+                                : "se cortó la conexión con el servidor antes de terminar y " +
+                                      d.nadaHecho + ". Inténtalo de nuevo.";
       break;
     case Causa::Otra:
       return d.prefijo + f.original;
@@ -280,8 +280,12 @@ bool TransferenciaCurl::prepara() {
   // Also bounds the wait for the goodbye, which the overall limit does not cover.
   pon(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                        static_cast<long>((conexion_.msTotal + 999) / 1000)));
-  // Close at the end of every attempt; nothing is kept for later.
-  pon(curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L));
+  if (conexion_.soloConexion) {
+    pon(curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L));
+  } else {
+    // Close at the end of every attempt; nothing is kept for later.
+    pon(curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L));
+  }
   pon(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
   return ok;
 }
@@ -318,6 +322,9 @@ CURLcode TransferenciaCurl::ejecuta() {
   }
   // The cancel of a transfer that ended anyway does not count.
   if (resultado != CURLE_ABORTED_BY_CALLBACK || detenidaAntesDePedir_) cancelada_ = false;
+  // A connect-only connection lives as long as the handle stays in the multi
+  // handle: removing it closes the connection.
+  if (conexion_.soloConexion && resultado == CURLE_OK) return resultado;
   // Ends the dialogue (the protocol's goodbye after a sound one) and closes.
   curl_multi_remove_handle(multi_.get(), easy_.get());
   return resultado;

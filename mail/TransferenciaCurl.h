@@ -10,11 +10,14 @@
 //    password and its base64 form hidden, and never the client's own lines;
 //  - a cancel flag that ends the transfer at once, up to the point the
 //    protocol marks as past return (sinVueltaAtras);
+//  - on request, only the connection and sign-in, the connection then kept
+//    open for the protocol's own commands over easy() (curl_easy_send/recv);
 //  - a failure turned into codes (Fallo) and from them into a text the user
 //    reads in Spanish (explicaFallo).
 //
-// A protocol derives from it, sets its own options on easy() after prepara(),
-// watches the lines through the hooks, and runs ejecuta() on a worker thread.
+// A protocol derives from it (or uses it as it is), sets its own options on
+// easy() after prepara(), watches the lines through the hooks, and runs
+// ejecuta() on a worker thread.
 
 #include <curl/curl.h>
 
@@ -40,6 +43,10 @@ struct ConexionCurl {
   std::string ficheroCa;      // empty: the system's store
   int msConexion = 20000;
   int msTotal = 60000;
+  // Connect and sign in only (CURLOPT_CONNECT_ONLY): a sound ejecuta leaves
+  // the connection open, for curl_easy_send / curl_easy_recv on easy(), until
+  // the transfer is destroyed.
+  bool soloConexion = false;
 };
 
 // What the server refused, when the protocol can tell.
@@ -82,6 +89,9 @@ struct DestinoFallo {
   // The sentence that sends the reader to whoever mends `ajustes` (for
   // instance "los ajustes Host y Port"), ending in a full stop.
   std::function<std::string(const std::string& ajustes)> consejo;
+  // What a failure before the request leaves undone, as a clause without a
+  // full stop: "no se ha enviado nada", "no se ha leído ningún correo".
+  std::string nadaHecho;
 };
 
 // The text for the user (UTF-8), in the program's "tú": the prefix, then the
@@ -116,7 +126,8 @@ class TransferenciaCurl {
   std::function<void(const std::string&)> avisoTls;
 
   // Runs the transfer to its end, or until a cancel that comes before the
-  // point past return. Ends the dialogue and closes the connection.
+  // point past return. Ends the dialogue and closes the connection, except
+  // after a sound connect-only run (ConexionCurl::soloConexion).
   CURLcode ejecuta();
   // From any thread: wakes ejecuta up to see the cancel flag.
   void despierta();

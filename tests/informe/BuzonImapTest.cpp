@@ -167,6 +167,9 @@ TEST_P(FalloBuzonTest, StopsWithTheReason) {
     const std::string error = e.what();
     EXPECT_NE(error.find(GetParam().esperado), std::string::npos) << error;
     EXPECT_EQ(error.find(a.password), std::string::npos) << "the password never shows: " << error;
+    // The teacher reads these: never the pupil's advice nor the sending words.
+    EXPECT_EQ(error.find("pide a tu profesor"), std::string::npos) << error;
+    EXPECT_EQ(error.find("enviado"), std::string::npos) << error;
   }
 }
 
@@ -174,16 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, FalloBuzonTest,
     ::testing::Values(
         CasoFallo{"WrongPassword", [](AjustesBuzon& a, const Certificados&) { a.password = "otra-clave"; },
-                  "No se pudo leer el buzón: el servidor no acepta el usuario profesora con esa contraseña."},
+                  "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de la cuenta "
+                  "de correo. Revisa los ajustes Username y Password en la sección [buzon] de telvio.ini."},
         CasoFallo{"UntrustedCertificate",
                   [](AjustesBuzon& a, const Certificados& c) { a.ficheroCa = c.otraCa().toStdString(); },
-                  "el certificado del servidor no es de confianza"},
+                  "no es de confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
+                  "CaFile en la sección [buzon] de telvio.ini."},
         CasoFallo{"CaNotInTheSystemStore", [](AjustesBuzon& a, const Certificados&) { a.ficheroCa.clear(); },
-                  "el certificado del servidor no es de confianza"},
+                  "no es de confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
+                  "CaFile en la sección [buzon] de telvio.ini."},
         CasoFallo{"UnknownHost", [](AjustesBuzon& a, const Certificados&) { a.host = "nadie.invalid"; },
-                  "no se encuentra el servidor nadie.invalid"},
+                  "no se encuentra el servidor nadie.invalid. Comprueba que el ordenador tiene conexión a "
+                  "internet; si la tiene, revisa el ajuste Host en la sección [buzon] de telvio.ini."},
         CasoFallo{"RefusedPort", [](AjustesBuzon& a, const Certificados&) { a.puerto = puertoLibre(); },
-                  "no acepta conexiones en el puerto"},
+                  "si vuelve a pasar, revisa los ajustes Host y Port en la sección [buzon] de telvio.ini."},
         CasoFallo{"MissingFolder", [](AjustesBuzon& a, const Certificados&) { a.carpeta = "NoExiste"; },
                   "no se puede abrir la carpeta NoExiste"},
         CasoFallo{"Cancelled", [](AjustesBuzon&, const Certificados&) {}, "Lectura cancelada."}),
@@ -295,7 +302,7 @@ TEST(BuzonImap, SilentServerEndsWithinItsTimeLimit) {
     BuzonImap buzon(a);
     ADD_FAILURE() << "read a silent server";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("no responde"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no ha respondido a tiempo"), std::string::npos) << e.what();
   }
 }
 

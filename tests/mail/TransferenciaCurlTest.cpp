@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 DestinoFallo paraElAlumno() {
   return {"No se pudo enviar el correo: ", "smtp.colegio.example", 465,
-          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; }};
+          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
+          "no se ha enviado nada"};
 }
 
 TEST(ExplicaFallo, OtherCausesKeepThePrefixAndTheOriginalWords) {
@@ -94,12 +95,21 @@ TEST(ExplicaFallo, WhatMayHaveArrivedIsSaidSo) {
 }
 
 // Another reader (the teacher reading the class report) gets its own advice,
-// capitalised where it starts a sentence.
-TEST(ExplicaFallo, AdviceComesFromTheCaller) {
+// capitalised where it starts a sentence, and its own words for what was not
+// done: nothing is sent when reading.
+TEST(ExplicaFallo, AdviceAndWordingComeFromTheCaller) {
   DestinoFallo profesor{"No se pudo leer el buzón: ", "imap.colegio.example", 993,
                         [](const std::string& ajustes) {
                           return "revisa " + ajustes + " en la sección [buzon].";
-                        }};
+                        },
+                        "no se ha leído ningún correo"};
+  EXPECT_EQ(explicaFallo(conVerificacion(20), profesor),
+            "No se pudo leer el buzón: el certificado del servidor imap.colegio.example no es de "
+            "confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
+            "CaFile en la sección [buzon]. (palabras originales)");
+  EXPECT_EQ(explicaFallo(fallo(CURLE_RECV_ERROR), profesor),
+            "No se pudo leer el buzón: se cortó la conexión con el servidor antes de terminar y "
+            "no se ha leído ningún correo. Inténtalo de nuevo. (palabras originales)");
   EXPECT_EQ(explicaFallo(fallo(CURLE_LOGIN_DENIED), profesor),
             "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de "
             "la cuenta de correo. Revisa los ajustes Username y Password en la sección [buzon]. "
