@@ -485,19 +485,8 @@ void TSelPanel::mouseMoveEvent(QMouseEvent* evento)
 {
     QWidget::mouseMoveEvent(evento);
     const int h = height();
-    if (m_rowCount > 0 && h / m_rowCount != 0) {
-        const int y = evento->position().toPoint().y();
-        const int nuevoArriba = int(qint64(h) * (y / (h / m_rowCount)) / m_rowCount);
-        if (nuevoArriba != m_hoverTop) {
-            m_hoverTop = nuevoArriba;
-            // Over a background picture everything is painted anyway: no erase, no flicker.
-            if (!m_bitmap.isNull())
-                Paint();
-            else
-                Invalidate();
-            avisaResalteMovido(this, filaResaltada());
-        }
-    }
+    if (m_rowCount > 0 && h / m_rowCount != 0)
+        resaltaFila(evento->position().toPoint().y() / (h / m_rowCount));
     emit OnMouseMove(this);
 }
 
@@ -525,10 +514,13 @@ void TSelPanel::eligeFila(int fila)
 
 void TSelPanel::resaltaFila(int fila)
 {
-    const int nuevoArriba = fila * altoFila();
+    // The band's top as the pointer puts it: the panel's height shared out
+    // among the rows, so that the last band reaches the bottom.
+    const int nuevoArriba = int(qint64(height()) * fila / m_rowCount);
     if (nuevoArriba == m_hoverTop)
         return;
     m_hoverTop = nuevoArriba;
+    // Over a background picture everything is painted anyway: no erase, no flicker.
     if (!m_bitmap.isNull())
         Paint();
     else
