@@ -59,8 +59,13 @@ telvio::ClienteCorreo& CorreoDiferido::cliente() {
     cliente_->ponObservador(observador_);
     return *cliente_;
   }
+  // Nothing the pupil can mend: the installation lacks a piece, which the
+  // teacher puts back; the loader's own words stay for the teacher.
   throw telvio::ErrorCorreo(telvio::utf8ACp1252(
-      (QStringLiteral("No se puede cargar el m\u00f3dulo de correo: ") + motivo).toStdString()));
+      (QStringLiteral("No se pudo enviar el correo: falta una parte de Telvio, el m\u00f3dulo de "
+                      "correo. Pide a tu profesor que vuelva a instalar el programa. (") +
+       motivo + u')')
+          .toStdString()));
 }
 
 void CorreoDiferido::conecta() { cliente().conecta(); }
