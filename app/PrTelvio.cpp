@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QWindow>
 #include <exception>
+#include <memory>
 
 #include "Texto.h"
 
@@ -93,10 +94,19 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   aviso.vigila();
 
   // Both dialogs belong to the main window, so the window manager keeps them
-  // above it.
-  TAboutBox AboutBox(&PagesDlg);
-  TDatosBox DatosBox(PagesDlg.motor(), &PagesDlg);
-  PagesDlg.ponDialogos(&AboutBox, &DatosBox);
+  // above it. Each is built the first time its button is pressed: the window
+  // opens sooner, and neither holds anything before it is shown.
+  std::unique_ptr<TAboutBox> AboutBox;
+  std::unique_ptr<TDatosBox> DatosBox;
+  PagesDlg.ponDialogos(
+      [&] {
+        if (!AboutBox) AboutBox = std::make_unique<TAboutBox>(&PagesDlg);
+        return AboutBox.get();
+      },
+      [&] {
+        if (!DatosBox) DatosBox = std::make_unique<TDatosBox>(PagesDlg.motor(), &PagesDlg);
+        return DatosBox.get();
+      });
 
   QObject::connect(&PagesDlg, &TPagesDlg::cerrada, &aplicacion, &QCoreApplication::quit,
                    Qt::QueuedConnection);

@@ -310,8 +310,12 @@ TPagesDlg::~TPagesDlg() {
 }
 
 void TPagesDlg::ponDialogos(TAboutBox* acerca, TDatosBox* datos) {
-  acerca_ = acerca;
-  datos_ = datos;
+  ponDialogos([acerca] { return acerca; }, [datos] { return datos; });
+}
+
+void TPagesDlg::ponDialogos(std::function<TAboutBox*()> acerca, std::function<TDatosBox*()> datos) {
+  acerca_ = std::move(acerca);
+  datos_ = std::move(datos);
 }
 
 // ---- Building ----------------------------------------------------------------
@@ -722,15 +726,17 @@ void alFrente(QWidget* dialogo) {
 }  // namespace
 
 void TPagesDlg::EdicionClick() {
-  if (!datos_) return;
-  datos_->show();
-  alFrente(datos_);
+  TDatosBox* datos = datos_ ? datos_() : nullptr;
+  if (!datos) return;
+  datos->show();
+  alFrente(datos);
 }
 
 void TPagesDlg::AyudaClick() {
-  if (!acerca_) return;
-  acerca_->muestraDesdeAyuda();
-  alFrente(acerca_);
+  TAboutBox* acerca = acerca_ ? acerca_() : nullptr;
+  if (!acerca) return;
+  acerca->muestraDesdeAyuda();
+  alFrente(acerca);
 }
 
 void TPagesDlg::CorreoClick() { protege([this] { motor_->CorreoClick(); }); }

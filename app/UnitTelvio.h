@@ -69,6 +69,9 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
 
   // The two dialogs that the toolbar shows; created after the window.
   void ponDialogos(TAboutBox* acerca, TDatosBox* datos);
+  // The same, each built by its function the first time the toolbar shows it,
+  // so that the window opens without building them.
+  void ponDialogos(std::function<TAboutBox*()> acerca, std::function<TDatosBox*()> datos);
 
   // Builds a message box as `mensaje` shows it: the engine's CR line breaks,
   // an OK button, no icon.
@@ -156,8 +159,8 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   std::unique_ptr<telvio::ClienteCorreo> correoPropio_;
   std::unique_ptr<telvio::Motor> motor_;
   QTabWidget* paginas_ = nullptr;
-  TAboutBox* acerca_ = nullptr;
-  TDatosBox* datos_ = nullptr;
+  std::function<TAboutBox*()> acerca_;
+  std::function<TDatosBox*()> datos_;
   bool cambioPropio_ = false;  // the program itself is changing the page
   bool centrada_ = false;
   bool eleccionConTeclado_ = false;  // the word being chosen was chosen with the keyboard

@@ -276,9 +276,10 @@ TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
     ASSERT_TRUE(t.tabulaHasta(QStringLiteral("VerEstadistica")));
     t.pulsa(Qt::Key_Space);
 
+    // The shortcut presses the button a moment later, and the press builds the dialog.
     t.pulsa(Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(espera([&] { return dialogoDatos() != nullptr; }));
     TDatosBox* datos = dialogoDatos();
-    ASSERT_NE(datos, nullptr);
     ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(datos));
     t.escribe(QStringLiteral("Ana P\u00e9rez"));
