@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QResource>
 
 #include <cstring>
 
@@ -27,24 +28,42 @@ QImage enFormatoDeFondo(QImage imagen, const QColor& fondo)
                                 : imagen.convertToFormat(kTransparente);
 }
 
+// The header and pixels of a picture drawn ahead, checked; null when the
+// bytes are not one.
+QImage imagenDeBytes(const uchar* datos, qsizetype tamano, bool sinCopia)
+{
+    Cabecera c{};
+    if (datos == nullptr || tamano < qsizetype(sizeof c))
+        return {};
+    std::memcpy(&c, datos, sizeof c);
+    const qsizetype bytes = qsizetype(c.ancho) * c.alto * 4;
+    if (tamano != qsizetype(sizeof c) + bytes
+        || (c.formato != QImage::Format_RGB32 && c.formato != kTransparente))
+        return {};
+    const uchar* pixeles = datos + sizeof c;
+    // Compiled-in pixels that are stored as they are and aligned for 32-bit
+    // access are painted from where they lie: no copy, no memory written.
+    if (sinCopia && reinterpret_cast<quintptr>(pixeles) % alignof(quint32) == 0)
+        return QImage(pixeles, int(c.ancho), int(c.alto), int(c.ancho) * 4, QImage::Format(c.formato));
+    QImage imagen(int(c.ancho), int(c.alto), QImage::Format(c.formato));
+    if (imagen.isNull())
+        return {};
+    for (int y = 0; y < imagen.height(); ++y)
+        std::memcpy(imagen.scanLine(y), pixeles + qsizetype(y) * c.ancho * 4, c.ancho * 4);
+    return imagen;
+}
+
 QImage leePrerrenderizado(const QString& ruta)
 {
+    // The build stores these resources uncompressed; any other is read whole.
+    const QResource recurso(ruta);
+    if (recurso.isValid() && recurso.compressionAlgorithm() == QResource::NoCompression)
+        return imagenDeBytes(recurso.data(), recurso.size(), true);
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray datos = f.readAll();
-    Cabecera c{};
-    if (datos.size() < qsizetype(sizeof c))
-        return {};
-    std::memcpy(&c, datos.constData(), sizeof c);
-    const qsizetype bytes = qsizetype(c.ancho) * c.alto * 4;
-    if (datos.size() != qsizetype(sizeof c) + bytes
-        || (c.formato != QImage::Format_RGB32 && c.formato != kTransparente))
-        return {};
-    QImage imagen(int(c.ancho), int(c.alto), QImage::Format(c.formato));
-    for (int y = 0; y < imagen.height(); ++y)
-        std::memcpy(imagen.scanLine(y), datos.constData() + sizeof c + qsizetype(y) * c.ancho * 4, c.ancho * 4);
-    return imagen;
+    return imagenDeBytes(reinterpret_cast<const uchar*>(datos.constData()), datos.size(), false);
 }
 
 } // namespace
@@ -94,8 +113,8 @@ bool guardaPrerrenderizado(const QImage& dibujo, const QString& ruta)
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo)
 {
     const QString previo = rutaPrerrenderizada(recursoSvg, tamano, fondo);
-    if (QFile::exists(previo))
-        return enFormatoDeFondo(leePrerrenderizado(previo), fondo);
+    if (QImage dibujo = leePrerrenderizado(previo); !dibujo.isNull())
+        return enFormatoDeFondo(std::move(dibujo), fondo);
     return dibujaSvg(recursoSvg, tamano, fondo);
 }
 

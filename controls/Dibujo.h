@@ -13,7 +13,8 @@
 //
 // The pictures the window paints at scale 1 are drawn ahead, at build time and
 // by dibujaSvg, into files of raw pixels compiled in under ":/prerrender" (see
-// rutaPrerrenderizada); such a picture is copied back byte for byte, so starting
+// rutaPrerrenderizada), uncompressed; such a picture is painted from those bytes
+// where they lie in the program, pixel for pixel as drawn, so starting
 // the program parses no SVG and decodes no image. Any other picture is drawn from its SVG when asked,
 // through Qt's SVG image plugin, which is loaded only then.
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo);

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,33 @@ TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
                 }
     }
     EXPECT_TRUE(algunoSemitransparente) << "no picture shows the premultiplied case";
+}
+
+// A picture drawn ahead is painted from the program's own bytes, not from an
+// unpacked copy; painting over it then changes the copy it takes, never them.
+TEST(Dibujo, UnDibujoPrevioSeUsaDondeEstaSinCopiarlo)
+{
+    for (const char* nombre : {"glifo_correo", "selpanel_fondo"}) {
+        SCOPED_TRACE(nombre);
+        const QString svg = fuenteSvg(QLatin1String(nombre));
+        const QSize tamano = QLatin1String(nombre) == QLatin1String("glifo_correo") ? QSize(36, 18) : QSize();
+        const QColor fondo = tamano.isEmpty() ? QColor(Qt::transparent) : QColor(Qt::white);
+        const QResource recurso(rutaPrerrenderizada(svg, tamano, fondo));
+        ASSERT_TRUE(recurso.isValid());
+        EXPECT_EQ(recurso.compressionAlgorithm(), QResource::NoCompression);
+        const QByteArray antes = recurso.uncompressedData();
+
+        QImage dibujo = cargaDibujo(svg, tamano, fondo);
+        ASSERT_FALSE(dibujo.isNull());
+        EXPECT_EQ(dibujo.constBits(), recurso.data() + 12) << "the pixels after the 12-byte header";
+        const QImage vivo = dibujaSvg(svg, tamano, fondo);
+        {
+            QPainter p(&dibujo);
+            p.fillRect(dibujo.rect(), Qt::red);
+        }
+        EXPECT_EQ(recurso.uncompressedData(), antes);
+        EXPECT_TRUE(cargaDibujo(svg, tamano, fondo) == vivo);
+    }
 }
 
 TEST(Dibujo, UnTamanoSinDibujoPrevioSeDibujaDelSvg)
