@@ -76,14 +76,15 @@ QImage leeFormatoPropio(const QString& ruta, const char* formato)
     return lector.read();
 }
 
-QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo)
+QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo, bool rgb32)
 {
     const QString medida = tamano.isEmpty()
         ? QStringLiteral("propio")
         : QStringLiteral("%1x%2").arg(tamano.width()).arg(tamano.height());
-    return QStringLiteral(":/prerrender/%1_%2_%3.pix")
+    return QStringLiteral(":/prerrender/%1_%2_%3%4.pix")
         .arg(QFileInfo(recursoSvg).completeBaseName(), medida,
-             QString::number(fondo.rgba(), 16).rightJustified(8, QLatin1Char('0')));
+             QString::number(fondo.rgba(), 16).rightJustified(8, QLatin1Char('0')),
+             rgb32 ? QStringLiteral("_rgb32") : QString());
 }
 
 QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo)
@@ -116,6 +117,21 @@ QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo)
     if (QImage dibujo = leePrerrenderizado(previo); !dibujo.isNull())
         return enFormatoDeFondo(std::move(dibujo), fondo);
     return dibujaSvg(recursoSvg, tamano, fondo);
+}
+
+QImage enRgb32(const QImage& imagen)
+{
+    if (imagen.isNull() || imagen.format() == QImage::Format_RGB32)
+        return imagen;
+    return imagen.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage cargaDibujoRgb32(const QString& recursoSvg, QSize tamano)
+{
+    const QString previo = rutaPrerrenderizada(recursoSvg, tamano, Qt::transparent, true);
+    if (QImage dibujo = leePrerrenderizado(previo); dibujo.format() == QImage::Format_RGB32)
+        return dibujo;
+    return enRgb32(cargaDibujo(recursoSvg, tamano, Qt::transparent));
 }
 
 QImage svgEnEscala(const QString& recursoSvg, QSize logico, qreal escala, const QColor& fondo)

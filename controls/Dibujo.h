@@ -19,6 +19,15 @@
 // through Qt's SVG image plugin, which is loaded only then.
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
+// The picture cargaDibujo gives over a transparent background, as RGB32: each
+// pixel's premultiplied colour with its alpha dropped, which is what
+// QImage::convertToFormat makes of it. Such pictures that the window paints are
+// converted at build time too (the "rgb32" ones), so no conversion runs at start.
+QImage cargaDibujoRgb32(const QString& recursoSvg, QSize tamano);
+
+// `imagen` as RGB32, converted by QImage when it is in another format.
+QImage enRgb32(const QImage& imagen);
+
 // The drawing itself, from the SVG, always.
 QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
@@ -27,8 +36,10 @@ QImage dibujaSvg(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 QImage svgEnEscala(const QString& recursoSvg, QSize logico, qreal escala, const QColor& fondo);
 
 // The resource path under which the build puts the picture drawn ahead for
-// these arguments, e.g. ":/prerrender/glifo_correo_36x18_ffffffff.pix".
-QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo);
+// these arguments, e.g. ":/prerrender/glifo_correo_36x18_ffffffff.pix", or
+// with "_rgb32" before ".pix" for cargaDibujoRgb32's.
+QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo,
+                            bool rgb32 = false);
 
 // A bitmap in one of Qt's own formats ("png", "xpm"), read without loading any
 // image plugin. Null when it cannot be read.

@@ -38,14 +38,6 @@ int redondeaPar(int numerador, int denominador)
         ++cociente;
     return cociente;
 }
-
-QImage comoRgb32(const QImage& imagen)
-{
-    if (imagen.isNull() || imagen.format() == QImage::Format_RGB32)
-        return imagen;
-    return imagen.convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 QColor ColorControl::actual() const
@@ -153,7 +145,7 @@ void TJCheck::setCheckedBitMap(const QImage& imagen)
 {
     if (&imagen == &m_checkedBitMap)
         return;
-    m_checkedBitMap = comoRgb32(imagen);
+    m_checkedBitMap = enRgb32(imagen);
     if (m_sizeToBitMap)
         setCheckBoxWidth(quint16(m_checkedBitMap.height() + 2 * m_checkBevelWidth));
 }
@@ -162,7 +154,7 @@ void TJCheck::setUnCheckedBitMap(const QImage& imagen)
 {
     if (&imagen == &m_unCheckedBitMap)
         return;
-    m_unCheckedBitMap = comoRgb32(imagen);
+    m_unCheckedBitMap = enRgb32(imagen);
 }
 
 void TJCheck::setCaption(const QString& texto)
@@ -478,11 +470,11 @@ void TJCheck::focusOutEvent(QFocusEvent* evento)
 QImage hojaSinMarca()
 {
     registraRecursosJCheck();
-    return comoRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_sin_marca.xpm"), "xpm"));
+    return enRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_sin_marca.xpm"), "xpm"));
 }
 
 QImage hojaMarcada()
 {
     registraRecursosJCheck();
-    return comoRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_marcada.xpm"), "xpm"));
+    return enRgb32(leeFormatoPropio(QStringLiteral(":/controles/jcheck_marcada.xpm"), "xpm"));
 }

@@ -39,14 +39,6 @@ constexpr int kXIconoResalte = 1;     // icon of the hovered row, drawn on the p
 // cell of a fourteenth of the strip, however many rows there are (a strip
 // split by the row count would put several bullets over a short list's words).
 constexpr int kCeldasTira = 14;
-
-QImage comoRgb32(const QImage& imagen)
-{
-    if (imagen.isNull() || imagen.format() == QImage::Format_RGB32)
-        return imagen;
-    return imagen.convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 TSelPanel::TSelPanel(QWidget* parent)
@@ -105,14 +97,14 @@ void TSelPanel::setFontColor(const QColor& color)
 void TSelPanel::setBitmap(const QImage& imagen)
 {
     m_origenBitmap = nullptr;
-    m_bitmap = comoRgb32(imagen);
+    m_bitmap = enRgb32(imagen);
     cambiaAspecto();
 }
 
 void TSelPanel::setIcoBMP(const QImage& imagen)
 {
     m_origenIcoBMP = nullptr;
-    m_icoBMP = comoRgb32(imagen);
+    m_icoBMP = enRgb32(imagen);
     cambiaAspecto();
 }
 
@@ -130,11 +122,11 @@ void TSelPanel::setOrigenes(OrigenImagen fondo, OrigenImagen iconos)
 void TSelPanel::imagenesParaEscala(qreal escala)
 {
     if (m_origenBitmap && (m_bitmap.isNull() || m_bitmap.devicePixelRatio() != escala)) {
-        m_bitmap = comoRgb32(m_origenBitmap(escala));
+        m_bitmap = enRgb32(m_origenBitmap(escala));
         cambiaAspecto();
     }
     if (m_origenIcoBMP && (m_icoBMP.isNull() || m_icoBMP.devicePixelRatio() != escala)) {
-        m_icoBMP = comoRgb32(m_origenIcoBMP(escala));
+        m_icoBMP = enRgb32(m_origenIcoBMP(escala));
         cambiaAspecto();
     }
 }
@@ -623,7 +615,7 @@ namespace {
 QImage imagenRecurso(const QString& recurso, qreal escala)
 {
     registraRecursosSelPanel();
-    const QImage propio = comoRgb32(cargaDibujo(recurso, {}, Qt::transparent));
+    const QImage propio = cargaDibujoRgb32(recurso, {});
     if (escala == 1 || propio.isNull())
         return propio;
     return svgEnEscala(recurso, propio.size(), escala, Qt::white);

@@ -1,7 +1,8 @@
-// telvio_prerrenderiza SVG ANCHOxALTO|propio FONDO FICHERO: draws a picture of the
-// program ahead, at build time, exactly as cargaDibujo would draw it at start.
-// FONDO is #AARRGGBB.
+// telvio_prerrenderiza SVG ANCHOxALTO|propio FONDO FICHERO [rgb32]: draws a picture
+// of the program ahead, at build time, exactly as cargaDibujo would draw it at
+// start, or as cargaDibujoRgb32 would with "rgb32". FONDO is #AARRGGBB.
 
+#include <QByteArray>
 #include <QColor>
 #include <QGuiApplication>
 #include <cstdio>
@@ -10,8 +11,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "uso: telvio_prerrenderiza SVG ANCHOxALTO|propio #AARRGGBB FICHERO\n");
+    const bool rgb32 = argc == 6 && QByteArray(argv[5]) == "rgb32";
+    if (argc != 5 && !rgb32) {
+        std::fprintf(stderr, "uso: telvio_prerrenderiza SVG ANCHOxALTO|propio #AARRGGBB FICHERO [rgb32]\n");
         return 2;
     }
     // Text inside a picture needs the fonts, and so the application.
@@ -27,7 +29,8 @@ int main(int argc, char** argv)
         tamano = QSize(partes[0].toInt(), partes[1].toInt());
     }
     const QColor fondo = QColor::fromString(QString::fromLatin1(argv[3]));
-    const QImage dibujo = dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo);
+    const QImage dibujo = rgb32 ? enRgb32(dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo))
+                                : dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo);
     if (dibujo.isNull() || !fondo.isValid()) {
         std::fprintf(stderr, "telvio_prerrenderiza: no se puede dibujar %s\n", argv[1]);
         return 1;

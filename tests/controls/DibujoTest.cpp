@@ -26,7 +26,7 @@ QString fuenteSvg(const QString& nombre)
 // has picked up the latest SVG and premultiplied pixels come back exactly.
 TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
 {
-    const QRegularExpression forma(QStringLiteral("^(.+)_(propio|(\\d+)x(\\d+))_([0-9a-f]{8})\\.pix$"));
+    const QRegularExpression forma(QStringLiteral("^(.+)_(propio|(\\d+)x(\\d+))_([0-9a-f]{8})(_rgb32)?\\.pix$"));
     const QStringList previos = QDir(QStringLiteral(":/prerrender")).entryList();
     ASSERT_GE(previos.size(), 4) << "the glyphs of the toolbar at least";
     bool algunoSemitransparente = false;
@@ -39,10 +39,13 @@ TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
         const QSize tamano = m.captured(2) == QLatin1String("propio")
             ? QSize() : QSize(m.captured(3).toInt(), m.captured(4).toInt());
         const QColor fondo = QColor::fromRgba(m.captured(5).toUInt(nullptr, 16));
-        ASSERT_EQ(rutaPrerrenderizada(svg, tamano, fondo), QStringLiteral(":/prerrender/") + fichero);
+        const bool rgb32 = m.hasCaptured(6);
+        ASSERT_EQ(rutaPrerrenderizada(svg, tamano, fondo, rgb32), QStringLiteral(":/prerrender/") + fichero);
 
-        const QImage previo = cargaDibujo(svg, tamano, fondo);
-        const QImage vivo = dibujaSvg(svg, tamano, fondo);
+        // An RGB32 one is what QImage's own conversion makes of the drawing.
+        const QImage previo = rgb32 ? cargaDibujoRgb32(svg, tamano) : cargaDibujo(svg, tamano, fondo);
+        const QImage vivo = rgb32 ? dibujaSvg(svg, tamano, fondo).convertToFormat(QImage::Format_RGB32)
+                                  : dibujaSvg(svg, tamano, fondo);
         ASSERT_FALSE(vivo.isNull());
         EXPECT_EQ(previo.format(), vivo.format());
         EXPECT_TRUE(previo == vivo);
@@ -60,26 +63,29 @@ TEST(Dibujo, CadaDibujoPrevioEsElDeSuSvg)
 // unpacked copy; painting over it then changes the copy it takes, never them.
 TEST(Dibujo, UnDibujoPrevioSeUsaDondeEstaSinCopiarlo)
 {
-    for (const char* nombre : {"glifo_correo", "selpanel_fondo"}) {
+    for (const char* nombre : {"glifo_correo", "Image1", "selpanel_fondo"}) {
         SCOPED_TRACE(nombre);
         const QString svg = fuenteSvg(QLatin1String(nombre));
-        const QSize tamano = QLatin1String(nombre) == QLatin1String("glifo_correo") ? QSize(36, 18) : QSize();
-        const QColor fondo = tamano.isEmpty() ? QColor(Qt::transparent) : QColor(Qt::white);
-        const QResource recurso(rutaPrerrenderizada(svg, tamano, fondo));
+        const bool rgb32 = QLatin1String(nombre) == QLatin1String("selpanel_fondo");
+        const QSize tamano = QLatin1String(nombre) == QLatin1String("glifo_correo") ? QSize(36, 18)
+                             : rgb32 ? QSize() : QSize(41, 527);
+        const QColor fondo = tamano == QSize(36, 18) ? QColor(Qt::white) : QColor(Qt::transparent);
+        const QResource recurso(rutaPrerrenderizada(svg, tamano, fondo, rgb32));
         ASSERT_TRUE(recurso.isValid());
         EXPECT_EQ(recurso.compressionAlgorithm(), QResource::NoCompression);
         const QByteArray antes = recurso.uncompressedData();
 
-        QImage dibujo = cargaDibujo(svg, tamano, fondo);
+        const auto carga = [&] { return rgb32 ? cargaDibujoRgb32(svg, tamano) : cargaDibujo(svg, tamano, fondo); };
+        QImage dibujo = carga();
         ASSERT_FALSE(dibujo.isNull());
         EXPECT_EQ(dibujo.constBits(), recurso.data() + 12) << "the pixels after the 12-byte header";
-        const QImage vivo = dibujaSvg(svg, tamano, fondo);
+        const QImage vivo = carga().copy();
         {
             QPainter p(&dibujo);
             p.fillRect(dibujo.rect(), Qt::red);
         }
         EXPECT_EQ(recurso.uncompressedData(), antes);
-        EXPECT_TRUE(cargaDibujo(svg, tamano, fondo) == vivo);
+        EXPECT_TRUE(carga() == vivo);
     }
 }
 
