@@ -213,7 +213,12 @@ void TSelPanel::Invalidate()
     if (!m_imagen.isNull())
         m_imagen.fill(colorFondoPadre());
     m_baseValida = false;
+    const bool entera = !m_pintando;
     Paint();
+    if (entera) {
+        m_cambioSinPintar = false;
+        ++m_pinturasEnteras;
+    }
 }
 
 void TSelPanel::pintaTodo()
@@ -421,9 +426,11 @@ void TSelPanel::DrawLine(int X1, int Y1, int X2, int Y2)
 }
 
 // A change of the list in place shows at the next paint, which comes at the
-// next turn of the event loop (a hidden panel paints when it is shown).
+// next turn of the event loop (a hidden panel paints when it is shown). A whole
+// paint before then, such as the one of being shown, has drawn the change already.
 void TSelPanel::pideRepintado()
 {
+    m_cambioSinPintar = true;
     if (m_repintadoPedido)
         return;
     m_repintadoPedido = true;
@@ -431,7 +438,7 @@ void TSelPanel::pideRepintado()
         this,
         [this] {
             m_repintadoPedido = false;
-            if (isVisible())
+            if (isVisible() && m_cambioSinPintar)
                 Invalidate();
         },
         Qt::QueuedConnection);

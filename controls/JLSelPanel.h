@@ -78,6 +78,8 @@ public:
 
     // Number of rows as counted at the last paint or list assignment.
     int RowCount() const { return m_rowCount; }
+    // How many whole paints (Invalidate) the panel has made so far.
+    quint64 pinturasEnteras() const { return m_pinturasEnteras; }
     // Top pixel of the row under the pointer (or moved to with the keys).
     int HoverTop() const { return m_hoverTop; }
     // The highlighted row, -1 when the highlight is on no row.
@@ -196,6 +198,8 @@ private:
     std::vector<ZonaResaltada> m_zonas;
     bool m_pintando = false;
     bool m_repintadoPedido = false;
+    bool m_cambioSinPintar = false;  // the list changed after the last whole paint
+    quint64 m_pinturasEnteras = 0;
 };
 
 // The word list's pictures as the main window sets them, from the program's resources.

@@ -412,6 +412,33 @@ TEST_F(PanelTest, ListChangesInPlaceShowAtTheNextPaint)
     EXPECT_EQ(panel->height(), 7 * kAltoFila);
 }
 
+// Rows added while the panel is hidden are drawn by the paint of being shown,
+// once: the repaint they asked for finds nothing left to draw. A row added
+// after that paint still shows at the next turn of the event loop.
+TEST_F(PanelTest, RowsAddedWhileHiddenArePaintedOnceWhenShown)
+{
+    panel->hide();
+    panel->borraFilas();
+    for (const QString& s : palabras(7))
+        panel->anadeFila(s);
+    const quint64 antes = panel->pinturasEnteras();
+    panel->show();
+    EXPECT_EQ(panel->pinturasEnteras(), antes + 1);
+    EXPECT_EQ(panel->RowCount(), 7);
+    EXPECT_EQ(panel->height(), 7 * kAltoFila);
+    const QImage mostrada = panel->imagen().copy();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->pinturasEnteras(), antes + 1) << "a second whole paint of the same rows";
+    EXPECT_TRUE(panel->imagen() == mostrada);
+
+    panel->anadeFila(QStringLiteral("octava"));
+    EXPECT_EQ(panel->RowCount(), 7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->pinturasEnteras(), antes + 2);
+    EXPECT_EQ(panel->RowCount(), 8);
+    EXPECT_EQ(panel->height(), 8 * kAltoFila);
+}
+
 TEST_F(PanelTest, APanelWithoutRowsHasNoHeightAndIgnoresThePointer)
 {
     panel->setStringListValues({});
