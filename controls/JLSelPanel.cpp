@@ -235,10 +235,9 @@ void TSelPanel::pintaTodo()
     const QSize fondo = Lienzo::tamanoLogico(m_bitmap);
     m_baseValida = !m_imagen.isNull() && m_lienzo.escala() == 1 && fondo.width() >= width()
                    && fondo.height() >= height();
-    if (m_baseValida)
-        m_base = m_imagen;
     m_zonas.assign(m_baseValida ? m_filas.size() : 0, ZonaResaltada{});
     m_versionBase = m_version;
+    guardaBajoResalte(zonaResalte(m_hoverTop, fila));
     pintaResalte(fila);
     m_arribaPintado = m_hoverTop;
     update();
@@ -250,16 +249,26 @@ bool TSelPanel::soloCambiaElResalte() const
            && m_imagen.devicePixelRatio() == devicePixelRatio();
 }
 
+// What the highlight about to be drawn over `zona` covers, as the last whole
+// paint left it, kept to be put back when the highlight moves.
+void TSelPanel::guardaBajoResalte(const QRect& zona)
+{
+    m_zonaBajoResalte = m_baseValida ? zona : QRect();
+    m_bajoResalte = m_zonaBajoResalte.isEmpty() ? QImage() : m_imagen.copy(m_zonaBajoResalte);
+}
+
 // The last whole paint's picture, with the highlight moved: the rows it left
-// are put back from the base, then the new highlight goes on top, drawn the
-// first time and copied from then on.
+// are put back as they were under it, then the new highlight goes on top,
+// drawn the first time and copied from then on.
 void TSelPanel::repintaResalte()
 {
     const int fila = altoFila();
     const QRect antes = zonaResalte(m_arribaPintado, fila);
     const QRect ahora = zonaResalte(m_hoverTop, fila);
     m_lienzo.modoCopia = ModoCopia::normal;
-    m_lienzo.copia(antes, m_base, antes);
+    if (!m_bajoResalte.isNull())
+        m_lienzo.copia(m_zonaBajoResalte, m_bajoResalte, m_bajoResalte.rect());
+    guardaBajoResalte(ahora);
     const int filaResaltada = fila == 0 ? 0 : m_hoverTop / fila;
     if (filaResaltada >= 0 && filaResaltada < int(m_zonas.size())) {
         ZonaResaltada& zona = m_zonas[size_t(filaResaltada)];
@@ -318,10 +327,15 @@ void TSelPanel::pintaIconosEnFondo(int altoFila)
 {
     if (m_icoBMP.isNull() || m_rowCount == 0 || Lienzo::tamanoLogico(m_icoBMP).width() / kCeldasTira == 0)
         return;
+    // An icon already in the background, as the program's own background has
+    // them, is not drawn again: the picture stays shared, with no copy made.
     Lienzo fondo(m_bitmap);
-    for (int i = 0; i < m_rowCount; ++i)
-        DrawTransparent(fondo, qint16(kXIconoFondo), qint16(arribaFila(i, altoFila)),
-                        celdaIcono(i, 1), kBlanco);
+    for (int i = 0; i < m_rowCount; ++i) {
+        const int arriba = arribaFila(i, altoFila);
+        const QImage& celda = celdaIcono(i, 1);
+        if (fondo.dibujoTransparenteCambia(kXIconoFondo, arriba, celda, kBlanco))
+            DrawTransparent(fondo, qint16(kXIconoFondo), qint16(arriba), celda, kBlanco);
+    }
 }
 
 // The background onto the panel. Without a picture the panel keeps the

@@ -151,6 +151,7 @@ private:
     void pintaTodo();
     void imagenesParaEscala(qreal escala);
     void repintaResalte();
+    void guardaBajoResalte(const QRect& zona);
     bool soloCambiaElResalte() const;
     void ajustaAltura();
     void pintaIconosEnFondo(int altoFila);
@@ -184,7 +185,9 @@ private:
     QImage m_celda;      // one icon cell
     // The picture before its highlight, as the last whole paint left it, and
     // what it was painted from.
-    QImage m_base;
+    // The pixels under the highlight as the last whole paint left them.
+    QImage m_bajoResalte;
+    QRect m_zonaBajoResalte;
     bool m_baseValida = false;
     quint64 m_version = 0;        // grows with every change of what a paint draws
     quint64 m_versionBase = 0;

@@ -462,6 +462,22 @@ void Lienzo::dibujaTransparente(int x, int y, const QImage& origen, const QColor
     copiaConModo(rDestino, origen, rOrigen, ModoCopia::o, true, t, kOpaco);
 }
 
+bool Lienzo::dibujoTransparenteCambia(int x, int y, const QImage& origen, const QColor& transparente) const
+{
+    if (destino_->isNull() || origen.isNull())
+        return false;
+    if (escala_ != 1 || origen.devicePixelRatio() != 1)
+        return true;  // not worked out on a scaled screen: the copy is simply made
+    // The same copy onto a copy of the stretch it covers, compared with it.
+    const QRect zona = QRect(QPoint(x, y), origen.size()).intersected(destino_->rect());
+    if (zona.isEmpty())
+        return false;
+    const QImage antes = destino_->copy(zona);
+    QImage despues = antes;
+    Lienzo(despues).dibujaTransparente(x - zona.x(), y - zona.y(), origen, transparente);
+    return despues != antes;
+}
+
 // ---- Text --------------------------------------------------------------------
 
 QSize Lienzo::extensionTexto(const QString& texto) const

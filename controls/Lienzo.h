@@ -170,6 +170,10 @@ public:
     // colour turned white followed by an OR copy with it turned black; the copy
     // mode is the same afterwards.
     void dibujaTransparente(int x, int y, const QImage& origen, const QColor& transparente);
+    // Whether that transparent copy would change any pixel of the destination.
+    // Asking first spares a picture shared with others, such as one read from
+    // the program's resources, the copy that writing into it would make.
+    bool dibujoTransparenteCambia(int x, int y, const QImage& origen, const QColor& transparente) const;
 
     // --- Text (font `fuente`, colour `colorFuente`) -------------------------------
     // Width and height of `texto` in the canvas font (height = the font's line height).

@@ -269,6 +269,43 @@ TEST_P(LienzoPixeles, DibujaLosPixelesEsperados)
 INSTANTIATE_TEST_SUITE_P(Casos, LienzoPixeles, ::testing::ValuesIn(casos()),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+// Whether a transparent copy would change the destination: asked on a table of
+// destinations, pictures and places, and checked against the copy itself.
+struct CasoCambio {
+    const char* nombre;
+    std::vector<std::string> destino;
+    int x, y;
+    std::vector<std::string> dibujo;
+    bool cambia;
+};
+
+void PrintTo(const CasoCambio& c, std::ostream* os) { *os << c.nombre; }
+
+class LienzoCambioTransparente : public ::testing::TestWithParam<CasoCambio> {};
+
+TEST_P(LienzoCambioTransparente, DiceSiLaCopiaCambiariaAlgunPixel)
+{
+    const CasoCambio& c = GetParam();
+    QImage img = imagenDe(c.destino);
+    const QImage original = img;
+    const QImage dibujo = imagenDe(c.dibujo);
+    EXPECT_EQ(Lienzo(img).dibujoTransparenteCambia(c.x, c.y, dibujo, col('.')), c.cambia);
+    EXPECT_EQ(img.constBits(), original.constBits()) << "asking wrote into the picture";
+    Lienzo(img).dibujaTransparente(c.x, c.y, dibujo, col('.'));
+    EXPECT_EQ(comoTexto(img) != comoTexto(original), c.cambia);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LienzoCambioTransparente,
+    ::testing::Values(
+        CasoCambio{"ya_dibujado", {"mrkm", "mmmm"}, 1, 0, {"rk"}, false},
+        CasoCambio{"un_pixel_distinto", {"mrkm", "mmmm"}, 1, 0, {"rg"}, true},
+        CasoCambio{"lo_transparente_no_cuenta", {"mrkm", "mmmm"}, 0, 0, {".rk."}, false},
+        CasoCambio{"lo_que_cae_fuera_no_cuenta", {"mmrk", "mmmm"}, 2, 0, {"rkg"}, false},
+        CasoCambio{"lo_que_cae_dentro_si", {"mmrk", "mmmm"}, 2, 1, {"rkg"}, true},
+        CasoCambio{"todo_fuera", {"mm", "mm"}, 5, 5, {"rk"}, false}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
 TEST(Lienzo, ConvierteUnDestinoQueNoEsRgb32)
 {
     QImage img(3, 2, QImage::Format_ARGB32);

@@ -556,6 +556,7 @@ TEST_F(PanelTest, TheBackgroundsBulletsLieUnderTheIcons)
     panel->setIcoBMP(iconosPanelPalabras());
     panel->Invalidate();
     EXPECT_EQ(panel->Bitmap(), original);
+    EXPECT_EQ(panel->Bitmap().constBits(), original.constBits()) << "the background was copied";
 
     const QSet<QRgb> invertidas{inversa(qRgb(0x1c, 0x4f, 0xc4)), inversa(qRgb(0x3a, 0x78, 0xe8)),
                                 inversa(qRgb(0xff, 0xd2, 0x1e))};
