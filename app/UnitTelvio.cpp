@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -401,21 +402,18 @@ void TPagesDlg::construyeMarco() {
   }
   construyePaginaAyuda(hojas[0]);
   construyePaginaPalabras(hojas[1]);
-  construyePaginaAnalisis(hojas[2]);
+  // The analysis page is built the first time it is shown or one of its
+  // controls is asked for, whichever comes first: a pupil who starts with a
+  // word file sees the word page first, and the window opens without it.
+  analisisPendiente_ = hojas[2];
+  analisisPendiente_->installEventFilter(this);
   // The page of the design, shown while no word file is loaded.
   paginas_->setCurrentWidget(hojas[2]);
 
   for (const char* memo : {"Memo2", "Memo3"})
     (new TMemo(panel1))->setObjectName(QString::fromLatin1(memo));
 
-  // Tab order: the page frame (its tabs, then the controls of its pages), then
-  // the toolbar. The window starts with the focus on the first of them.
-  QWidget* orden[] = {paginas_->tabBar(),  control("RichEdit1"), control("RichEdit2"),
-                      control("RichEdit3"), control("RichEdit4"), control("RichEdit5"),
-                      control("RichEdit6"), control("RichEdit7"), control("Corregir"),
-                      control("SelPanel1"), control("VerEstadistica"), control("LeeFich"),
-                      control("Edicion"),   control("Ayuda"),     control("Correo")};
-  for (std::size_t i = 0; i + 1 < std::size(orden); ++i) setTabOrder(orden[i], orden[i + 1]);
+  ordenaTabulacion();
   paginas_->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -646,12 +644,55 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
            kPurpura);
 }
 
+// Tab order: the page frame (its tabs, then the controls of its pages), then
+// the toolbar; the window starts with the focus on the first of them. Controls
+// of a page not built yet join the order when it is.
+void TPagesDlg::ordenaTabulacion() {
+  std::vector<QWidget*> orden{paginas_->tabBar()};
+  for (const char* nombre : {"RichEdit1", "RichEdit2", "RichEdit3", "RichEdit4", "RichEdit5",
+                             "RichEdit6", "RichEdit7", "Corregir", "SelPanel1", "VerEstadistica",
+                             "LeeFich", "Edicion", "Ayuda", "Correo"})
+    if (auto* w = findChild<QWidget*>(QString::fromLatin1(nombre))) orden.push_back(w);
+  for (std::size_t i = 0; i + 1 < orden.size(); ++i) setTabOrder(orden[i], orden[i + 1]);
+}
+
+void TPagesDlg::construyeAnalisis() {
+  QWidget* pagina = std::exchange(analisisPendiente_, nullptr);
+  if (!pagina) return;
+  pagina->removeEventFilter(this);
+  if (QWindow* ventana = windowHandle()) ventana->removeEventFilter(this);
+  construyePaginaAnalisis(pagina);
+  conectaAnalisis();
+  ordenaTabulacion();
+  // Built while the page is on screen: its controls are shown as they would
+  // have been with it, all but those the building hid.
+  if (pagina->isVisible())
+    for (QWidget* w : pagina->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+}
+
+// The analysis page shown on a window already on screen is built at once,
+// before it is painted. Shown with the window, which the engine may still turn
+// to another page before it comes on screen, it is built when the window is
+// exposed, if it is still the page shown.
+bool TPagesDlg::eventFilter(QObject* objeto, QEvent* evento) {
+  if (analisisPendiente_ && objeto == analisisPendiente_ && evento->type() == QEvent::Show) {
+    QWindow* ventana = windowHandle();
+    if (ventana && ventana->isExposed())
+      construyeAnalisis();
+    else if (ventana)
+      ventana->installEventFilter(this);
+  } else if (analisisPendiente_ && objeto == windowHandle() && evento->type() == QEvent::Expose) {
+    if (analisisPendiente_->isVisible() && windowHandle()->isExposed()) construyeAnalisis();
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
 void TPagesDlg::conecta() {
   connect(busca<QAbstractButton>("LeeFich"), &QAbstractButton::clicked, this, &TPagesDlg::LeeFichClick);
   connect(busca<QAbstractButton>("Edicion"), &QAbstractButton::clicked, this, &TPagesDlg::EdicionClick);
   connect(busca<QAbstractButton>("Ayuda"), &QAbstractButton::clicked, this, &TPagesDlg::AyudaClick);
   connect(busca<QAbstractButton>("Correo"), &QAbstractButton::clicked, this, &TPagesDlg::CorreoClick);
-  connect(busca<QAbstractButton>("Corregir"), &QAbstractButton::clicked, this, &TPagesDlg::CorregirClick);
   connect(busca<QAbstractButton>("VerEstadistica"), &QAbstractButton::clicked, this,
           &TPagesDlg::VerEstadisticaClick);
 
@@ -664,6 +705,10 @@ void TPagesDlg::conecta() {
   connect(panel, &TSelPanel::OnChange, this, &TPagesDlg::SelPanel1Change);
   connect(panel, &TSelPanel::OnMouseDown, this, &TPagesDlg::SelPanel1MouseDown);
 
+}
+
+void TPagesDlg::conectaAnalisis() {
+  connect(busca<QAbstractButton>("Corregir"), &QAbstractButton::clicked, this, &TPagesDlg::CorregirClick);
   for (int k = 1; k <= telvio::kNumCategorias; ++k) {
     const std::string nombre = telvio::nombre("RichEdit", k);
     CampoRespuesta* c = campo(nombre);
@@ -778,6 +823,10 @@ void TPagesDlg::closeEvent(QCloseEvent* evento) {
 template <class T>
 T* TPagesDlg::busca(const std::string& nombre) const {
   T* w = findChild<T*>(QString::fromStdString(nombre));
+  if (!w && analisisPendiente_) {
+    const_cast<TPagesDlg*>(this)->construyeAnalisis();
+    w = findChild<T*>(QString::fromStdString(nombre));
+  }
   if (!w) throw std::runtime_error("La ventana no tiene el control " + nombre + ".");
   return w;
 }

@@ -136,6 +136,7 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
  protected:
   void closeEvent(QCloseEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   // Runs an event's work; an error it does not handle goes to the standard error box.
@@ -153,12 +154,16 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   void construyePaginaPalabras(QWidget* pagina);
   void construyePaginaAnalisis(QWidget* pagina);
   void conecta();
+  void conectaAnalisis();
+  void construyeAnalisis();
+  void ordenaTabulacion();
   void centra();
 
   Opciones opciones_;
   std::unique_ptr<telvio::ClienteCorreo> correoPropio_;
   std::unique_ptr<telvio::Motor> motor_;
   QTabWidget* paginas_ = nullptr;
+  QWidget* analisisPendiente_ = nullptr;  // the analysis page, until it is built
   std::function<TAboutBox*()> acerca_;
   std::function<TDatosBox*()> datos_;
   bool cambioPropio_ = false;  // the program itself is changing the page

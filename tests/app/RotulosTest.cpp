@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <memory>
 #include <optional>
@@ -46,6 +47,10 @@ class Rotulos : public ::testing::TestWithParam<CasoRotulo> {
     o.confirmaSalida = [] { return true; };
     o.termina = [](int codigo) { ADD_FAILURE() << "the program would end with " << codigo; };
     ventana_ = new TPagesDlg(o);
+    // On screen, as the pupil has it: the analysis page of the design is the
+    // one shown, and so built.
+    ventana_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(ventana_));
   }
   static void TearDownTestSuite() {
     delete ventana_;

@@ -223,6 +223,39 @@ TEST_F(VentanaTest, TheFirstWindowLoadsNoSvgRenderer) {
       ::testing::ExitedWithCode(0), "no SVG");
 }
 
+// Opened on the word page, the window has not built the analysis page; the
+// engine asking for one of its controls builds it, hidden with its page, and
+// choosing a word shows it whole, its fields in the tab order after the tabs.
+TEST_F(VentanaTest, TheAnalysisPageIsBuiltWhenFirstNeeded) {
+  ficheros = {fixture("ejemplo.txt")};
+  abre();
+  EXPECT_EQ(v->findChild<QWidget*>(QStringLiteral("RichEdit1")), nullptr);
+  EXPECT_EQ(v->findChild<QWidget*>(QStringLiteral("Corregir")), nullptr);
+
+  EXPECT_EQ(texto("Frase"), QStringLiteral("PALABRA ANALIZADA:"));
+  ASSERT_NE(v->findChild<QWidget*>(QStringLiteral("RichEdit1")), nullptr);
+  EXPECT_FALSE(w("Frase")->isVisible());
+
+  pulsaFila(0);
+  ASSERT_EQ(pagina(), QStringLiteral("TabSheet3"));
+  for (const char* nombre : {"Frase", "Label43", "Label49", "RichEdit1", "RichEdit7", "Corregir", "Label22"})
+    EXPECT_TRUE(w(QString::fromLatin1(nombre))->isVisible()) << nombre;
+  EXPECT_EQ(w<QTabWidget>(QStringLiteral("PageControl1"))->tabBar()->nextInFocusChain(), w("RichEdit1"));
+  EXPECT_EQ(w("Corregir")->nextInFocusChain(), w("SelPanel1"));
+}
+
+// Without a word file the window shows the analysis page of the design, built
+// as it comes on screen: every control of it is shown with it.
+TEST_F(VentanaTest, TheDesignPageBuiltOnScreenShowsAllItsControls) {
+  ficheros = {std::nullopt};
+  abre();
+  ASSERT_EQ(pagina(), QStringLiteral("TabSheet3"));
+  for (const char* nombre : {"Frase", "Label23", "Label43", "RichEdit1", "RichEdit7", "Taciertos", "Corregir",
+                             "Label15", "Label21", "Label22"})
+    EXPECT_TRUE(w(QString::fromLatin1(nombre))->isVisible()) << nombre;
+  EXPECT_EQ(w("Corregir")->nextInFocusChain(), w("SelPanel1"));
+}
+
 TEST_F(VentanaTest, TheRoadOfOneWordFromTheFileToTheStatistics) {
   ficheros = {fixture("ejemplo.txt")};
   abre();
