@@ -400,13 +400,18 @@ void TPagesDlg::construyeMarco() {
     hojas[i]->setObjectName(QString::fromLatin1(nombres[i]));
     paginas_->addTab(hojas[i], QString::fromUtf8(titulos[i]));
   }
-  construyePaginaAyuda(hojas[0]);
+  // The word page is the one a word file opens on. The help and analysis
+  // pages are built the first time each is shown or one of its controls is
+  // asked for, whichever comes first, so the window opens without them. The
+  // help page's hidden memo, which the engine writes to, is there from the start.
+  (new TMemo(hojas[0]))->setObjectName(QStringLiteral("Memo1"));
   construyePaginaPalabras(hojas[1]);
-  // The analysis page is built the first time it is shown or one of its
-  // controls is asked for, whichever comes first: a pupil who starts with a
-  // word file sees the word page first, and the window opens without it.
-  analisisPendiente_ = hojas[2];
-  analisisPendiente_->installEventFilter(this);
+  pendientes_ = {{hojas[0], [this](QWidget* hoja) { construyePaginaAyuda(hoja); }},
+                 {hojas[2], [this](QWidget* hoja) {
+                    construyePaginaAnalisis(hoja);
+                    conectaAnalisis();
+                  }}};
+  for (const PaginaPendiente& p : pendientes_) p.hoja->installEventFilter(this);
   // The page of the design, shown while no word file is loaded.
   paginas_->setCurrentWidget(hojas[2]);
 
@@ -436,7 +441,6 @@ void TPagesDlg::construyePaginaAyuda(QWidget* pagina) {
   ayuda->setPlainText(lineas.join(QLatin1Char('\n')));
 
   imagen(pagina, "Image2", QRect(8, 96, 601, 385));
-  (new TMemo(pagina))->setObjectName(QStringLiteral("Memo1"));
 }
 
 void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
@@ -656,34 +660,46 @@ void TPagesDlg::ordenaTabulacion() {
   for (std::size_t i = 0; i + 1 < orden.size(); ++i) setTabOrder(orden[i], orden[i + 1]);
 }
 
-void TPagesDlg::construyeAnalisis() {
-  QWidget* pagina = std::exchange(analisisPendiente_, nullptr);
-  if (!pagina) return;
-  pagina->removeEventFilter(this);
-  if (QWindow* ventana = windowHandle()) ventana->removeEventFilter(this);
-  construyePaginaAnalisis(pagina);
-  conectaAnalisis();
+void TPagesDlg::construyePendiente(QWidget* hoja) {
+  const auto it = std::find_if(pendientes_.begin(), pendientes_.end(),
+                               [hoja](const PaginaPendiente& p) { return p.hoja == hoja; });
+  if (it == pendientes_.end()) return;
+  const std::function<void(QWidget*)> construye = std::move(it->construye);
+  pendientes_.erase(it);
+  hoja->removeEventFilter(this);
+  if (QWindow* ventana = windowHandle(); ventana && pendientes_.empty()) ventana->removeEventFilter(this);
+  construye(hoja);
   ordenaTabulacion();
   // Built while the page is on screen: its controls are shown as they would
   // have been with it, all but those the building hid.
-  if (pagina->isVisible())
-    for (QWidget* w : pagina->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+  if (hoja->isVisible())
+    for (QWidget* w : hoja->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
 }
 
-// The analysis page shown on a window already on screen is built at once,
-// before it is painted. Shown with the window, which the engine may still turn
-// to another page before it comes on screen, it is built when the window is
-// exposed, if it is still the page shown.
+void TPagesDlg::construyePendientes() {
+  while (!pendientes_.empty()) construyePendiente(pendientes_.front().hoja);
+}
+
+// A page not built yet that is shown on a window already on screen is built at
+// once, before it is painted. Shown with the window, which the engine may still
+// turn to another page before it comes on screen, it is built when the window
+// is exposed, if it is still the page shown.
 bool TPagesDlg::eventFilter(QObject* objeto, QEvent* evento) {
-  if (analisisPendiente_ && objeto == analisisPendiente_ && evento->type() == QEvent::Show) {
+  if (!pendientes_.empty()) {
     QWindow* ventana = windowHandle();
-    if (ventana && ventana->isExposed())
-      construyeAnalisis();
-    else if (ventana)
-      ventana->installEventFilter(this);
-  } else if (analisisPendiente_ && objeto == windowHandle() && evento->type() == QEvent::Expose) {
-    if (analisisPendiente_->isVisible() && windowHandle()->isExposed()) construyeAnalisis();
+    if (evento->type() == QEvent::Show && objeto->isWidgetType()) {
+      auto* hoja = static_cast<QWidget*>(objeto);
+      if (ventana && ventana->isExposed())
+        construyePendiente(hoja);
+      else if (ventana)
+        ventana->installEventFilter(this);
+    } else if (objeto == ventana && evento->type() == QEvent::Expose && ventana->isExposed()) {
+      std::vector<QWidget*> vistas;
+      for (const PaginaPendiente& p : pendientes_)
+        if (p.hoja->isVisible()) vistas.push_back(p.hoja);
+      for (QWidget* hoja : vistas) construyePendiente(hoja);
+    }
   }
   return QWidget::eventFilter(objeto, evento);
 }
@@ -823,8 +839,8 @@ void TPagesDlg::closeEvent(QCloseEvent* evento) {
 template <class T>
 T* TPagesDlg::busca(const std::string& nombre) const {
   T* w = findChild<T*>(QString::fromStdString(nombre));
-  if (!w && analisisPendiente_) {
-    const_cast<TPagesDlg*>(this)->construyeAnalisis();
+  if (!w && !pendientes_.empty()) {
+    const_cast<TPagesDlg*>(this)->construyePendientes();
     w = findChild<T*>(QString::fromStdString(nombre));
   }
   if (!w) throw std::runtime_error("La ventana no tiene el control " + nombre + ".");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ClienteCorreo.h"
 #include "Motor.h"
@@ -66,6 +67,10 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   ~TPagesDlg() override;
 
   telvio::Motor& motor() { return *motor_; }
+
+  // A control of the window by its name, as the engine asks for it: the page
+  // that holds it is built first if it is not yet. Throws when there is none.
+  QWidget* control(const std::string& nombre) const;
 
   // The two dialogs that the toolbar shows; created after the window.
   void ponDialogos(TAboutBox* acerca, TDatosBox* datos);
@@ -144,7 +149,6 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
 
   template <class T>
   T* busca(const std::string& nombre) const;
-  QWidget* control(const std::string& nombre) const;
   CampoRespuesta* campo(const std::string& nombre) const;
 
   void construye();
@@ -155,7 +159,8 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   void construyePaginaAnalisis(QWidget* pagina);
   void conecta();
   void conectaAnalisis();
-  void construyeAnalisis();
+  void construyePendiente(QWidget* hoja);
+  void construyePendientes();
   void ordenaTabulacion();
   void centra();
 
@@ -163,7 +168,12 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   std::unique_ptr<telvio::ClienteCorreo> correoPropio_;
   std::unique_ptr<telvio::Motor> motor_;
   QTabWidget* paginas_ = nullptr;
-  QWidget* analisisPendiente_ = nullptr;  // the analysis page, until it is built
+  // The pages not built yet, each with what builds it.
+  struct PaginaPendiente {
+    QWidget* hoja;
+    std::function<void(QWidget*)> construye;
+  };
+  std::vector<PaginaPendiente> pendientes_;
   std::function<TAboutBox*()> acerca_;
   std::function<TDatosBox*()> datos_;
   bool cambioPropio_ = false;  // the program itself is changing the page

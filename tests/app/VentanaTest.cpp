@@ -128,8 +128,13 @@ class VentanaTest : public ::testing::Test {
   }
 
   template <class T = QWidget>
+  // A control as the engine finds it: its page built if it was not yet.
   T* w(const QString& nombre) {
-    T* c = v->findChild<T*>(nombre);
+    T* c = nullptr;
+    try {
+      c = qobject_cast<T*>(v->control(nombre.toStdString()));
+    } catch (const std::exception&) {
+    }
     EXPECT_NE(c, nullptr) << nombre.toStdString();
     return c;
   }
@@ -223,14 +228,18 @@ TEST_F(VentanaTest, TheFirstWindowLoadsNoSvgRenderer) {
       ::testing::ExitedWithCode(0), "no SVG");
 }
 
-// Opened on the word page, the window has not built the analysis page; the
-// engine asking for one of its controls builds it, hidden with its page, and
-// choosing a word shows it whole, its fields in the tab order after the tabs.
-TEST_F(VentanaTest, TheAnalysisPageIsBuiltWhenFirstNeeded) {
+// Opened on the word page, the window has built neither the help page (but
+// for the memo the engine writes to) nor the analysis page. The engine asking
+// for a control builds its page, hidden with it; choosing a word shows the
+// analysis page whole, its fields in the tab order after the tabs; the help
+// tab shows the help page whole.
+TEST_F(VentanaTest, PagesNotShownAreBuiltWhenFirstNeeded) {
   ficheros = {fixture("ejemplo.txt")};
   abre();
   EXPECT_EQ(v->findChild<QWidget*>(QStringLiteral("RichEdit1")), nullptr);
   EXPECT_EQ(v->findChild<QWidget*>(QStringLiteral("Corregir")), nullptr);
+  EXPECT_EQ(v->findChild<QWidget*>(QStringLiteral("RichEdit23")), nullptr);
+  EXPECT_NE(v->findChild<QWidget*>(QStringLiteral("Memo1")), nullptr);
 
   EXPECT_EQ(texto("Frase"), QStringLiteral("PALABRA ANALIZADA:"));
   ASSERT_NE(v->findChild<QWidget*>(QStringLiteral("RichEdit1")), nullptr);
@@ -242,6 +251,14 @@ TEST_F(VentanaTest, TheAnalysisPageIsBuiltWhenFirstNeeded) {
     EXPECT_TRUE(w(QString::fromLatin1(nombre))->isVisible()) << nombre;
   EXPECT_EQ(w<QTabWidget>(QStringLiteral("PageControl1"))->tabBar()->nextInFocusChain(), w("RichEdit1"));
   EXPECT_EQ(w("Corregir")->nextInFocusChain(), w("SelPanel1"));
+
+  ficheros = {std::nullopt};
+  pulsaPestana(0);
+  ASSERT_EQ(pagina(), QStringLiteral("TabSheet1"));
+  auto* ayuda = v->findChild<QTextEdit*>(QStringLiteral("RichEdit23"));
+  ASSERT_NE(ayuda, nullptr);
+  EXPECT_TRUE(ayuda->isVisible());
+  EXPECT_TRUE(w("Image2")->isVisible());
 }
 
 // Without a word file the window shows the analysis page of the design, built
