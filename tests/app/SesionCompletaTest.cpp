@@ -282,6 +282,9 @@ TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
     TDatosBox* datos = dialogoDatos();
     ASSERT_TRUE(espera([&] { return datos->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(datos));
+    // The dialog opens with the caret in the name field; the focus follows the
+    // activation a moment later.
+    ASSERT_TRUE(espera([&] { return QApplication::focusWidget() == datos->Alumno; }));
     t.escribe(QStringLiteral("Ana P\u00e9rez"));
     t.pulsa(Qt::Key_Tab);
     t.escribe(QStringLiteral("2\u00ba B"));

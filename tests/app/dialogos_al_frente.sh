@@ -19,10 +19,11 @@ trap fin EXIT
 
 openbox --sm-disable >/dev/null 2>&1 &
 pidWm=$!
-# The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK.
+# The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK;
+# on a machine busy with other tests that can take a while (up to 30 s here).
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  i=$((i + 1)); [ $i -lt 100 ] || { echo "openbox no arranca"; exit 1; }; sleep 0.05
+  i=$((i + 1)); [ $i -lt 600 ] || { echo "openbox no arranca"; exit 1; }; sleep 0.05
 done
 
 mkdir -p "$tmp/config" "$tmp/run"
