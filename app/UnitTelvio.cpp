@@ -720,7 +720,6 @@ void TPagesDlg::conecta() {
   auto* panel = busca<TSelPanel>("SelPanel1");
   connect(panel, &TSelPanel::OnChange, this, &TPagesDlg::SelPanel1Change);
   connect(panel, &TSelPanel::OnMouseDown, this, &TPagesDlg::SelPanel1MouseDown);
-
 }
 
 void TPagesDlg::conectaAnalisis() {

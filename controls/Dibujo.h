@@ -14,9 +14,9 @@
 // The pictures the window paints at scale 1 are drawn ahead, at build time and
 // by dibujaSvg, into files of raw pixels compiled in under ":/prerrender" (see
 // rutaPrerrenderizada), uncompressed; such a picture is painted from those bytes
-// where they lie in the program, pixel for pixel as drawn, so starting
-// the program parses no SVG and decodes no image. Any other picture is drawn from its SVG when asked,
-// through Qt's SVG image plugin, which is loaded only then.
+// where they lie in the program, pixel for pixel as drawn, so starting the
+// program parses no SVG and decodes no image. Any other picture is drawn from
+// its SVG when asked, through Qt's SVG image plugin, which is loaded only then.
 QImage cargaDibujo(const QString& recursoSvg, QSize tamano, const QColor& fondo);
 
 // The picture cargaDibujo gives over a transparent background, as RGB32: each

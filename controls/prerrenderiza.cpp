@@ -29,8 +29,9 @@ int main(int argc, char** argv)
         tamano = QSize(partes[0].toInt(), partes[1].toInt());
     }
     const QColor fondo = QColor::fromString(QString::fromLatin1(argv[3]));
-    const QImage dibujo = rgb32 ? enRgb32(dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo))
-                                : dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo);
+    QImage dibujo = dibujaSvg(QString::fromLocal8Bit(argv[1]), tamano, fondo);
+    if (rgb32)
+        dibujo = enRgb32(dibujo);
     if (dibujo.isNull() || !fondo.isValid()) {
         std::fprintf(stderr, "telvio_prerrenderiza: no se puede dibujar %s\n", argv[1]);
         return 1;

@@ -27,6 +27,20 @@ std::string cambia(std::string s, const std::string& de, const std::string& a) {
   return s;
 }
 
+// A results mail of pupil Ana with one attachment, as a hand-edited or foreign
+// attachment would come.
+std::string correoConAdjunto(const std::string& asunto, const Adjunto& adjunto) {
+  DatosMensaje d;
+  d.remitente = "a@b.example";
+  d.destinatarios = {"c@d.example"};
+  d.asunto = asunto;
+  d.cuerpo = "Ana, 1A  f.txt = Aciertos: 50% Fallos:50%\r\n";
+  d.fecha = kFecha;
+  d.idMensaje = "<a@b.example>";
+  d.adjuntos = {adjunto};
+  return componeMensaje(d);
+}
+
 // A mail another client wrote: ISO-8859-1 Q-encoded subject, base64 body in Latin-1.
 std::string correoDeOtroCliente() {
   return "Date: 15 Dec 2026 11:00 +0000\r\n"
@@ -106,15 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no dice bien dónde empieza"},
         CasoCorreo{"AttachmentNotOurs",
                    [] {
-                     DatosMensaje d;
-                     d.remitente = "a@b.example";
-                     d.destinatarios = {"c@d.example"};
-                     d.asunto = "Ejercicios de morfemas x";
-                     d.cuerpo = "Ana, 1A  f.txt = Aciertos: 50% Fallos:50%\r\n";
-                     d.fecha = kFecha;
-                     d.idMensaje = "<a@b.example>";
-                     d.adjuntos = {{"r.csv", "text/csv", "a;b\r\n1;2\r\n"}};
-                     return componeMensaje(d);
+                     return correoConAdjunto("Ejercicios de morfemas x", {"r.csv", "text/csv", "a;b\r\n1;2\r\n"});
                    },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "el adjunto r.csv no se puede leer: no empieza por la fila de títulos"}),
     [](const auto& info) { return std::string(info.param.nombre); });
@@ -131,16 +137,9 @@ TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
   };
   for (const auto& [csv, motivo] : casos) {
     SCOPED_TRACE(motivo);
-    DatosMensaje d;
-    d.remitente = "a@b.example";
-    d.destinatarios = {"c@d.example"};
-    d.asunto = "Ejercicios de morfemas 15/12/26";
-    d.cuerpo = "Ana, 1A  f.txt = Aciertos: 50% Fallos:50%\r\n";
-    d.fecha = kFecha;
-    d.idMensaje = "<a@b.example>";
-    d.adjuntos = {{"resultados-f-Ana.csv", "text/csv; charset=UTF-8", std::string(kBom) + csv}};
     Informe informe;
-    informe.anade(componeMensaje(d));
+    informe.anade(correoConAdjunto("Ejercicios de morfemas 15/12/26",
+                                   {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", std::string(kBom) + csv}));
     ASSERT_EQ(informe.defectuosos().size(), 1u);
     EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
     EXPECT_NE(informe.defectuosos()[0].motivo.find(motivo), std::string::npos) << informe.defectuosos()[0].motivo;
