@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   o.pideFichero = [&](const QString&, const QString&) { return std::optional<QString>(fichero); };
   o.mensaje = [](const QString&, const QString&) {};
   o.error = [](const QString& t) { std::fprintf(stderr, "capturas: %s\n", qPrintable(t)); };
-  o.confirmaSalida = [] { return true; };
+  o.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
   TPagesDlg v(o);
   if (!v.isVisible()) v.muestraVentana();
   if (!QTest::qWaitForWindowExposed(&v)) {

@@ -72,6 +72,10 @@ void CorreoDiferido::conecta() { cliente().conecta(); }
 
 void CorreoDiferido::envia(const telvio::MensajeCorreo& mensaje) { cliente().envia(mensaje); }
 
+void CorreoDiferido::guarda(const telvio::MensajeCorreo& mensaje, const std::string& ruta) {
+  cliente().guarda(mensaje, ruta);
+}
+
 void CorreoDiferido::desconecta() {
   if (cliente_) cliente_->desconecta();
 }

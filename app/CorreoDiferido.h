@@ -24,6 +24,7 @@ class CorreoDiferido : public telvio::ClienteCorreo {
   void envia(const telvio::MensajeCorreo& mensaje) override;
   void desconecta() override;
   void ponObservador(telvio::ObservadorCorreo* observador) override;
+  void guarda(const telvio::MensajeCorreo& mensaje, const std::string& ruta) override;
 
   // The folders searched for the module, in order.
   static QStringList carpetasModulo();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -821,9 +822,18 @@ void TPagesDlg::closeEvent(QCloseEvent* evento) {
   telvio::Ejercicio& e = motor_->estado();
   const bool pendientes = e.TotResueltas() > 0 && !e.ResultadosEnviados;
   if (pendientes) {
-    const bool sale = opciones_.confirmaSalida
-                          ? opciones_.confirmaSalida()
-                          : cajaConfirmaSalida(this)->exec() == QMessageBox::Yes;
+    Salida respuesta = Salida::Quedarse;
+    if (opciones_.confirmaSalida) {
+      respuesta = opciones_.confirmaSalida();
+    } else {
+      auto caja = cajaConfirmaSalida(this);
+      caja->exec();
+      if (caja->clickedButton() == caja->button(QMessageBox::Yes)) respuesta = Salida::Salir;
+      if (caja->clickedButton() == botonGuardar(*caja)) respuesta = Salida::Guardar;
+    }
+    bool sale = respuesta == Salida::Salir;
+    // Saved, the results are in the pupil's hands: the program may end.
+    if (respuesta == Salida::Guardar) protege([&] { sale = motor_->guardaResultados(); });
     if (!sale) {
       evento->ignore();
       return;
@@ -1018,6 +1028,16 @@ class FiltroSinMayusculas : public QSortFilterProxyModel {
 
 namespace {
 
+// The button of the close question and of the send error box that saves the
+// results in a file, found again by this name.
+constexpr const char* kBotonGuardar = "GuardarResultados";
+
+void anadeBotonGuardar(QMessageBox& caja) {
+  QPushButton* boton = caja.addButton(QString::fromUtf8(cp1252AUtf8(telvio::textos::kGuardarResultados)),
+                                      QMessageBox::ActionRole);
+  boton->setObjectName(QLatin1String(kBotonGuardar));
+}
+
 // The file dialog opens wide enough for its list's columns (name, size, type,
 // date) to read whole: size, type and date always fit their entries, and the
 // name takes the rest of the width.
@@ -1094,7 +1114,35 @@ std::unique_ptr<QMessageBox> TPagesDlg::cajaConfirmaSalida(QWidget* padre) {
   caja->setEscapeButton(QMessageBox::No);
   caja->button(QMessageBox::Yes)->setText(QStringLiteral("S\u00ed"));
   caja->button(QMessageBox::No)->setText(QStringLiteral("No"));
+  anadeBotonGuardar(*caja);
   return caja;
+}
+
+std::unique_ptr<QMessageBox> TPagesDlg::cajaErrorEnvio(const QString& texto, QWidget* padre) {
+  auto caja = cajaError(texto, padre);
+  anadeBotonGuardar(*caja);
+  caja->setDefaultButton(QMessageBox::Ok);
+  caja->setEscapeButton(QMessageBox::Ok);
+  return caja;
+}
+
+QAbstractButton* TPagesDlg::botonGuardar(const QMessageBox& caja) {
+  return caja.findChild<QAbstractButton*>(QLatin1String(kBotonGuardar));
+}
+
+std::optional<QString> TPagesDlg::dialogoGuardarResultados(QWidget* padre, const QString& nombre) {
+  QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
+  QFileDialog dialogo(padre, QString::fromUtf8(telvio::cp1252AUtf8(telvio::textos::kGuardarResultados)),
+                      QDir(carpeta).filePath(nombre));
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  dialogo.setFileMode(QFileDialog::AnyFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptSave);
+  dialogo.setDefaultSuffix(QStringLiteral("eml"));
+  dialogo.setNameFilter(QStringLiteral("Correo guardado (*.eml)"));
+  abreAncho(dialogo);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return dialogo.selectedFiles().front();
 }
 
 std::unique_ptr<QMessageBox> TPagesDlg::cajaError(const QString& texto, QWidget* padre) {
@@ -1115,6 +1163,22 @@ void TPagesDlg::mensaje(const std::string& texto, const std::string& titulo) {
 void TPagesDlg::error(const std::string& texto) {
   if (opciones_.error) return opciones_.error(aQt(texto));
   cajaError(aQt(texto), isVisible() ? this : nullptr)->exec();
+}
+
+bool TPagesDlg::errorEnvio(const std::string& texto) {
+  if (opciones_.errorEnvio) return opciones_.errorEnvio(aQt(texto));
+  auto caja = cajaErrorEnvio(aQt(texto), isVisible() ? this : nullptr);
+  caja->exec();
+  return caja->clickedButton() == botonGuardar(*caja);
+}
+
+std::optional<std::string> TPagesDlg::pideFicheroResultados(const std::string& nombre) {
+  const QString propuesto = aQt(nombre);
+  const std::optional<QString> elegido = opciones_.pideFicheroResultados
+                                             ? opciones_.pideFicheroResultados(propuesto)
+                                             : dialogoGuardarResultados(isVisible() ? this : nullptr, propuesto);
+  if (!elegido) return std::nullopt;
+  return QFile::encodeName(*elegido).toStdString();
 }
 
 void TPagesDlg::muestraVentana() {

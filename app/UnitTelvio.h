@@ -20,6 +20,7 @@
 #include "Motor.h"
 #include "Ventana.h"
 
+class QAbstractButton;
 class QMessageBox;
 class QTabWidget;
 class CampoRespuesta;
@@ -42,6 +43,9 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   // The modal questions the window asks and how the program ends. Each one left
   // empty is the real thing (dialog, message box, end of the process); tests
   // answer them instead.
+  // The pupil's answer to the close question.
+  enum class Salida { Salir, Quedarse, Guardar };
+
   struct Opciones {
     // The mail client; null: the program's own (none when the program is built without mail).
     telvio::ClienteCorreo* correo = nullptr;
@@ -54,8 +58,13 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
     std::function<std::optional<QString>(const QString& carpeta, const QString& filtro)> pideFichero;
     std::function<void(const QString& texto, const QString& titulo)> mensaje;
     std::function<void(const QString& texto)> error;
-    // "Los resultados no se han enviado...": true to close anyway.
-    std::function<bool()> confirmaSalida;
+    // "Los resultados no se han enviado...": close anyway, stay, or save the
+    // results in a file first.
+    std::function<Salida()> confirmaSalida;
+    // The error box of a failed send: true when the pupil asks to save the results.
+    std::function<bool(const QString& texto)> errorEnvio;
+    // Where to save the results: gets the proposed name, answers a path or nothing.
+    std::function<std::optional<QString>(const QString& nombre)> pideFicheroResultados;
     std::function<void(int codigo)> termina;
   };
 
@@ -82,8 +91,16 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   // an OK button, no icon.
   static std::unique_ptr<QMessageBox> cajaMensaje(const QString& texto, const QString& titulo,
                                                   QWidget* padre);
-  // The question shown when closing with results that have not been sent.
+  // The question shown when closing with results that have not been sent:
+  // "Sí", "No" and a button that saves the results in a file.
   static std::unique_ptr<QMessageBox> cajaConfirmaSalida(QWidget* padre);
+  // The error box of a failed send, with the button that saves the results.
+  static std::unique_ptr<QMessageBox> cajaErrorEnvio(const QString& texto, QWidget* padre);
+  // The button of either box that saves the results.
+  static QAbstractButton* botonGuardar(const QMessageBox& caja);
+  // The dialog that saves the results: opens in the pupil's documents folder
+  // with `nombre` proposed; nothing when cancelled.
+  static std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre);
   // The word-file dialog: opens in `carpeta`, shows the filter `descripcion` and
   // lists the files matching `patrones` whatever their letter case. Nothing
   // when cancelled.
@@ -117,6 +134,8 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
                                          const std::string& filtro) override;
   void mensaje(const std::string& texto, const std::string& titulo) override;
   void error(const std::string& texto) override;
+  bool errorEnvio(const std::string& texto) override;
+  std::optional<std::string> pideFicheroResultados(const std::string& nombre) override;
   void muestraVentana() override;
   void termina(int codigo) override;
 

@@ -41,6 +41,11 @@ class VentanaMuda : public telvio::Ventana {
   std::optional<std::string> pideFichero(const std::string&, const std::string&) override { return {}; }
   void mensaje(const std::string&, const std::string&) override {}
   void error(const std::string& t) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
+  bool errorEnvio(const std::string& t) override {
+    error(t);
+    return false;
+  }
+  std::optional<std::string> pideFicheroResultados(const std::string&) override { return {}; }
   void muestraVentana() override {}
   void termina(int) override {}
 };

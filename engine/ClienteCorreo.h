@@ -45,6 +45,11 @@ class ClienteCorreo {
   virtual void envia(const MensajeCorreo& mensaje) = 0;
   virtual void desconecta() = 0;
   virtual void ponObservador(ObservadorCorreo* observador) = 0;
+  // Writes the message as envia would send it (text part and attachment) to
+  // a mail file (.eml) at `ruta`, the system's bytes, for the pupil to hand in
+  // when it cannot be sent. Needs no server; throws ErrorCorreo when the file
+  // cannot be written, and then leaves no part of it behind.
+  virtual void guarda(const MensajeCorreo& mensaje, const std::string& ruta) = 0;
 };
 
 }  // namespace telvio

@@ -2,11 +2,18 @@
 
 namespace telvio {
 
+Corregida corrigeRespuesta(std::string_view solucion, std::string_view respuesta) {
+  Corregida c{normaliza(respuesta), Veredicto::Fallo};
+  if (mismaRespuesta(solucion, respuesta)) c.veredicto = solucion.empty() ? Veredicto::Ninguno : Veredicto::Acierto;
+  return c;
+}
+
 void Ejercicio::borraDatos() {
   for (int k = 1; k <= kNumCategorias; ++k) {
     for (int w = 1; w <= MaxPalabras; ++w) {
       Soluciones[k][w].clear();
       Respuestas[k][w].clear();
+      Corregidas[k][w] = {};
     }
   }
   Resuelta.fill(false);

@@ -8,10 +8,32 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Texto.h"
 
 namespace telvio {
+
+// What the correction made of one category of a word.
+enum class Veredicto : std::uint8_t {
+  Ninguno,  // not corrected, or nothing expected and nothing answered
+  Acierto,
+  Fallo,
+};
+
+// One category of a corrected word as the teacher gets it: the answer exactly
+// as the comparison took it (normalised, never annotated) and the verdict.
+// Written once, by the correction; nothing typed afterwards changes it.
+struct Corregida {
+  std::string respuesta;
+  Veredicto veredicto = Veredicto::Ninguno;
+  friend bool operator==(const Corregida&, const Corregida&) = default;
+};
+
+// The correction of one category: hit when the answer equals the expected one
+// after normalisation and capitals and something was expected; failure when
+// they differ (also when nothing was expected and something was answered).
+Corregida corrigeRespuesta(std::string_view solucion, std::string_view respuesta);
 
 struct Ejercicio {
   static constexpr int MaxPalabras = kMaxPalabras;
@@ -21,6 +43,9 @@ struct Ejercicio {
   std::array<std::array<std::string, MaxPalabras + 1>, kNumCategorias + 1> Soluciones{};
   std::array<std::array<std::string, MaxPalabras + 1>, kNumCategorias + 1> Respuestas{};
   std::array<bool, MaxPalabras + 1> Resuelta{};
+  // The record of each category of each corrected word (the results mail's
+  // rows); cleared with the answers when a file is loaded.
+  std::array<std::array<Corregida, MaxPalabras + 1>, kNumCategorias + 1> Corregidas{};
   int NumResueltas = 0;
 
   std::array<std::int32_t, kNumCategorias + 1> AciertosCategoria{};
@@ -33,7 +58,8 @@ struct Ejercicio {
   std::string NombreAlumno;
   std::string CursoAlumno;
 
-  // Empties every expected answer and answer and clears every solved flag.
+  // Empties every expected answer, answer and correction record and clears
+  // every solved flag.
   void borraDatos();
   // Counts the solved words among the loaded ones into NumResueltas and returns it.
   int TotResueltas();

@@ -230,8 +230,9 @@ void Motor::corrigePalabra(int w) {
   for (int k = 1; k <= kNumCategorias; ++k) {
     const std::string& solucion = e_.Soluciones[k][w];
     const std::string campo = nombre("RichEdit", k);
-    if (mismaRespuesta(solucion, e_.Respuestas[k][w])) {
-      if (!solucion.empty()) {
+    const Corregida& registro = e_.Corregidas[k][w] = corrigeRespuesta(solucion, e_.Respuestas[k][w]);
+    if (registro.veredicto != Veredicto::Fallo) {
+      if (registro.veredicto == Veredicto::Acierto) {
         ++e_.AciertosCategoria[k];
         ++e_.TotalAciertos;
       }
@@ -322,10 +323,7 @@ void Motor::CorreoClick() {
     v_.mensaje(textos::avisoCorreo(), textos::kTituloAviso);
     return;
   }
-  VerEstadisticaClick();
-  const MensajeCorreo m{textos::kAsunto,
-                        e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto("Memo1"), e_,
-                        nombreFichero_};
+  const MensajeCorreo m = mensajeResultados();
   if (!correo_) {
     v_.error("No hay ning\xFAn cliente de correo disponible.");
     return;
@@ -344,12 +342,40 @@ void Motor::CorreoClick() {
     correo_->envia(m);
   } catch (const std::exception& e) {
     cierra();
-    v_.error(e.what());
+    // Nothing is lost when the mail cannot go: the pupil may take it as a file.
+    if (v_.errorEnvio(e.what())) guardaResultados();
     return;
   }
   cierra();
   e_.ResultadosEnviados = true;
   v_.mensaje(textos::correoEnviado(), textos::kTituloEnviado);
+}
+
+MensajeCorreo Motor::mensajeResultados() {
+  VerEstadisticaClick();
+  return {textos::kAsunto, e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto("Memo1"), e_,
+          nombreFichero_};
+}
+
+bool Motor::guardaResultados() {
+  if (!correo_) {
+    v_.error("No hay ning\xFAn cliente de correo disponible.");
+    return false;
+  }
+  const MensajeCorreo m = mensajeResultados();
+  const auto ruta = v_.pideFicheroResultados(nombreResultados(nombreFichero_, e_.NombreAlumno, ".eml"));
+  if (!ruta) return false;
+  try {
+    correo_->guarda(m, *ruta);
+  } catch (const std::exception& e) {
+    v_.error(e.what());
+    return false;
+  }
+  v_.mensaje("Los resultados se han guardado en el archivo \xAB" + utf8ACp1252(nombreSinCarpeta(*ruta)) +
+                 "\xBB. Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta "
+                 "compartida.",
+             textos::kTituloMensaje);
+  return true;
 }
 
 void Motor::IdSMTP1Status(const std::string& texto) { v_.anadeLinea("Memo2", texto); }

@@ -23,6 +23,7 @@ inline constexpr const char* kSeparador = " -> ";
 inline constexpr const char* kTituloAviso = "Aviso";
 inline constexpr const char* kTituloEnviado = "Mensaje de correo:";
 inline constexpr const char* kAsunto = "Ejercicios de morfemas ";
+inline constexpr const char* kGuardarResultados = "Guardar los resultados en un archivo\x85";
 // The two boxes of the results mail, lines separated by CR.
 std::string avisoCorreo();
 std::string correoEnviado();
@@ -78,6 +79,9 @@ class Motor : public ObservadorCorreo {
   void BitBtn1Click(const std::string& alumno, const std::string& curso);
 
   void CorreoClick();
+  // The results as a mail file for the pupil to hand in: asks where, writes
+  // the message the mail would carry and says where it went. True when saved.
+  bool guardaResultados();
   void IdSMTP1Status(const std::string& texto) override;
   void IdSSLIOHandlerSocket1StatusInfo(const std::string& texto) override;
 
@@ -87,6 +91,7 @@ class Motor : public ObservadorCorreo {
  private:
   void aplicaCarga(const ResultadoLectura& r, const std::string& ruta);
   void califica();
+  MensajeCorreo mensajeResultados();
 
   Ventana& v_;
   ClienteCorreo* correo_;

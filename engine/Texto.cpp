@@ -189,4 +189,58 @@ std::string utf8ACp1252(std::string_view texto) {
   return r;
 }
 
+namespace {
+
+// The plain ASCII letter of a Windows-1252 accented one, or 0.
+char sinAcento(unsigned char c) {
+  static constexpr std::string_view kDe = "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9\xDA\xDB\xDC\xDD"
+                                          "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9\xFA\xFB\xFC\xFD\xFF";
+  static constexpr std::string_view kA = "AAAAAACEEEEIIIINOOOOOUUUUY"
+                                         "aaaaaaceeeeiiiinooooouuuuyy";
+  const std::size_t p = kDe.find(static_cast<char>(c));
+  return p == std::string_view::npos ? 0 : kA[p];
+}
+
+constexpr std::size_t kLargoParteNombre = 60;
+
+// A piece of a file name: letters without accents, digits, '.' and '-'; one
+// '_' for each run of anything else; nothing at the ends that a file manager
+// would hide or trip over.
+std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
+  std::string r;
+  for (char ch : cp1252) {
+    const auto c = static_cast<unsigned char>(ch);
+    char s = 0;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.') {
+      s = static_cast<char>(c);
+    } else {
+      s = sinAcento(c);
+    }
+    if (s == 0) s = '_';
+    // One '_' for a run of blanks or symbols.
+    if (s == '_' && !r.empty() && r.back() == '_') continue;
+    r += s;
+    if (r.size() == kLargoParteNombre) break;
+  }
+  while (!r.empty() && (r.front() == '.' || r.front() == '_' || r.front() == '-')) r.erase(0, 1);
+  while (!r.empty() && (r.back() == '.' || r.back() == '_')) r.pop_back();
+  return r.empty() ? std::string(siVacia) : r;
+}
+
+}  // namespace
+
+char quitaAcento(char c) {
+  const char s = sinAcento(static_cast<unsigned char>(c));
+  return s ? s : c;
+}
+
+std::string nombreResultados(std::string_view fichero, std::string_view alumno, std::string_view extension) {
+  const std::size_t punto = fichero.rfind('.');
+  const std::string_view base = punto == std::string_view::npos || punto == 0 ? fichero
+                                                                              : fichero.substr(0, punto);
+  return "resultados-" + parteSegura(base, "palabras") + "-" + parteSegura(alumno, "alumno") +
+         std::string(extension);
+}
+
 }  // namespace telvio

@@ -68,4 +68,13 @@ char32_t cp1252AUnicode(unsigned char c);
 // The Windows-1252 byte of a code point, or -1 when it has none.
 int unicodeACp1252(char32_t c);
 
+// A Windows-1252 letter with its accent taken off (á -> a, Ñ -> N); any other
+// byte as it is.
+char quitaAcento(char c);
+
+// "resultados-<fichero>-<alumno><extension>": the word file without its
+// extension and the pupil's name, accents taken off and anything but letters,
+// digits, '.', '-' and '_' turned into '_'. Windows-1252 inputs.
+std::string nombreResultados(std::string_view fichero, std::string_view alumno, std::string_view extension);
+
 }  // namespace telvio

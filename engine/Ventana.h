@@ -71,6 +71,12 @@ class Ventana {
   virtual void mensaje(const std::string& texto, const std::string& titulo) = 0;
   // The standard error box.
   virtual void error(const std::string& texto) = 0;
+  // The error box of a send that failed, with a further button
+  // (textos::kGuardarResultados); true when the pupil pressed it.
+  virtual bool errorEnvio(const std::string& texto) = 0;
+  // Asks where to save the results file, proposing the name `nombre`; the
+  // path chosen (the system's bytes), or nothing when the pupil cancels.
+  virtual std::optional<std::string> pideFicheroResultados(const std::string& nombre) = 0;
 
   virtual void muestraVentana() = 0;       // shows the main window
   virtual void termina(int codigo) = 0;    // ends the program at once

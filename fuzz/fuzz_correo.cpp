@@ -181,15 +181,15 @@ void compruebaConAdjunto(DatosMensaje d, const Ejercicio& e, const std::string& 
   std::size_t f = 1;
   for (int w = 1; w <= e.NumPalabras; ++w) {
     for (int k = 1; k <= kNumCategorias; ++k) {
-      if (e.Soluciones[k][w].empty()) continue;
-      exige(f < filas.size() && filas[f].size() == kColumnasCsv.size(), "one full row per answer");
+      const Corregida& c = e.Corregidas[k][w];
+      if (c.veredicto == Veredicto::Ninguno) continue;
+      exige(f < filas.size() && filas[f].size() == kColumnasCsv.size(), "one full row per counted answer");
       const auto& fila = filas[f++];
       exige(fila[0] == cp1252AUtf8(e.NombreAlumno) && fila[1] == cp1252AUtf8(e.CursoAlumno) &&
                 fila[2] == cp1252AUtf8(fichero) && fila[4] == cp1252AUtf8(e.Palabras[w]) &&
-                fila[6] == cp1252AUtf8(e.Soluciones[k][w]) &&
-                fila[7] == cp1252AUtf8(e.Respuestas[k][w]),
+                fila[6] == cp1252AUtf8(e.Soluciones[k][w]) && fila[7] == cp1252AUtf8(c.respuesta),
             "every field reads back");
-      exige(fila[8] == (mismaRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]) ? kAciertoSi : kAciertoNo),
+      exige(fila[8] == (c.veredicto == Veredicto::Acierto ? kAciertoSi : kAciertoNo),
             "the hit is the correction's");
     }
   }
@@ -225,6 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
       e.Soluciones[k][w] = recorta(entrada.ConsumeRandomLengthString(80), kLargoRespuesta);
       e.Respuestas[k][w] = recorta(entrada.ConsumeRandomLengthString(80), kLargoRespuesta);
     }
+    // Every word corrected, as it is before the results are sent.
+    e.Resuelta[w] = true;
+    for (int k = 1; k <= kNumCategorias; ++k)
+      e.Corregidas[k][w] = corrigeRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]);
   }
   const std::string asuntoLibre = entrada.ConsumeRandomLengthString(400);
   const std::string cuerpoLibre = entrada.ConsumeRemainingBytesAsString();

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -21,6 +25,9 @@ namespace {
 constexpr const char* kNoEnviado = "No se pudo enviar el correo: ";
 constexpr const char* kCancelado = "Envío cancelado: los resultados no se han enviado.";
 constexpr int kRespuestaAutenticado = 235;
+// The addresses of a results file saved without usable mail settings: a
+// reserved domain that no mail system delivers to.
+constexpr const char* kSinDireccion = "resultados@telvio.invalid";
 
 [[noreturn]] void fallaUtf8(const std::string& texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
 
@@ -55,6 +62,27 @@ void compruebaAjustes(const AjustesCorreo& a) {
   }
   if (a.msConexion <= 0) mal("ConnectTimeout");
   if (a.msTotal <= 0) mal("Timeout");
+}
+
+// The results message for the given settings at the given moment.
+DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& ajustes, std::time_t ahora) {
+  DatosMensaje d;
+  d.remitente = ajustes.remitente;
+  d.destinatarios = ajustes.destinatarios;
+  d.asunto = cp1252AUtf8(mensaje.asunto) + fechaAsunto(ahora);
+  d.cuerpo = cp1252AUtf8(mensaje.cuerpo);
+  d.fecha = fechaCorreo(ahora);
+  d.idMensaje = nuevoIdMensaje(ajustes.remitente.substr(ajustes.remitente.rfind('@') + 1));
+  if (ajustes.detalle && mensaje.estado) {
+    std::tm local{};
+    localtime_r(&ahora, &local);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H:%M:%S", &local);
+    d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
+                          "text/csv; charset=UTF-8",
+                          csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
+  }
+  return d;
 }
 
 ConexionCurl conexionSmtps(const AjustesCorreo& a) {
@@ -256,25 +284,8 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   Transferencia* t = transferencia_.get();
   if (!t) fallaUtf8(std::string(kNoEnviado) + "no se ha preparado la conexión.");
 
-  DatosMensaje d;
-  d.remitente = t->ajustes.remitente;
-  d.destinatarios = t->ajustes.destinatarios;
-  const std::time_t ahora = std::time(nullptr);
-  d.asunto = cp1252AUtf8(mensaje.asunto) + fechaAsunto(ahora);
-  d.cuerpo = cp1252AUtf8(mensaje.cuerpo);
-  d.fecha = fechaCorreo(ahora);
-  d.idMensaje = nuevoIdMensaje(t->ajustes.remitente.substr(t->ajustes.remitente.rfind('@') + 1));
-  if (t->ajustes.detalle && mensaje.estado) {
-    std::tm local{};
-    localtime_r(&ahora, &local);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H:%M:%S", &local);
-    d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
-                          "text/csv; charset=UTF-8",
-                          csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
-  }
   try {
-    mensaje_ = componeMensaje(d);
+    mensaje_ = componeMensaje(datosResultados(mensaje, t->ajustes, std::time(nullptr)));
   } catch (const std::invalid_argument& e) {
     fallaUtf8(std::string(kNoEnviado) + e.what());
   }
@@ -285,6 +296,39 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   if (resultado == CURLE_OK) return;
   if (t->cancelada()) fallaUtf8(kCancelado);
   fallaUtf8(explicaFallo(t->fallo(resultado), t->destino()));
+}
+
+void ClienteSmtps::guarda(const MensajeCorreo& mensaje, const std::string& ruta) {
+  AjustesCorreo ajustes;
+  try {
+    ajustes = fuente_();
+  } catch (const ErrorCorreo&) {
+    ajustes = {};
+  }
+  const bool direccionesValidas =
+      esDireccionSimple(ajustes.remitente) && !ajustes.destinatarios.empty() &&
+      std::all_of(ajustes.destinatarios.begin(), ajustes.destinatarios.end(), esDireccionSimple);
+  if (!direccionesValidas) {
+    ajustes.remitente = kSinDireccion;
+    ajustes.destinatarios = {kSinDireccion};
+    ajustes.detalle = true;
+  }
+  const QString nombre = QFile::decodeName(QByteArray::fromStdString(ruta));
+  auto falla = [&](const QString& motivo) {
+    fallaUtf8("No se pudieron guardar los resultados en «" + QFileInfo(nombre).fileName().toStdString() +
+              "»: " + motivo.toStdString() + ".");
+  };
+  std::string texto;
+  try {
+    texto = componeMensaje(datosResultados(mensaje, ajustes, std::time(nullptr)));
+  } catch (const std::invalid_argument& e) {
+    falla(QString::fromUtf8(e.what()));
+  }
+  QSaveFile f(nombre);
+  if (!f.open(QIODevice::WriteOnly)) falla(f.errorString());
+  if (f.write(texto.data(), static_cast<qint64>(texto.size())) != static_cast<qint64>(texto.size()) ||
+      !f.commit())
+    falla(f.errorString());
 }
 
 void ClienteSmtps::desconecta() {

@@ -47,6 +47,9 @@ class ClienteSmtps : public ClienteCorreo {
   void envia(const MensajeCorreo& mensaje) override;
   void desconecta() override;
   void ponObservador(ObservadorCorreo* observador) override;
+  // The addresses come from the settings when they can be read; otherwise
+  // (often the reason a send failed) the file still carries the results.
+  void guarda(const MensajeCorreo& mensaje, const std::string& ruta) override;
 
   // From any thread: the running (or next) envia ends at once with an
   // ErrorCorreo "Envío cancelado...", unless the whole message has already

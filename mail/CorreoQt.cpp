@@ -78,6 +78,8 @@ void CorreoQt::conecta() {
   cliente_->conecta();
 }
 
+void CorreoQt::guarda(const MensajeCorreo& mensaje, const std::string& ruta) { cliente_->guarda(mensaje, ruta); }
+
 void CorreoQt::desconecta() {
   if (!enviando_) cliente_->desconecta();
 }

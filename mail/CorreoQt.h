@@ -34,6 +34,7 @@ class CorreoQt : public QObject, public ClienteCorreo {
   void envia(const MensajeCorreo& mensaje) override;
   void desconecta() override;
   void ponObservador(ObservadorCorreo* observador) override;
+  void guarda(const MensajeCorreo& mensaje, const std::string& ruta) override;
 
   // The last message sent, as composed.
   const std::string& ultimoMensaje() const { return cliente_->ultimoMensaje(); }

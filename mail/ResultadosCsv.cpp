@@ -10,7 +10,6 @@ namespace {
 
 constexpr char kSeparador = ';';
 constexpr std::string_view kFinFila = "\r\n";
-constexpr std::size_t kLargoParteNombre = 60;
 
 // What a spreadsheet reads as the start of a formula. A leading '-' before a
 // letter stays as it is: "-s" and "-ción" are everyday answers here.
@@ -31,47 +30,6 @@ bool pareceFormula(std::string_view s) {
     default:
       return false;
   }
-}
-
-// The plain ASCII letter of a Windows-1252 accented one, or 0.
-char sinAcento(unsigned char c) {
-  static constexpr std::string_view kDe = "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9\xDA\xDB\xDC\xDD"
-                                          "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9\xFA\xFB\xFC\xFD\xFF";
-  static constexpr std::string_view kA = "AAAAAACEEEEIIIINOOOOOUUUUY"
-                                         "aaaaaaceeeeiiiinooooouuuuyy";
-  const std::size_t p = kDe.find(static_cast<char>(c));
-  return p == std::string_view::npos ? 0 : kA[p];
-}
-
-}  // namespace
-
-char quitaAcento(char c) {
-  const char s = sinAcento(static_cast<unsigned char>(c));
-  return s ? s : c;
-}
-
-namespace {
-
-std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
-  std::string r;
-  for (char ch : cp1252) {
-    const auto c = static_cast<unsigned char>(ch);
-    char s = 0;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.') {
-      s = static_cast<char>(c);
-    } else {
-      s = sinAcento(c);
-    }
-    if (s == 0) s = '_';
-    // One '_' for a run of blanks or symbols.
-    if (s == '_' && !r.empty() && r.back() == '_') continue;
-    r += s;
-    if (r.size() == kLargoParteNombre) break;
-  }
-  while (!r.empty() && (r.front() == '.' || r.front() == '_' || r.front() == '-')) r.erase(0, 1);
-  while (!r.empty() && (r.back() == '.' || r.back() == '_')) r.pop_back();
-  return r.empty() ? std::string(siVacia) : r;
 }
 
 void anadeFila(std::string& salida, const std::vector<std::string_view>& campos) {
@@ -110,12 +68,14 @@ std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::str
   for (int w = 1; w <= palabras; ++w) {
     const std::string palabra = cp1252AUtf8(e.Palabras[w]);
     for (int k = 1; k <= kNumCategorias; ++k) {
-      const std::string& solucion = e.Soluciones[k][w];
-      if (solucion.empty()) continue;
-      const std::string esperada = cp1252AUtf8(solucion);
-      const std::string respuesta = cp1252AUtf8(e.Respuestas[k][w]);
+      // What the correction counted, as it counted it: a later edit of the
+      // field changes neither the answer nor the verdict sent.
+      const Corregida& registro = e.Corregidas[k][w];
+      if (registro.veredicto == Veredicto::Ninguno) continue;
+      const std::string esperada = cp1252AUtf8(e.Soluciones[k][w]);
+      const std::string respuesta = cp1252AUtf8(registro.respuesta);
       const std::string categoria = cp1252AUtf8(kNombresCategoria[k - 1]);
-      const bool acierto = mismaRespuesta(solucion, e.Respuestas[k][w]);
+      const bool acierto = registro.veredicto == Veredicto::Acierto;
       anadeFila(salida, {alumno, grupo, nombreFichero, fecha, palabra, categoria, esperada,
                          respuesta, acierto ? kAciertoSi : kAciertoNo});
     }
@@ -124,11 +84,7 @@ std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::str
 }
 
 std::string nombreAdjunto(std::string_view fichero, std::string_view alumno) {
-  const std::size_t punto = fichero.rfind('.');
-  const std::string_view base = punto == std::string_view::npos || punto == 0 ? fichero
-                                                                              : fichero.substr(0, punto);
-  return "resultados-" + parteSegura(base, "palabras") + "-" + parteSegura(alumno, "alumno") +
-         ".csv";
+  return nombreResultados(fichero, alumno, ".csv");
 }
 
 bool leeCsv(std::string_view texto, std::vector<std::vector<std::string>>& filas) {

@@ -1,7 +1,8 @@
 #pragma once
 // The pupil's answers as a CSV attachment of the results mail, built from the
-// exercise state alone: one row per loaded word and category that has an
-// expected answer. UTF-8 with a byte-order mark, ';' between fields, CR LF
+// correction records of the exercise state alone: one row per category the
+// correction counted as a hit or a failure (an answer where nothing was
+// expected is a failure, with the expected answer empty). UTF-8 with a byte-order mark, ';' between fields, CR LF
 // line ends, fields quoted where a spreadsheet would misread them. Pure
 // functions, no I/O, so they can be tested and fuzzed with the composer.
 
@@ -26,14 +27,8 @@ inline constexpr std::string_view kAciertoNo = "no";
 // (Windows-1252, as the engine keeps it); `fecha` the moment of sending, UTF-8.
 std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::string_view fecha);
 
-// "resultados-<fichero>-<alumno>.csv": the word file without its extension and
-// the pupil's name, accents taken off and anything but letters, digits, '.',
-// '-' and '_' turned into '_'. Windows-1252 inputs.
+// "resultados-<fichero>-<alumno>.csv" (nombreResultados).
 std::string nombreAdjunto(std::string_view fichero, std::string_view alumno);
-
-// A Windows-1252 letter with its accent taken off (á -> a, Ñ -> N); any other
-// byte as it is.
-char quitaAcento(char c);
 
 // One field as written in the file: quoted when it holds ';', '"', a line
 // break or blanks at either end; a leading apostrophe keeps a spreadsheet

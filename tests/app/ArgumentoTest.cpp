@@ -45,7 +45,7 @@ TEST_P(Argumento, ContestaElPrimerDialogoDeFichero) {
   };
   arranque.opciones.mensaje = [&](const QString& t, const QString&) { mensajes.push_back(t); };
   arranque.opciones.error = [&](const QString& t) { errores.push_back(t); };
-  arranque.opciones.confirmaSalida = [] { return true; };
+  arranque.opciones.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
   arranque.opciones.termina = [&](int codigo) { terminado = codigo; };
   arranque.alMostrarse = [&](TPagesDlg& v) {
     dialogosAlMostrarse = dialogos;

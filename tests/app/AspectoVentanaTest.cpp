@@ -43,7 +43,7 @@ class Aspecto : public ::testing::Test {
     o.pideFichero = [fichero](const QString&, const QString&) { return fichero; };
     o.mensaje = [](const QString&, const QString&) {};
     o.error = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
-    o.confirmaSalida = [] { return true; };
+    o.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
     o.termina = [](int codigo) { FAIL() << "the program would end with " << codigo; };
     v = std::make_unique<TPagesDlg>(o);
     acerca = std::make_unique<TAboutBox>(v.get());

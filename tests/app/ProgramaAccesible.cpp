@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return fichero;
   };
   arranque.opciones.mensaje = [](const QString&, const QString&) {};
-  arranque.opciones.confirmaSalida = [] { return true; };
+  arranque.opciones.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
   arranque.alMostrarse = [](TPagesDlg& v) {
     QTimer::singleShot(0, &v, [&v] {
       auto* panel = v.findChild<TSelPanel*>(QStringLiteral("SelPanel1"));

@@ -48,7 +48,7 @@ class Rotulos : public ::testing::TestWithParam<CasoRotulo> {
     o.pideFichero = [](const QString&, const QString&) { return std::optional<QString>(); };
     o.mensaje = [](const QString& t, const QString&) { ADD_FAILURE() << "message: " << t.toStdString(); };
     o.error = [](const QString& t) { ADD_FAILURE() << "error: " << t.toStdString(); };
-    o.confirmaSalida = [] { return true; };
+    o.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
     o.termina = [](int codigo) { ADD_FAILURE() << "the program would end with " << codigo; };
     ventana_ = new TPagesDlg(o);
     // On screen, as the pupil has it: the analysis page of the design is the

@@ -149,7 +149,7 @@ class SesionCompleta : public ::testing::Test {
     };
     arranque.opciones.mensaje = [this](const QString&, const QString& titulo) { mensajes.push_back(titulo); };
     arranque.opciones.error = [this](const QString& t) { errores.push_back(t); };
-    arranque.opciones.confirmaSalida = [] { return true; };
+    arranque.opciones.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
     arranque.opciones.termina = [this](int codigo) { terminado = codigo; };
   }
 

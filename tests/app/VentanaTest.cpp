@@ -68,6 +68,11 @@ struct CorreoFalso : telvio::ClienteCorreo {
   }
   void desconecta() override { pasos.push_back("desconecta"); }
   void ponObservador(telvio::ObservadorCorreo*) override {}
+  void guarda(const telvio::MensajeCorreo& m, const std::string& ruta) override {
+    pasos.push_back("guarda");
+    guardados.emplace_back(m, ruta);
+  }
+  std::vector<std::pair<telvio::MensajeCorreo, std::string>> guardados;
 };
 
 struct Mensaje {
@@ -83,7 +88,11 @@ class VentanaTest : public ::testing::Test {
   std::vector<Mensaje> mensajes;
   std::vector<QString> errores;
   int preguntasSalida = 0;
-  bool respuestaSalida = false;
+  TPagesDlg::Salida respuestaSalida = TPagesDlg::Salida::Quedarse;
+  bool guardarTrasError = false;
+  bool cajaErrorEnvioReal = false;  // the send error box is the window's own
+  std::optional<QString> ficheroResultados;
+  std::vector<QString> nombresPropuestos;
   CorreoFalso correo;
   std::unique_ptr<TPagesDlg> v;
 
@@ -105,6 +114,16 @@ class VentanaTest : public ::testing::Test {
     };
     o.mensaje = [this](const QString& t, const QString& ti) { mensajes.push_back({t, ti}); };
     o.error = [this](const QString& t) { errores.push_back(t); };
+    if (!cajaErrorEnvioReal) {
+      o.errorEnvio = [this](const QString& t) {
+        errores.push_back(t);
+        return guardarTrasError;
+      };
+    }
+    o.pideFicheroResultados = [this](const QString& nombre) {
+      nombresPropuestos.push_back(nombre);
+      return ficheroResultados;
+    };
     o.confirmaSalida = [this] {
       ++preguntasSalida;
       return respuestaSalida;
@@ -121,7 +140,7 @@ class VentanaTest : public ::testing::Test {
 
   void TearDown() override {
     if (v) {
-      respuestaSalida = true;
+      respuestaSalida = TPagesDlg::Salida::Salir;
       v->close();
     }
     v.reset();
@@ -593,17 +612,83 @@ TEST_F(VentanaTest, ClosingWithCorrectedWordsNotSentAsksFirst) {
 
   pulsaFila(0);
   pulsa("Corregir");
-  respuestaSalida = false;
+  respuestaSalida = TPagesDlg::Salida::Quedarse;
   EXPECT_FALSE(v->close());
   EXPECT_EQ(preguntasSalida, 1);
   EXPECT_TRUE(v->isVisible());
   EXPECT_EQ(cerrada.count(), 0);
 
-  respuestaSalida = true;
+  respuestaSalida = TPagesDlg::Salida::Salir;
   EXPECT_TRUE(v->close());
   EXPECT_EQ(preguntasSalida, 2);
   EXPECT_FALSE(v->isVisible());
   EXPECT_EQ(cerrada.count(), 1);
+}
+
+// The close question's third answer saves the results first: the window
+// closes once they are saved, and stays when the pupil cancels the dialog.
+TEST_F(VentanaTest, ClosingWithUnsentResultsCanSaveThemFirst) {
+  ficheros = {fixture("ejemplo.txt")};
+  abre();
+  pulsaFila(0);
+  pulsa("Corregir");
+  respuestaSalida = TPagesDlg::Salida::Guardar;
+
+  ficheroResultados.reset();
+  EXPECT_FALSE(v->close());
+  EXPECT_TRUE(v->isVisible());
+  EXPECT_TRUE(correo.guardados.empty());
+  EXPECT_EQ(nombresPropuestos, std::vector<QString>{QStringLiteral("resultados-ejemplo-alumno.eml")});
+
+  ficheroResultados = QStringLiteral("/media/usb/resultados.eml");
+  EXPECT_TRUE(v->close());
+  ASSERT_EQ(correo.guardados.size(), 1u);
+  EXPECT_EQ(correo.guardados[0].second, "/media/usb/resultados.eml");
+  ASSERT_TRUE(correo.guardados[0].first.estado.has_value());
+  EXPECT_TRUE(correo.guardados[0].first.estado->Resuelta[1]);
+  EXPECT_FALSE(v->isVisible());
+}
+
+// The real boxes: the close question and the send error box both carry the
+// button that saves, and pressing it in the error box leads to the saving.
+TEST_F(VentanaTest, TheSendErrorBoxOffersToSaveTheResults) {
+  const QString guardar = QStringLiteral("Guardar los resultados en un archivo\u2026");
+  auto pregunta = TPagesDlg::cajaConfirmaSalida(nullptr);
+  ASSERT_NE(TPagesDlg::botonGuardar(*pregunta), nullptr);
+  EXPECT_EQ(TPagesDlg::botonGuardar(*pregunta)->text(), guardar);
+  EXPECT_EQ(pregunta->defaultButton(), pregunta->button(QMessageBox::No));
+
+  auto caja = TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: x"), nullptr);
+  EXPECT_EQ(caja->icon(), QMessageBox::Critical);
+  EXPECT_EQ(caja->text(), QStringLiteral("No se pudo enviar el correo: x"));
+  ASSERT_NE(TPagesDlg::botonGuardar(*caja), nullptr);
+  EXPECT_EQ(TPagesDlg::botonGuardar(*caja)->text(), guardar);
+  EXPECT_EQ(caja->defaultButton(), caja->button(QMessageBox::Ok));
+
+  // The window's own box, answered by pressing its button.
+  ficheros = {fixture("ejemplo.txt")};
+  cajaErrorEnvioReal = true;
+  abre();
+  v->motor().BitBtn1Click("Ana", "");
+  for (int fila : {0, 1}) {
+    pulsaPestana(1);
+    pulsaFila(fila);
+    pulsa("Corregir");
+  }
+  correo.alConectar = [] { throw telvio::ErrorCorreo("No se pudo enviar el correo: sin red"); };
+  ficheroResultados = QStringLiteral("/tmp/resultados.eml");
+  QString textoCaja;
+  QTimer::singleShot(0, [&] {
+    auto* activa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!activa) return;
+    textoCaja = activa->text();
+    TPagesDlg::botonGuardar(*activa)->click();
+  });
+  pulsa("Correo");
+  EXPECT_EQ(textoCaja, QStringLiteral("No se pudo enviar el correo: sin red"));
+  ASSERT_EQ(correo.guardados.size(), 1u);
+  EXPECT_EQ(correo.guardados[0].second, "/tmp/resultados.eml");
+  EXPECT_FALSE(estado().ResultadosEnviados);
 }
 
 TEST_F(VentanaTest, ClosingWithNothingCorrectedClosesAtOnce) {

@@ -33,6 +33,12 @@ class ClienteFalso : public ClienteCorreo {
   }
   void desconecta() override { pasos.push_back("desconecta"); }
   void ponObservador(ObservadorCorreo* o) override { observador = o; }
+  void guarda(const MensajeCorreo& m, const std::string& ruta) override {
+    pasos.push_back("guarda");
+    if (fallaEn == "guarda") throw ErrorCorreo("No se pudieron guardar los resultados");
+    guardados.emplace_back(m, ruta);
+  }
+  std::vector<std::pair<MensajeCorreo, std::string>> guardados;
 };
 
 class MotorTest : public ::testing::Test {
@@ -225,6 +231,7 @@ struct CasoCorreccion {
   bool acierto;
   std::string textoCampo;  // what the field shows afterwards
   int inicioRojo;          // -1: no red part
+  Corregida registro;      // what the teacher gets of the category
 };
 
 class Correccion : public ::testing::TestWithParam<CasoCorreccion> {};
@@ -259,21 +266,29 @@ TEST_P(Correccion, MarcaElCampoYCuenta) {
     EXPECT_EQ(formatos.back().largo, -1);
   }
   EXPECT_TRUE(formatos.back().negrita);
+  EXPECT_EQ(e.Corregidas[4][1], c.registro);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Correccion,
     ::testing::Values(
-        CasoCorreccion{"MayusculasAsciiDaIgual", "SUFIJO", "sufijo", true, "sufijo", -1},
+        CasoCorreccion{"MayusculasAsciiDaIgual", "SUFIJO", "sufijo", true, "sufijo", -1,
+                       {"sufijo", Veredicto::Acierto}},
         CasoCorreccion{"AcentoEnMayusculaNoEsIgual", "G\xC9NERO", "g\xE9nero", false,
-                       "g\xE9nero -> G\xC9NERO", 9},
-        CasoCorreccion{"BlancosJuntoAGuionNoCuentan", "a-b", "a - b", true, "a - b", -1},
-        CasoCorreccion{"ElOrdenDeLosTerminosImporta", "a-b", "b-a", false, "b-a -> a-b", 6},
-        CasoCorreccion{"VacioContraVacioNoCuenta", "", "", true, "", -1},
-        CasoCorreccion{"RespuestaSinSolucionEsFallo", "", "x", false, "x -> ", 4},
-        CasoCorreccion{"SinRespuestaConSolucionEsFallo", "ci\xF3n", "", false, " -> ci\xF3n", 3},
-        CasoCorreccion{"FlechaEnLaRespuestaAdelantaElRojo", "abc", "a>b", false, "a>b -> abc", 2},
-        CasoCorreccion{"LaSolucionSeMuestraTalCual", " (ab) ", "x", false, "x -> (ab)", 4}),
+                       "g\xE9nero -> G\xC9NERO", 9, {"g\xE9nero", Veredicto::Fallo}},
+        CasoCorreccion{"BlancosJuntoAGuionNoCuentan", "a-b", "a - b", true, "a - b", -1,
+                       {"a-b", Veredicto::Acierto}},
+        CasoCorreccion{"ElOrdenDeLosTerminosImporta", "a-b", "b-a", false, "b-a -> a-b", 6,
+                       {"b-a", Veredicto::Fallo}},
+        CasoCorreccion{"VacioContraVacioNoCuenta", "", "", true, "", -1, {"", Veredicto::Ninguno}},
+        CasoCorreccion{"RespuestaSinSolucionEsFallo", "", "x", false, "x -> ", 4,
+                       {"x", Veredicto::Fallo}},
+        CasoCorreccion{"SinRespuestaConSolucionEsFallo", "ci\xF3n", "", false, " -> ci\xF3n", 3,
+                       {"", Veredicto::Fallo}},
+        CasoCorreccion{"FlechaEnLaRespuestaAdelantaElRojo", "abc", "a>b", false, "a>b -> abc", 2,
+                       {"a>b", Veredicto::Fallo}},
+        CasoCorreccion{"LaSolucionSeMuestraTalCual", " (ab) ", "x", false, "x -> (ab)", 4,
+                       {"x", Veredicto::Fallo}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoNota {
@@ -439,9 +454,11 @@ TEST_F(MotorTest, CorregirConElFocoEnUnCampoGuardaAntesLoEscrito) {
 }
 
 TEST_F(MotorTest, SegundoFicheroConservaContadoresYLimpiaMarcas) {
-  arranca("ejemplo.txt");
+  arranca("leccion_catorce.txt");
+  elige(14);
   elige(1);
   motor.CorregirClick();
+  ASSERT_EQ(v.marcadas, (std::set<std::string>{"JCheck1", "JCheck14"}));
   const int aciertos = e().TotalAciertos, fallos = e().TotalFallos;
   ASSERT_GT(fallos, 0);
   v.respuestasDialogo.push_back(fixture("quince_palabras.txt"));
@@ -452,10 +469,44 @@ TEST_F(MotorTest, SegundoFicheroConservaContadoresYLimpiaMarcas) {
   EXPECT_EQ(e().NumPalabras, 14);
   EXPECT_EQ(v.textos["total"], "14");
   EXPECT_EQ(e().Soluciones[1][1], "lex1");
-  for (int w = 1; w <= 14; ++w) EXPECT_FALSE(e().Resuelta[w]);
+  for (int w = 1; w <= 14; ++w) {
+    EXPECT_FALSE(e().Resuelta[w]);
+    for (int k = 1; k <= 7; ++k) EXPECT_EQ(e().Corregidas[k][w], Corregida{});
+  }
   EXPECT_EQ(e().TotResueltas(), 0);
   motor.VerEstadisticaClick();
   EXPECT_THAT(v.memos["Memo1"][0], HasSubstr("quince_palabras.txt = Aciertos: "));
+}
+
+// The pupil answers SUFIJO wrong, corrects, then types the solution over the
+// annotated field and leaves it: the answer stored changes, but what is sent
+// is what the correction took and decided.
+TEST_F(MotorTest, SeEnviaLoQueSeCorrigioNoLoQueSeEscribioDespues) {
+  prueba::CarpetaTemporal carpeta;
+  v.respuestasDialogo.push_back(
+      carpeta.escribe("casitas.txt", "casitas\nLEXEMA: cas\nSUFIJO: it\nG\xC9NERO: a\nN\xDAMERO: s\n*\nFLN\n"));
+  motor.FormCreate();
+  elige(1);
+  responde({"cas", "", "", "ito", "", "a", "s"});
+  motor.CorregirClick();
+  ASSERT_EQ(e().TotalFallos, 1);
+  EXPECT_EQ(v.textos["RichEdit4"], "ito -> it");
+
+  v.textos["RichEdit4"] = "it";
+  motor.RichEditExit(4);
+  v.textos["RichEdit6"] = "a -> a";
+  motor.RichEditExit(6);
+  ASSERT_EQ(e().Respuestas[4][1], "it");
+
+  motor.BitBtn1Click("Ana", "1\xBA A");
+  motor.CorreoClick();
+  ASSERT_EQ(correo.enviados.size(), 1u);
+  const Ejercicio& enviado = *correo.enviados[0].estado;
+  EXPECT_EQ(enviado.Corregidas[4][1], (Corregida{"ito", Veredicto::Fallo}));
+  EXPECT_EQ(enviado.Corregidas[6][1], (Corregida{"a", Veredicto::Acierto}));
+  EXPECT_EQ(enviado.Corregidas[1][1], (Corregida{"cas", Veredicto::Acierto}));
+  EXPECT_EQ(enviado.Corregidas[2][1], Corregida{});
+  EXPECT_EQ(e().TotalAciertos, 3);
 }
 
 TEST_F(MotorTest, CancelarElDialogoNoCambiaNada) {
@@ -612,6 +663,76 @@ TEST_F(MotorTest, UnFalloDeCorreoSeMuestraYSePuedeReintentar) {
   motor.CorreoClick();
   EXPECT_TRUE(e().ResultadosEnviados);
   EXPECT_EQ(correo.enviados.at(0).cuerpo.substr(0, 13), "Ana, 3\xBA A  ej");
+}
+
+// A send that fails offers the results as a file: the pupil chooses where,
+// the client writes the very message it would have sent, and the pupil reads
+// where it went. The results stay unsent, so the button still works later.
+TEST_F(MotorTest, UnEnvioFallidoSePuedeGuardarEnUnArchivo) {
+  arranca("ejemplo.txt");
+  for (int w : {1, 2}) {
+    elige(w);
+    motor.CorregirClick();
+  }
+  motor.BitBtn1Click("Ana P\xE9rez", "3\xBA A");
+  correo.fallaEn = "envia";
+
+  struct Caso {
+    const char* nombre;
+    bool pulsaGuardar;
+    std::optional<std::string> ruta;
+    bool guardado;
+  };
+  const Caso casos[] = {
+      {"SoloCierraElError", false, "/tmp/x.eml", false},
+      {"CancelaElDialogo", true, std::nullopt, false},
+      {"Guarda", true, "/media/usb/resultados-ejemplo-Ana_Perez.eml", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    v.errores.clear();
+    v.mensajes.clear();
+    v.nombresPropuestos.clear();
+    correo.guardados.clear();
+    v.guardarTrasError = c.pulsaGuardar;
+    v.respuestasGuardar = {c.ruta};
+    motor.CorreoClick();
+    EXPECT_THAT(v.errores, ElementsAre("535 Authentication failed"));
+    EXPECT_EQ(v.nombresPropuestos, c.pulsaGuardar
+                                       ? std::vector<std::string>{"resultados-ejemplo-Ana_Perez.eml"}
+                                       : std::vector<std::string>{});
+    ASSERT_EQ(correo.guardados.size(), c.guardado ? 1u : 0u);
+    if (c.guardado) {
+      EXPECT_EQ(correo.guardados[0].second, *c.ruta);
+      EXPECT_EQ(correo.guardados[0].first.cuerpo, "Ana P\xE9rez, 3\xBA A  ejemplo.txt = Aciertos: 0% Fallos:100%\r\n");
+      ASSERT_TRUE(correo.guardados[0].first.estado.has_value());
+      EXPECT_EQ(correo.guardados[0].first.estado->Corregidas, e().Corregidas);
+      ASSERT_EQ(v.mensajes.size(), 1u);
+      EXPECT_EQ(v.mensajes[0].texto,
+                "Los resultados se han guardado en el archivo \xABresultados-ejemplo-Ana_Perez.eml\xBB. "
+                "Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta compartida.");
+    } else {
+      EXPECT_TRUE(v.mensajes.empty());
+    }
+    EXPECT_FALSE(e().ResultadosEnviados);
+  }
+}
+
+// Saving straight away (the close warning offers it) when the file cannot
+// be written: the pupil reads why, and nothing counts as saved.
+TEST_F(MotorTest, GuardarLosResultadosQueNoSePuedenEscribirLoDice) {
+  arranca("ejemplo.txt");
+  motor.BitBtn1Click("Ana", "");
+  v.respuestasGuardar = {"/sin/permiso.eml"};
+  correo.fallaEn = "guarda";
+  EXPECT_FALSE(motor.guardaResultados());
+  EXPECT_THAT(v.errores, ElementsAre("No se pudieron guardar los resultados"));
+  EXPECT_TRUE(v.mensajes.empty());
+  v.respuestasGuardar = {"/tmp/r.eml"};
+  correo.fallaEn.clear();
+  EXPECT_TRUE(motor.guardaResultados());
+  EXPECT_EQ(correo.guardados.size(), 1u);
+  EXPECT_TRUE(correo.pasos.size() == 2 && correo.pasos[0] == "guarda");
 }
 
 TEST_F(MotorTest, CorreoSinFicheroCargadoResumeSinNombreDeFichero) {

@@ -47,6 +47,11 @@ class VentanaFalsa : public Ventana {
 
   // Answers of the file dialog, in order; an empty optional is a cancel.
   std::deque<std::optional<std::string>> respuestasDialogo;
+  // The pupil's choice in the send error box, and the answers of the dialog
+  // that saves the results, with the names it proposed.
+  bool guardarTrasError = false;
+  std::deque<std::optional<std::string>> respuestasGuardar;
+  std::vector<std::string> nombresPropuestos;
   // Called when the focus leaves a control, as the real window's exit handlers are.
   std::function<void(const std::string&)> alDejarFoco;
   // The tab order of the analysis page.
@@ -87,6 +92,17 @@ class VentanaFalsa : public Ventana {
     mensajes.push_back({texto, titulo});
   }
   void error(const std::string& texto) override { errores.push_back(texto); }
+  bool errorEnvio(const std::string& texto) override {
+    errores.push_back(texto);
+    return guardarTrasError;
+  }
+  std::optional<std::string> pideFicheroResultados(const std::string& nombre) override {
+    nombresPropuestos.push_back(nombre);
+    if (respuestasGuardar.empty()) return std::nullopt;
+    auto r = respuestasGuardar.front();
+    respuestasGuardar.pop_front();
+    return r;
+  }
   void muestraVentana() override { ++vecesMostrada; }
   void termina(int codigo) override { terminado = codigo; }
 };

@@ -27,6 +27,7 @@ inline Ejercicio ejercicioDe(const std::string& alumno, const std::string& grupo
     for (int k : {1, 4}) {
       e.Soluciones[k][w] = "s" + std::to_string(w) + "k" + std::to_string(k);
       e.Respuestas[k][w] = n++ < aciertos ? e.Soluciones[k][w] : "mal";
+      e.Corregidas[k][w] = corrigeRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]);
     }
   }
   return e;

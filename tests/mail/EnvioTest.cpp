@@ -21,6 +21,7 @@
 #include "CorreoQt.h"
 #include "ResultadosCsv.h"
 #include "ServidorPrueba.h"
+#include "Informe.h"
 #include "Motor.h"
 #include "Texto.h"
 #include "TransferenciaCurl.h"
@@ -563,6 +564,137 @@ TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
 
   p.motor.CorreoClick();
   EXPECT_EQ(servidor.registro().mensajes.size(), 1) << "sent once";
+}
+
+// The pupil's road with one word: answers typed and left, "Corregir", then
+// answers typed over the corrected fields and left again, and the send. The
+// teacher gets what the correction took and decided, with the annotations the
+// fields store never in it; first the send fails (no server) and the pupil
+// saves the message as a file; the report reads the same figures from both.
+TEST_F(EnvioTest, TheTeacherGetsWhatWasCorrectedNotWhatWasTypedAfterwards) {
+  struct Paso {
+    int categoria;
+    const char* antes;      // typed before "Corregir" (Windows-1252)
+    const char* despues;    // typed over the corrected field, or null
+    const char* esperada;   // the attachment's row (UTF-8), or null for none
+    const char* respuesta;
+    const char* acierto;
+  };
+  const Paso camino[] = {
+      {1, "cas", nullptr, "cas", "cas", "sí"},
+      {2, "des-", "", "", "des-", "no"},   // nothing expected, something answered
+      {3, "", nullptr, nullptr, nullptr, nullptr},  // nothing either way: no row
+      {4, "ito", "it", "it", "ito", "no"},
+      {6, "A", "o", "a", "A", "sí"},
+      {7, "", "s", "s", "", "no"},
+  };
+  QTemporaryDir carpeta;
+  QFile f(carpeta.filePath("casitas.txt"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("casitas\r\nLEXEMA: cas\r\nSUFIJO: it\r\nG\xC9NERO: a\r\nN\xDAMERO: s\r\n*\r\nFLN\r\n");
+  f.close();
+
+  int puerto = servidor_->puerto();
+  Puesto p([&] { return ajustes(puerto); });
+  p.motor.cargaFichero(f.fileName().toStdString());
+  p.ventana.respIndex = 1;
+  p.motor.SelPanel1Change();
+  auto escribe = [&](int k, const char* texto) {
+    p.ventana.textos[nombre("RichEdit", k)] = texto;
+    p.motor.RichEditExit(k);
+  };
+  for (const Paso& paso : camino) escribe(paso.categoria, paso.antes);
+  p.motor.CorregirClick();
+  ASSERT_EQ(p.motor.estado().TotalAciertos, 2);
+  ASSERT_EQ(p.motor.estado().TotalFallos, 3);
+  // Leaving the corrected fields stores their annotated texts; then the
+  // pupil types over some of them.
+  for (int k = 1; k <= kNumCategorias; ++k) p.motor.RichEditExit(k);
+  for (const Paso& paso : camino)
+    if (paso.despues) escribe(paso.categoria, paso.despues);
+  ASSERT_EQ(p.motor.estado().Respuestas[4][1], "it");
+
+  // What the report must read, whichever way the mail reaches it.
+  auto compruebaInforme = [&](const std::string& crudo) {
+    const CorreoInterpretado c = interpretaCorreo(crudo);
+    ASSERT_EQ(c.tipo, TipoCorreo::Resultados) << c.error;
+    EXPECT_EQ(c.envio.aciertos, 2);
+    EXPECT_EQ(c.envio.fallos, 3);
+    EXPECT_EQ(c.envio.pa, 40);
+    std::vector<std::vector<std::string>> esperadas, leidas;
+    for (const Paso& paso : camino)
+      if (paso.esperada)
+        esperadas.push_back({cp1252AUtf8(kNombresCategoria[paso.categoria - 1]), paso.esperada, paso.respuesta,
+                             paso.acierto});
+    for (const FilaRespuesta& fila : c.envio.filas) {
+      EXPECT_EQ(fila.palabra, "casitas");
+      leidas.push_back({cp1252AUtf8(kNombresCategoria[fila.categoria - 1]), fila.esperada, fila.respuesta,
+                        fila.acierto ? "sí" : "no"});
+    }
+    EXPECT_EQ(leidas, esperadas);
+  };
+
+  // No server: the send fails and the pupil saves the results instead.
+  puerto = puertoLibre();
+  const QString eml = carpeta.filePath("resultados-casitas-Maria_Pena.eml");
+  p.ventana.ficheroResultados = QFile::encodeName(eml).toStdString();
+  p.motor.CorreoClick();
+  ASSERT_FALSE(p.enviado());
+  EXPECT_EQ(p.ventana.nombresPropuestos, std::vector<std::string>{"resultados-casitas-Maria_Pena.eml"});
+  QFile guardado(eml);
+  ASSERT_TRUE(guardado.open(QIODevice::ReadOnly)) << p.ultimoError();
+  const std::string enArchivo = guardado.readAll().toStdString();
+  EXPECT_NE(enArchivo.find("\r\nFrom: telvio@colegio.example\r\n"), std::string::npos);
+  compruebaInforme(enArchivo);
+
+  // The server is back: the same results go by mail.
+  puerto = servidor_->puerto();
+  p.ventana.ficheroResultados.reset();
+  const int antes = servidor_->registro().mensajes.size();
+  p.motor.CorreoClick();
+  ASSERT_TRUE(p.enviado()) << p.ultimoError();
+  ASSERT_EQ(servidor_->registro().mensajes.size(), antes + 1);
+  const std::string recibido = servidor_->registro().mensajes.back().datos.toStdString();
+  compruebaInforme(recibido);
+  // Apart from the moment and the id, the file is the mail.
+  CorreoMime deArchivo, deServidor;
+  std::string error;
+  ASSERT_TRUE(leeCorreoMime(enArchivo, deArchivo, error)) << error;
+  ASSERT_TRUE(leeCorreoMime(recibido, deServidor, error)) << error;
+  ASSERT_EQ(deArchivo.partes.size(), 2u);
+  ASSERT_EQ(deServidor.partes.size(), 2u);
+  EXPECT_EQ(deArchivo.partes[0].datos, deServidor.partes[0].datos);
+  EXPECT_EQ(deArchivo.partes[1].nombre, deServidor.partes[1].nombre);
+}
+
+// Without usable settings the results still go into the file, addressed to
+// no one, and the report reads them.
+TEST_F(EnvioTest, ResultsAreSavedEvenWithoutMailSettings) {
+  CarpetasAjustes c;
+  Puesto p;
+  p.analizaDosPalabras();
+  QTemporaryDir carpeta;
+  const QString eml = carpeta.filePath("r.eml");
+  p.ventana.ficheroResultados = QFile::encodeName(eml).toStdString();
+  p.motor.CorreoClick();
+  EXPECT_NE(p.ultimoError().find("falta el ajuste"), std::string::npos) << p.ultimoError();
+  QFile guardado(eml);
+  ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+  const std::string crudo = guardado.readAll().toStdString();
+  EXPECT_NE(crudo.find("\r\nTo: resultados@telvio.invalid\r\n"), std::string::npos) << crudo.substr(0, 400);
+  const CorreoInterpretado leido = interpretaCorreo(crudo);
+  ASSERT_EQ(leido.tipo, TipoCorreo::Resultados) << leido.error;
+  EXPECT_EQ(leido.envio.aciertos, 3);
+  EXPECT_EQ(leido.envio.fallos, 1);
+
+  // A folder that cannot be written: the pupil reads why, and no file is left.
+  p.ventana.errores.clear();
+  p.ventana.ficheroResultados = QFile::encodeName(carpeta.filePath("no/existe/r.eml")).toStdString();
+  p.motor.CorreoClick();
+  ASSERT_EQ(p.ventana.errores.size(), 2u);
+  EXPECT_EQ(cp1252AUtf8(p.ventana.errores[1]).rfind("No se pudieron guardar los resultados en «r.eml»: ", 0), 0u)
+      << cp1252AUtf8(p.ventana.errores[1]);
+  EXPECT_FALSE(QFile::exists(carpeta.filePath("no/existe/r.eml")));
 }
 
 // The dialog keeps the pupil away, but should anything call the client while a

@@ -11,9 +11,9 @@
 namespace telvio {
 namespace {
 
-// Two words; the second word's LEXEMA was answered in other capitals, its
-// INFIJO has no solution but an answer, its SUFIJO is wrong. A third word is
-// left over from a longer file and must not appear.
+// Two corrected words; the second word's LEXEMA was answered in other
+// capitals, its INFIJO has no solution but an answer, its SUFIJO is wrong. A
+// third word is left over from a longer file and must not appear.
 Ejercicio estadoDePrueba() {
   Ejercicio e;
   e.NombreAlumno = "Mar\xED" "a Pe\xF1" "a";
@@ -32,10 +32,15 @@ Ejercicio estadoDePrueba() {
   e.Respuestas[4][2] = "illo";
   e.Palabras[3] = "sobra";
   e.Soluciones[1][3] = "sobr";
+  e.Respuestas[1][3] = "sobr";
+  for (int w = 1; w <= 3; ++w) {
+    e.Resuelta[w] = true;
+    for (int k = 1; k <= kNumCategorias; ++k) e.Corregidas[k][w] = corrigeRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]);
+  }
   return e;
 }
 
-TEST(CsvResultados, OneRowPerWordAndCategoryWithASolution) {
+TEST(CsvResultados, OneRowPerCategoryTheCorrectionCounted) {
   const std::string csv = csvResultados(estadoDePrueba(), "palabras1.txt", "2026-12-15 10:31:05");
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF"
@@ -43,7 +48,28 @@ TEST(CsvResultados, OneRowPerWordAndCategoryWithASolution) {
             "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;niñas;LEXEMA;niñ;niñ;sí\r\n"
             "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;niñas;GÉNERO;a;o;no\r\n"
             "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;panecillos;LEXEMA;pan;PAN;sí\r\n"
+            "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;panecillos;INFIJO;;ec;no\r\n"
             "María Peña;6º B;palabras1.txt;2026-12-15 10:31:05;panecillos;SUFIJO;ill;illo;no\r\n");
+}
+
+// The rows are what the correction took and decided: the annotated texts the
+// fields store when they are left afterwards, or an answer retyped after the
+// correction, change nothing; a word not corrected yet has no rows.
+TEST(CsvResultados, RowsComeFromTheCorrectionNotFromLaterAnswers) {
+  Ejercicio e = estadoDePrueba();
+  const std::string antes = csvResultados(e, "palabras1.txt", "2026-12-15 10:31:05");
+  e.Respuestas[6][1] = normaliza("o -> a");
+  e.Respuestas[4][2] = "ill";
+  e.Respuestas[3][2] = "";
+  EXPECT_EQ(csvResultados(e, "palabras1.txt", "2026-12-15 10:31:05"), antes);
+
+  e.Resuelta[2] = false;
+  for (int k = 1; k <= kNumCategorias; ++k) e.Corregidas[k][2] = {};
+  std::vector<std::vector<std::string>> filas;
+  ASSERT_TRUE(leeCsv(csvResultados(e, "palabras1.txt", "2026-12-15 10:31:05"), filas));
+  ASSERT_EQ(filas.size(), 3u);
+  EXPECT_EQ(filas[1][4], "niñas");
+  EXPECT_EQ(filas[2][4], "niñas");
 }
 
 TEST(CsvResultados, NoWordLoadedGivesTheTitlesOnly) {

@@ -45,7 +45,8 @@ class VentanaMinima : public Ventana {
   void vaciaPanel() override {}
   void anadeFila(const std::string&) override {}
   std::string respPanel() override { return {}; }
-  int respIndexPanel() override { return 0; }
+  int respIndexPanel() override { return respIndex; }
+  int respIndex = 0;  // the word chosen in the panel
   std::optional<std::string> pideFichero(const std::string&, const std::string&) override {
     return std::nullopt;
   }
@@ -53,6 +54,18 @@ class VentanaMinima : public Ventana {
     mensajes.push_back(titulo);
   }
   void error(const std::string& texto) override { errores.push_back(texto); }
+  // The send error box: recorded as an error; the pupil asks to save the
+  // results into `ficheroResultados` when it is set.
+  std::optional<std::string> ficheroResultados;
+  std::vector<std::string> nombresPropuestos;
+  bool errorEnvio(const std::string& texto) override {
+    errores.push_back(texto);
+    return ficheroResultados.has_value();
+  }
+  std::optional<std::string> pideFicheroResultados(const std::string& nombre) override {
+    nombresPropuestos.push_back(nombre);
+    return ficheroResultados;
+  }
   void muestraVentana() override {}
   void termina(int) override {}
 
