@@ -173,5 +173,10 @@ int main(int argc, char** argv) {
   guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje), &v),
              QStringLiteral("caja_error_fichero"));
   guardaCaja(*TPagesDlg::cajaConfirmaSalida(&v), QStringLiteral("caja_salir"));
+  guardaCaja(*TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
+                                                       "el servidor. Pide a tu profesor que compruebe el "
+                                                       "ajuste Host. (Couldn't connect to server)"),
+                                        &v),
+             QStringLiteral("caja_error_envio"));
   return errores == 0 ? 0 : 1;
 }
