@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <QWindow>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -72,7 +74,43 @@ class AlExponerse : public QObject {
 
 }  // namespace
 
+LineaOrdenes leeLineaOrdenes(const QStringList& argumentos) {
+  LineaOrdenes l;
+  bool opciones = true;
+  for (const QString& a : argumentos) {
+    if (opciones && a == QLatin1String("--")) {
+      opciones = false;
+    } else if (opciones && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+      return {LineaOrdenes::Accion::Ayuda, {}, {}};
+    } else if (opciones && a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
+      return {LineaOrdenes::Accion::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab%1\u00bb").arg(a)};
+    } else if (!l.fichero.isEmpty()) {
+      return {LineaOrdenes::Accion::Error, {},
+              QStringLiteral("sobra \u00ab%1\u00bb: se abre un solo fichero de palabras").arg(a)};
+    } else {
+      l.fichero = a;
+    }
+  }
+  return l;
+}
+
+QString usoPrograma() {
+  return QStringLiteral(
+      "Uso: telvio [FICHERO]\n"
+      "Telvio, ejercicios de lexemas y morfemas.\n"
+      "Con FICHERO, el programa empieza con ese fichero de palabras, como si se hubiera\n"
+      "elegido en el primer di\u00e1logo; sin \u00e9l, pregunta qu\u00e9 fichero abrir.\n"
+      "  -h, --help  muestra esta ayuda y termina\n");
+}
+
 int PrTelvio(int argc, char** argv, Arranque arranque) {
+  // Answered before the toolkit starts, so that it needs no display.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usoPrograma().toLocal8Bit().constData(), stdout);
+      return 0;
+    }
+  }
   AplicacionTelvio aplicacion(argc, argv);
   AplicacionTelvio::setApplicationName(QStringLiteral("Telvio"));
   instalaTextosEspanoles(aplicacion);
@@ -80,9 +118,13 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 
   // `telvio FICHERO`: the file named answers the first file dialog.
-  const QStringList argumentos = QCoreApplication::arguments();
-  if (argumentos.size() > 1 && arranque.opciones.ficheroInicial.isEmpty())
-    arranque.opciones.ficheroInicial = QFileInfo(argumentos.at(1)).absoluteFilePath();
+  const LineaOrdenes linea = leeLineaOrdenes(QCoreApplication::arguments().mid(1));
+  if (linea.accion == LineaOrdenes::Accion::Error) {
+    std::fputs(QStringLiteral("telvio: %1\n%2").arg(linea.error, usoPrograma()).toLocal8Bit().constData(), stderr);
+    return 2;
+  }
+  if (!linea.fichero.isEmpty() && arranque.opciones.ficheroInicial.isEmpty())
+    arranque.opciones.ficheroInicial = QFileInfo(linea.fichero).absoluteFilePath();
 
   // Creating the main window resets the exercise and asks for the word file;
   // a chosen file shows the window at once.

@@ -302,7 +302,7 @@ std::string componeMensaje(const DatosMensaje& datos) {
   }
   for (const Adjunto& a : datos.adjuntos) {
     if (!esNombreAdjunto(a.nombre) || !esTipo(a.tipo)) {
-      throw std::invalid_argument("componeMensaje: adjunto no valido");
+      throw std::invalid_argument("componeMensaje: adjunto no válido");
     }
   }
   const std::string frontera = std::string("--") + kFrontera;

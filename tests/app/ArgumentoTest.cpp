@@ -97,4 +97,75 @@ INSTANTIATE_TEST_SUITE_P(
                       "No se puede abrir el fichero"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+struct CasoLinea {
+  const char* nombre;
+  QStringList argumentos;
+  telvio::LineaOrdenes::Accion accion;
+  QString fichero;
+  QString error;
+};
+
+TEST(LineaOrdenes, UnFicheroLaAyudaOUnError) {
+  using A = telvio::LineaOrdenes::Accion;
+  const CasoLinea casos[] = {
+      {"Nada", {}, A::Ejecutar, {}, {}},
+      {"UnFichero", {"leccion.txt"}, A::Ejecutar, "leccion.txt", {}},
+      {"Ayuda", {"--help"}, A::Ayuda, {}, {}},
+      {"AyudaCorta", {"leccion.txt", "-h"}, A::Ayuda, {}, {}},
+      {"FicheroQueEmpiezaPorGuion", {"--", "-h"}, A::Ejecutar, "-h", {}},
+      {"GuionSoloEsUnFichero", {"-"}, A::Ejecutar, "-", {}},
+      {"OpcionDesconocida", {"--version"}, A::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab--version\u00bb")},
+      {"DosFicheros", {"a.txt", "b.txt"}, A::Error, {},
+       QStringLiteral("sobra \u00abb.txt\u00bb: se abre un solo fichero de palabras")},
+  };
+  for (const CasoLinea& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const telvio::LineaOrdenes l = telvio::leeLineaOrdenes(c.argumentos);
+    EXPECT_EQ(l.accion, c.accion);
+    EXPECT_EQ(l.fichero, c.fichero);
+    EXPECT_EQ(l.error, c.error);
+  }
+}
+
+// The whole program: --help prints the usage and asks for nothing; extra
+// arguments end it with the usage on the error output and status 2.
+TEST(LineaOrdenes, ElProgramaMuestraElUsoYNoAbreVentana) {
+  struct Caso {
+    std::vector<std::string> argumentos;
+    int estado;
+    bool usoEnSalida, usoEnErrores;
+  };
+  const Caso casos[] = {
+      {{"--help"}, 0, true, false},
+      {{"-h"}, 0, true, false},
+      {{"a.txt", "b.txt"}, 2, false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.argumentos.back());
+    int dialogos = 0;
+    telvio::Arranque arranque;
+    arranque.opciones.pideFichero = [&](const QString&, const QString&) -> std::optional<QString> {
+      ++dialogos;
+      return std::nullopt;
+    };
+    arranque.opciones.termina = [](int) {};
+    std::string programa = "PrTelvio";
+    std::vector<std::string> textos = c.argumentos;
+    std::vector<char*> argv = {programa.data()};
+    for (auto& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int estado = telvio::PrTelvio(argc, argv.data(), std::move(arranque));
+    const std::string salida = ::testing::internal::GetCapturedStdout();
+    const std::string errores = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(estado, c.estado);
+    EXPECT_EQ(dialogos, 0);
+    const std::string uso = telvio::usoPrograma().toStdString();
+    EXPECT_EQ(salida.find(uso) != std::string::npos, c.usoEnSalida) << salida;
+    EXPECT_EQ(errores.find(uso) != std::string::npos, c.usoEnErrores) << errores;
+  }
+}
+
 }  // namespace
