@@ -21,6 +21,8 @@ namespace {
 
 const QString kSinNavegador = QStringLiteral("Lo siento, no se encontró tu navegador");
 const QString kGuia = QStringLiteral("guía de Telvio");
+const QString kSinGuia = QStringLiteral(
+    "No se encuentra la guía de Telvio. Pide a tu profesor o profesora que vuelva a instalar el programa.");
 // The browsers the link falls back on, by program name.
 const char* const kNavegadores[] = {"netscape", "iexplore"};
 
@@ -57,23 +59,13 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
 
   lineaHundida(this, "Bevel2", 88, 62, 313);
 
-  // The author and the address; the label grows with a long address as far as
-  // the dialog's edge allows.
+  // The author and the address, laid out by ponDireccion.
   QFont letraEnlace = fuente(kArial, 12);
   letraEnlace.setUnderline(true);
-  // The program's own guide is named, not shown as a file path.
-  const QUrl url(direccion_);
-  const QString textoEnlace = QStringLiteral("%1 (%2)").arg(
-      telvio::titulos::autor(), url.isLocalFile() ? kGuia : direccion_);
-  const int anchoMaximo = kAnchoCliente - 121 - kMargenDerecho;
-  const int ancho =
-      std::clamp(QFontMetrics(letraEnlace).horizontalAdvance(textoEnlace) + 2, 205, anchoMaximo);
-  Label6 = etiqueta(this, "Label6", {121, 69, ancho, 15},
-                    QFontMetrics(letraEnlace).elidedText(textoEnlace, Qt::ElideMiddle, ancho),
-                    letraEnlace, kAzul);
-  Label6->setToolTip(url.isLocalFile() ? url.toLocalFile() : direccion_);
+  Label6 = etiqueta(this, "Label6", {121, 69, 205, 15}, QString(), letraEnlace, kAzul);
   Label6->setCursor(Qt::WhatsThisCursor);
   Label6->installEventFilter(this);
+  ponDireccion(direccion_);
 
   etiqueta(this, "Label2", {121, 93, 245, 13}, telvio::titulos::creditos(),
            fuente(kMsSansSerif, 11), kNegro);
@@ -103,6 +95,24 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   FormCreate(lector ? lector : LectorMemoria(&telvio::leeEstadoMemoria));
 }
 
+void TAboutBox::ponDireccion(const QString& direccion) {
+  direccion_ = direccion;
+  // The author and the address; the label grows with a long address as far
+  // as the dialog's edge allows. The program's own guide is named, not shown
+  // as a file path; with no address at all the author stands alone.
+  const QUrl url(direccion_);
+  const QString textoEnlace =
+      direccion_.isEmpty()
+          ? telvio::titulos::autor()
+          : QStringLiteral("%1 (%2)").arg(telvio::titulos::autor(), url.isLocalFile() ? kGuia : direccion_);
+  const QFontMetrics medidas(Label6->font());
+  const int anchoMaximo = kAnchoCliente - 121 - kMargenDerecho;
+  const int ancho = std::clamp(medidas.horizontalAdvance(textoEnlace) + 2, 205, anchoMaximo);
+  Label6->resize(ancho, Label6->height());
+  Label6->setText(medidas.elidedText(textoEnlace, Qt::ElideMiddle, ancho));
+  Label6->setToolTip(url.isLocalFile() ? url.toLocalFile() : direccion_);
+}
+
 void TAboutBox::FormCreate(const LectorMemoria& lector) {
   if (const auto memoria = lector()) {
     PhysMem->setText(telvio::formatoMemoriaFisica(memoria->totalKB));
@@ -119,6 +129,10 @@ void TAboutBox::muestraDesdeAyuda() {
 void TAboutBox::OKButtonClick() { hide(); }
 
 void TAboutBox::Label6Click() {
+  if (direccion_.isEmpty()) {
+    enlace.avisa(kSinGuia);
+    return;
+  }
   const QUrl url(direccion_);
   if (enlace.abreConEscritorio(url)) return;
   for (const char* navegador : kNavegadores)

@@ -42,6 +42,10 @@ class TAboutBox : public QDialog {
   Enlace enlace;
 
   QString direccion() const { return direccion_; }
+  // Points the link at `direccion`; empty (no web address set and no guide
+  // installed): the link names the author alone, and pressing it says that
+  // the guide is missing.
+  void ponDireccion(const QString& direccion);
 
   // The main window's "Información": shows the dialog, then calls the title
   // just "Telvio" from then on.

@@ -306,4 +306,33 @@ TEST(AboutBoxDireccion, UnaDireccionQueNoEsWebDaLaGuia) {
       << caja.Label6->text().toStdString();
 }
 
+// No web address and no guide installed: the author alone, and a press says
+// the guide is missing instead of looking for a browser.
+TEST(AboutBoxDireccion, SinDireccionNiGuiaDiceQueFaltaLaGuia) {
+  TAboutBox caja(nullptr, {}, [] { return std::optional(dosGigas()); });
+  caja.ponDireccion({});
+  EXPECT_EQ(caja.Label6->text(), QStringLiteral("Elena Mar\u00edn"));
+  EXPECT_TRUE(caja.Label6->toolTip().isEmpty());
+  std::vector<std::string> intentos;
+  caja.enlace.abreConEscritorio = [&](const QUrl& url) {
+    intentos.push_back("escritorio " + url.toString().toStdString());
+    return true;
+  };
+  caja.enlace.iniciaNavegador = [&](const QString& programa, const QString&) {
+    intentos.push_back(programa.toStdString());
+    return true;
+  };
+  caja.enlace.avisa = [&](const QString& texto) { intentos.push_back("aviso " + texto.toStdString()); };
+  caja.Label6Click();
+  EXPECT_EQ(intentos, std::vector<std::string>{"aviso No se encuentra la gu\u00eda de Telvio. Pide a tu profesor "
+                                               "o profesora que vuelva a instalar el programa."});
+
+  // Given an address again, the link names it and opens it.
+  intentos.clear();
+  caja.ponDireccion(QStringLiteral("https://www.colegio.example/lengua"));
+  EXPECT_EQ(caja.Label6->text(), QStringLiteral("Elena Mar\u00edn (https://www.colegio.example/lengua)"));
+  caja.Label6Click();
+  EXPECT_EQ(intentos, std::vector<std::string>{"escritorio https://www.colegio.example/lengua"});
+}
+
 }  // namespace
