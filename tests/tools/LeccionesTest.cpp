@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "Comprobador.h"
@@ -56,6 +55,18 @@ std::string deletreo(const Ejercicio& e, int w) {
     for (char c : e.Soluciones[k][w])
       if (c != '-') r += c;
   return r;
+}
+
+// "01-1eso-plurales.txt": two digits, a hyphen, then lower-case letters,
+// digits and hyphens.
+bool nombreDeLeccion(const std::string& n) {
+  const std::string_view ext = ".txt";
+  if (n.size() < 4 + ext.size() || !n.ends_with(ext) || !std::isdigit(static_cast<unsigned char>(n[0])) ||
+      !std::isdigit(static_cast<unsigned char>(n[1])) || n[2] != '-')
+    return false;
+  return std::all_of(n.begin() + 3, n.end() - ext.size(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
 }
 
 class Ejemplos : public ::testing::TestWithParam<fs::path> {};
@@ -108,10 +119,9 @@ TEST(Lecciones, CatorcePalabrasConSuNotaEnWindows1252ConCrLfYEnLaGuia) {
   EXPECT_GE(lecciones.size(), 8u);
   const std::string guia = leeTodo(TELVIO_GUIA);
   ASSERT_FALSE(guia.empty());
-  const std::regex nombre(R"(\d\d-[a-z0-9-]+\.txt)");
   for (const fs::path& ruta : lecciones) {
     SCOPED_TRACE(ruta.filename().string());
-    EXPECT_TRUE(std::regex_match(ruta.filename().string(), nombre));
+    EXPECT_TRUE(nombreDeLeccion(ruta.filename().string()));
     EXPECT_NE(guia.find(ruta.filename().string()), std::string::npos) << "la guía no nombra la lección";
 
     const std::string bytes = leeTodo(ruta);
