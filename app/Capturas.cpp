@@ -120,16 +120,16 @@ int main(int argc, char** argv) {
   // The list as loaded.
   guarda(v, QStringLiteral("palabras_cargado"));
 
-  // On the sample lesson (rows 1, 5 and 7): niñas all right, deshacer with two
-  // mistakes, panecillos with one: 9 hits and 3 failures show the neutral face.
+  // On the sample lesson (rows 1, 7 and 10): niñas all right, deshacer with two
+  // mistakes, viejecitos with one: 9 hits and 3 failures show the neutral face.
   eligePalabra(v, 1);
   analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
-  eligePalabra(v, 5);
+  eligePalabra(v, 7);
   analiza(v, {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"),
               QStringLiteral("o"), {}});
   pulsaPestana(v, 1);
-  eligePalabra(v, 7);
-  analiza(v, {QStringLiteral("pan"), {}, QStringLiteral("ec"), QStringLiteral("ill"), {},
+  eligePalabra(v, 10);
+  analiza(v, {QStringLiteral("viej"), {}, QStringLiteral("ec"), QStringLiteral("it"), {},
               QStringLiteral("o"), QStringLiteral("es")});
   guarda(v, QStringLiteral("analisis"));
 

@@ -13,12 +13,15 @@
 #include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +45,7 @@
 #include "Texto.h"
 #include "roundbut.h"
 
+#include "DatosInstalados.h"
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
 #include "Recursos.h"
@@ -1049,6 +1054,14 @@ void abreAncho(QFileDialog& dialogo) {
       (dialogo.screen() ? dialogo.screen() : QGuiApplication::primaryScreen())->availableGeometry();
   dialogo.resize(std::min(kAnchoDialogoFichero, pantalla.width()),
                  std::min(kAltoDialogoFichero, pantalla.height()));
+  // The places on the left read whole ("lecciones" among them).
+  auto* lugares = dialogo.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* division = dialogo.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (lugares && division && division->count() == 2) {
+    const int ancho = lugares->sizeHintForColumn(0) + 2 * lugares->frameWidth() +
+                      lugares->verticalScrollBar()->sizeHint().width();
+    division->setSizes({ancho, std::max(1, dialogo.width() - ancho)});
+  }
   auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!lista) return;
   QHeaderView* cabecera = lista->header();
@@ -1071,6 +1084,13 @@ std::optional<QString> TPagesDlg::dialogoFichero(QWidget* padre, const QString& 
   // "*.TXT" also lists the usual lower-case ".txt" of a Linux desktop.
   dialogo.setNameFilter(descripcion);
   dialogo.setProxyModel(new FiltroSinMayusculas(patrones, &dialogo));
+  // The prepared lessons, when they are installed, among the dialog's places.
+  if (const QString lecciones = telvio::carpetaLecciones(); !lecciones.isEmpty()) {
+    QList<QUrl> lugares = dialogo.sidebarUrls();
+    const QUrl url = QUrl::fromLocalFile(lecciones);
+    if (!lugares.contains(url)) lugares << url;
+    dialogo.setSidebarUrls(lugares);
+  }
   abreAncho(dialogo);
   if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
   return dialogo.selectedFiles().front();

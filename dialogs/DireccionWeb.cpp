@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "AjustesCorreo.h"
+#include "DatosInstalados.h"
 
 namespace telvio {
 
@@ -31,17 +32,7 @@ QString completaDireccion(const QString& direccion) {
 }
 
 QString rutaGuia(const QString& carpetaPrograma) {
-  QStringList carpetas;
-#ifdef TELVIO_GUIA_RELATIVA
-  carpetas << QDir(carpetaPrograma).filePath(QStringLiteral("../" TELVIO_GUIA_RELATIVA));
-#endif
-#ifdef TELVIO_GUIA_INSTALADA
-  carpetas << QStringLiteral(TELVIO_GUIA_INSTALADA);
-#endif
-#ifdef TELVIO_GUIA_COMPILADA
-  carpetas << QStringLiteral(TELVIO_GUIA_COMPILADA);
-#endif
-  for (const QString& carpeta : carpetas) {
+  for (const QString& carpeta : carpetasDatos(carpetaPrograma)) {
     const QFileInfo guia(QDir(carpeta).filePath(QLatin1String(kGuia)));
     if (guia.isFile()) return guia.canonicalFilePath();
   }

@@ -24,9 +24,10 @@ bool esDireccionWebValida(const QString& direccion);
 // else as it is.
 QString completaDireccion(const QString& direccion);
 
-// The guide page: beside the program under its installation prefix
-// (<prefix>/bin/telvio and <prefix>/share/telvio/guia.html), then where this
-// build installs it, then in the build tree. Empty when it is nowhere.
+// The guide page, guia.html in the first of the data folders that has it
+// (carpetasDatos: beside the program under its installation prefix, then
+// where this build installs it, then in the build tree). Empty when it is
+// nowhere.
 QString rutaGuia(const QString& carpetaPrograma = QCoreApplication::applicationDirPath());
 
 }  // namespace telvio

@@ -22,9 +22,7 @@ EJEMPLOS = [
     [("niñ", "L"), ("a", "G"), ("s", "N")],
     [("árbol", "L"), ("es", "N")],
     [("pec", "L"), ("es", "N")],
-    [("gat", "L"), ("it", "S"), ("o", "G"), ("s", "N")],
     [("pan", "L"), ("ad", "I"), ("er", "S"), ("a", "G"), ("s", "N")],
-    [("des", "P"), ("hac", "L"), ("er", "D")],
     [("des", "P"), ("en", "P"), ("terr", "L"), ("ar", "D")],
     [("cant", "L"), ("ábamos", "D")],
 ]
@@ -124,18 +122,18 @@ def main():
 
     e += caja(184, y0, 222, alto, C_DERIV, "MORFEMAS DERIVATIVOS")
     e += lineas(191, y0 + 29, [
-        [t("Forman "), t("palabras nuevas", None, True), t(".")],
-        [t("Prefijo:", C_DERIV, True), t(" va delante del lexema.")],
-        [t("   "), t("des", C_DERIV, True), t("-hac-er, "), t("re", C_DERIV, True),
-         t("-le-er, "), t("in", C_DERIV, True), t("-útil")],
-        [t("Sufijo:", C_DERIV, True), t(" va detrás del lexema.")],
-        [t("   cas-"), t("it", C_DERIV, True), t("-a, zapat-"), t("er", C_DERIV, True),
-         t("-o, libr-"), t("er", C_DERIV, True), t("-o")],
-        [t("Interfijo o infijo:", C_DERIV, True), t(" va entre el")],
-        [t("   lexema y el sufijo y no tiene")],
-        [t("   significado propio: pan-"), t("ad", C_DERIV, True), t("-er-o,")],
-        [t("   pan-"), t("ec", C_DERIV, True), t("-ill-o, polv-"), t("ar", C_DERIV, True),
-         t("-ed-a")],
+        [t("Prefijo:", C_DERIV, True), t(" va delante del lexema y forma")],
+        [t("   palabras nuevas: "), t("des", C_DERIV, True), t("-hac-er, "),
+         t("in", C_DERIV, True), t("-útil")],
+        [t("Sufijo:", C_DERIV, True), t(" va detrás del lexema y forma")],
+        [t("   palabras nuevas: gat-"), t("it", C_DERIV, True), t("-o, zapat-"),
+         t("er", C_DERIV, True), t("-o")],
+        [t("Interfijo:", C_DERIV, True), t(" une el lexema y el sufijo;")],
+        [t("   no tiene significado propio ni")],
+        [t("   forma palabras nuevas. "), t("Los interfijos", None, True)],
+        [t("   se escriben en INFIJO", None, True), t(": pan-"), t("ad", C_DERIV, True),
+         t("-er-o,")],
+        [t("   viej-"), t("ec", C_DERIV, True), t("-it-o")],
     ], salto)
 
     e += caja(412, y0, 183, alto, C_FLEX, "MORFEMAS FLEXIVOS")
@@ -143,13 +141,15 @@ def main():
         [t("No forman palabras nuevas:")],
         [t("dan "), t("información gramatical", None, True), t(".")],
         [t("Género:", C_FLEX, True), t(" niñ-"), t("o", C_FLEX, True), t(", niñ-"),
-         t("a", C_FLEX, True)],
+         t("a", C_FLEX, True), t(", solo si")],
+        [t("   hay pareja en -o/-a.")],
         [t("Número:", C_FLEX, True), t(" niñ-a-"), t("s", C_FLEX, True), t(", árbol-"),
-         t("es", C_FLEX, True)],
-        [t("Desinencia:", C_FLEX, True), t(" en los verbos,")],
-        [t("   indica persona, número,")],
-        [t("   tiempo y modo:")],
-        [t("   cant-"), t("amos", C_FLEX, True), t(", com-"), t("ías", C_FLEX, True)],
+         t("es", C_FLEX, True), t("; en")],
+        [t("   singular queda vacío.")],
+        [t("Desinencia:", C_FLEX, True), t(" en los verbos, una")],
+        [t("   sola tras el lexema: cant-"), t("ar", C_FLEX, True), t(",")],
+        [t("   com-"), t("er", C_FLEX, True), t(", cant-"), t("amos", C_FLEX, True),
+         t(", com-"), t("ías", C_FLEX, True)],
     ], salto)
 
     # The table of analysed words.
@@ -162,7 +162,7 @@ def main():
     for i in range(1, len(COLUMNAS)):
         x_col.append(x_col[1] + i * ancho_col)
     x_col.append(ANCHO - 6)
-    cab_y, cab_h, fila_h = ty + 15, 16, 15.5
+    cab_y, cab_h, fila_h = ty + 15, 16, 14
     # Header.
     e.append(f'<rect x="{x_col[0]}" y="{cab_y}" width="{x_col[1] - x_col[0]}" height="{cab_h}" '
              f'fill="#555555"/>')
@@ -180,7 +180,7 @@ def main():
         fondo = "#ffffff" if r % 2 == 0 else "#eef5f5"
         e.append(f'<rect x="{x_col[0]}" y="{y:.1f}" width="{x_col[-1] - x_col[0]}" '
                  f'height="{fila_h}" fill="{fondo}"/>')
-        e.append(texto(x_col[0] + 6, f"{y + 12:.1f}", palabra_partida(partes), 11, C_TEXTO, LETRA,
+        e.append(texto(x_col[0] + 6, f"{y + 11:.1f}", palabra_partida(partes), 11, C_TEXTO, LETRA,
                        clase="palabra"))
         por_clase = {}
         for parte, clase in partes:
@@ -188,7 +188,7 @@ def main():
         for i, (_, clase) in enumerate(COLUMNAS):
             if clase in por_clase:
                 xa, xb = x_col[i + 1], x_col[i + 2]
-                e.append(texto(f"{(xa + xb) / 2:.1f}", f"{y + 12:.1f}",
+                e.append(texto(f"{(xa + xb) / 2:.1f}", f"{y + 11:.1f}",
                                escape(respuesta(por_clase[clase])), 11, COLOR[clase], LETRA,
                                clase == "L", "middle", clase="respuesta"))
     fin_y = cab_y + cab_h + len(EJEMPLOS) * fila_h
@@ -207,21 +207,30 @@ def main():
     negro = C_TEXTO
     reglas = [
         [t("Cada parte se escribe como está en la palabra", None, True), t(", en "),
-         t("minúsculas", None, True), t(" y con sus tildes: camiones \u2192 "),
-         t("camion", C_LEXEMA, True), t(", árboles \u2192 "), t("árbol", C_LEXEMA, True), t(".")],
-        [t("Sin guiones al principio ni al final", None, True), t(" (se escribe "),
-         t("a", C_FLEX, True), t(", no -a). Un "), t("guion", None, True),
-         t(" solo entre dos partes de la misma categoría: "), t("des-en", C_DERIV, True),
-         t(".")],
-        [t("El lexema puede cambiar de forma", None, True),
-         t(" dentro de la palabra: tierra \u2192 "), t("terr", C_LEXEMA, True),
-         t(" (des-en-terr-ar), pez \u2192 "), t("pec", C_LEXEMA, True), t(" (pec-es).")],
+         t("minúsculas", None, True), t(" y con sus tildes: árboles \u2192 "),
+         t("árbol", C_LEXEMA, True), t("; camiones \u2192 "), t("camion", C_LEXEMA, True), t(",")],
+        [t("sin tilde, como está en la palabra. "),
+         t("Se escribe la parte misma, no su nombre", None, True), t(": "), t("a", C_FLEX, True),
+         t(", no femenino.")],
+        [t("La parte que la palabra no tiene se deja vacía", None, True),
+         t(". Sin guiones al principio ni al final; un "), t("guion", None, True),
+         t(" solo entre dos partes")],
+        [t("de la misma categoría, "), t("en el orden de la palabra", None, True), t(": "),
+         t("des-en", C_DERIV, True), t(", "), t("al-idad", C_DERIV, True), t(" (no idad-al).")],
+        [t("En singular o invariable, NÚMERO queda vacío", None, True), t(". "),
+         t("GÉNERO solo se rellena si hay pareja en -o/-a", None, True), t(" (niño/niña).")],
+        [t("Un verbo es lexema + una sola DESINENCIA", None, True),
+         t(", también en el infinitivo (cant-ar). "),
+         t("Los interfijos se escriben en INFIJO", None, True), t(".")],
+        [t("pez \u2192 "), t("pec", C_LEXEMA, True), t("-es es una "), t("regla de ortografía", None, True),
+         t(" (c delante de e); tierr-a \u2192 des-en-"), t("terr", C_LEXEMA, True), t("-ar es un "),
+         t("cambio del lexema", None, True), t(".")],
     ]
     # The page shows the picture's top VISIBLE pixels; the rest is margin.
     caja_y = fin_y + 4
     e.append(f'<rect x="6" y="{caja_y:.1f}" width="{ANCHO - 12}" height="{VISIBLE - caja_y - 4:.1f}" '
              f'rx="4" fill="#fff6d8" stroke="#d8c27a" stroke-width="1"/>')
-    e += lineas(12, caja_y + 12.5, reglas, 12.5, 10)
+    e += lineas(12, caja_y + 12, reglas, 11.4, 10)
 
     cuerpo = "\n  ".join(e)
     svg = f'''<?xml version="1.0" encoding="UTF-8"?>

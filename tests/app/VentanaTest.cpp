@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -29,6 +31,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -38,6 +41,7 @@
 #include "AjustesPrueba.h"
 #include "CampoRespuesta.h"
 #include "CorreoDiferido.h"
+#include "DatosInstalados.h"
 #include "JCheck.h"
 #include "JLSelPanel.h"
 #include "LCDControl.h"
@@ -781,6 +785,42 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
   EXPECT_EQ(vistos, (QStringList{QStringLiteral("mayus.TXT"), QStringLiteral("minus.txt")}));
   ASSERT_TRUE(elegido.has_value());
   EXPECT_EQ(*elegido, carpeta.filePath(QStringLiteral("minus.txt")));
+}
+
+// The prepared lessons are among the file dialog's places, next to the
+// desktop's own, with every place's name read whole; this build has its copy
+// of them.
+TEST(DialogoFichero, OffersTheLessonsAmongItsPlaces) {
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(carpeta.isValid());
+  const QString lecciones = telvio::carpetaLecciones();
+  ASSERT_FALSE(lecciones.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(QDir(lecciones).filePath(QStringLiteral("01-1eso-plurales.txt"))));
+
+  QList<QUrl> lugares;
+  int ancho = -1, necesita = 0;
+  QTimer vigia;
+  vigia.setInterval(20);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        vigia.stop();
+        lugares = d->sidebarUrls();
+        if (auto* lista = d->findChild<QListView*>(QStringLiteral("sidebar"))) {
+          ancho = lista->viewport()->width();
+          necesita = lista->sizeHintForColumn(0);
+        }
+        d->reject();
+      }
+  });
+  vigia.start();
+  const auto elegido = TPagesDlg::dialogoFichero(nullptr, carpeta.path(),
+                                                 QStringLiteral("Archivos de texto (*.TXT)"),
+                                                 {QStringLiteral("*.TXT")});
+  EXPECT_FALSE(elegido.has_value());
+  EXPECT_EQ(lugares.count(QUrl::fromLocalFile(lecciones)), 1);
+  EXPECT_GT(lugares.size(), 1) << "the desktop's own places stay";
+  EXPECT_GE(ancho, necesita) << "the places' names are cut";
 }
 
 TEST_F(VentanaTest, TheWindowIsFixedOnTopAndCentred) {

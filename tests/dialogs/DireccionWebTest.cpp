@@ -1,3 +1,4 @@
+#include "DatosInstalados.h"
 #include "DireccionWeb.h"
 
 #include <QDir>
@@ -82,6 +83,20 @@ TEST(Guia, SeEncuentraJuntoAlProgramaInstalado) {
   f.close();
   EXPECT_EQ(telvio::rutaGuia(prefijo.filePath(QStringLiteral("bin"))),
             QFileInfo(f.fileName()).canonicalFilePath());
+}
+
+// Installed, the program finds the lessons beside it under its prefix before
+// any other copy; a prefix without them leaves the next place.
+TEST(Lecciones, SeEncuentranJuntoAlProgramaInstalado) {
+  QTemporaryDir prefijo;
+  ASSERT_TRUE(prefijo.isValid());
+  ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("bin")));
+  const QString bin = prefijo.filePath(QStringLiteral("bin"));
+  EXPECT_NE(telvio::carpetaLecciones(bin), QFileInfo(prefijo.filePath(QStringLiteral("share/telvio/lecciones")))
+                                                .absoluteFilePath());
+  ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("share/telvio/lecciones")));
+  EXPECT_EQ(telvio::carpetaLecciones(bin),
+            QFileInfo(prefijo.filePath(QStringLiteral("share/telvio/lecciones"))).canonicalFilePath());
 }
 
 TEST_F(Ajuste, SinAjusteElEnlaceAbreLaGuia) {

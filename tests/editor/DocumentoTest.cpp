@@ -43,6 +43,25 @@ struct CasoIdaYVuelta {
   friend void PrintTo(const CasoIdaYVuelta& c, std::ostream* os) { *os << c.nombre; }
 };
 
+// The sample word files and the lessons.
+std::vector<std::string> ejemplos() {
+  std::vector<std::string> r;
+  for (const fs::path carpeta : {fs::path(TELVIO_EJEMPLOS), fs::path(TELVIO_EJEMPLOS) / "lecciones"}) {
+    std::vector<std::string> txt;
+    for (const auto& e : fs::directory_iterator(carpeta))
+      if (e.path().extension() == ".txt") txt.push_back(e.path().string());
+    std::sort(txt.begin(), txt.end());
+    r.insert(r.end(), txt.begin(), txt.end());
+  }
+  return r;
+}
+
+std::string nombrePrueba(std::string n) {
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
 std::vector<CasoIdaYVuelta> casosIdaYVuelta() {
   std::vector<CasoIdaYVuelta> r = {
       {"NotasBlancosYLineasVacias",
@@ -62,11 +81,10 @@ std::vector<CasoIdaYVuelta> casosIdaYVuelta() {
       {"QuincePalabras", leeTodo(std::string(TELVIO_FIXTURES_MOTOR) + "/quince_palabras.txt")},
       {"Utf8ConBom", leeTodo(std::string(TELVIO_FIXTURES_MOTOR) + "/ejemplo_utf8_bom.txt")},
   };
-  std::vector<std::string> ejemplos;
-  for (const auto& e : fs::directory_iterator(TELVIO_EJEMPLOS))
-    if (e.path().extension() == ".txt") ejemplos.push_back(e.path().string());
-  std::sort(ejemplos.begin(), ejemplos.end());
-  for (const std::string& e : ejemplos) r.push_back({"Ejemplo_" + fs::path(e).stem().string(), leeTodo(e)});
+  for (const std::string& e : ejemplos())
+    r.push_back({(fs::path(e).parent_path().filename() == "lecciones" ? "Leccion_" : "Ejemplo_") +
+                     nombrePrueba(fs::path(e).stem().string()),
+                 leeTodo(e)});
   return r;
 }
 
@@ -92,6 +110,20 @@ TEST_P(IdaYVuelta, ElProgramaLeeLoMismoYLoEscritoVuelveIgual) {
 
 INSTANTIATE_TEST_SUITE_P(Ficheros, IdaYVuelta, ::testing::ValuesIn(casosIdaYVuelta()),
                          [](const auto& info) { return info.param.nombre; });
+
+// The lessons are kept exactly as the editor saves them: opening one and
+// saving it again changes no byte.
+TEST(Lecciones, EstanComoLasGuardaElEditor) {
+  int lecciones = 0;
+  for (const std::string& e : ejemplos()) {
+    if (fs::path(e).parent_path().filename() != "lecciones") continue;
+    SCOPED_TRACE(e);
+    ++lecciones;
+    const std::string bytes = leeTodo(e);
+    EXPECT_EQ(escribeDocumento(abreDocumento(bytes).documento), bytes);
+  }
+  EXPECT_GT(lecciones, 0);
+}
 
 TEST(Apertura, NotasDentroDeLaPalabraSeGuardanComoNotas) {
   const Apertura a = abreDocumento("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\nOjo: acento\r\n*\r\nFLN\r\n");

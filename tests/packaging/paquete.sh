@@ -56,6 +56,7 @@ hay "$datadir/applications/telvio.desktop"
 hay "$datadir/icons/hicolor/scalable/apps/telvio.svg"
 hay "$datadir/telvio/telvio.ini.example"
 for f in "$fuente"/ejemplos/*.txt; do hay "$datadir/telvio/ejemplos/$(basename "$f")"; done
+for f in "$fuente"/ejemplos/lecciones/*.txt; do hay "$datadir/telvio/lecciones/$(basename "$f")"; done
 doc="$raiz/usr/$datadir/doc/telvio"
 hay "$datadir/doc/telvio/copyright"
 hay "$datadir/doc/telvio/changelog.gz"
@@ -89,10 +90,10 @@ if [ -s "$tmp/elf" ]; then cat "$tmp/elf"; fallos=$((fallos + 1)); fi
 # The unpacked checker on the unpacked samples: it loads each one, and still
 # refuses a file with a bad key.
 check="$raiz/usr/$bindir/telvio-check"
-muestras=$(find "$raiz/usr/$datadir/telvio/ejemplos" -name "*.txt" 2>/dev/null | wc -l)
+muestras=$(find "$raiz/usr/$datadir/telvio/ejemplos" "$raiz/usr/$datadir/telvio/lecciones" -name "*.txt" 2>/dev/null | wc -l)
 [ "$muestras" -gt 0 ] || falla "el paquete no trae ficheros de ejemplo"
 if [ -x "$check" ] && [ "$muestras" -gt 0 ]; then
-  "$check" "$raiz/usr/$datadir/telvio/ejemplos/"*.txt >"$tmp/check" 2>&1 ||
+  "$check" "$raiz/usr/$datadir/telvio/ejemplos/"*.txt "$raiz/usr/$datadir/telvio/lecciones/"*.txt >"$tmp/check" 2>&1 ||
     { cat "$tmp/check"; falla "telvio-check del paquete rechaza sus ejemplos"; }
   cargados=$(grep -c ': el programa carga [0-9]\+ palabras' "$tmp/check" || true)
   [ "$cargados" -eq "$muestras" ] || { cat "$tmp/check"; falla "telvio-check cargó $cargados de $muestras ejemplos"; }

@@ -66,20 +66,25 @@ if [ -f "$fuente/packaging/guia.html" ]; then
     falla "guia.html no instalada en $datadir/telvio o distinta del original"
 fi
 
-# Every sample word file, byte for byte, and each one loads as it is.
-muestras=0
-for f in "$fuente"/ejemplos/*.txt; do
-  [ -f "$f" ] || continue
-  muestras=$((muestras + 1))
-  instalado="$destino/$datadir/telvio/ejemplos/$(basename "$f")"
-  if cmp -s "$f" "$instalado"; then
-    "$destino/$bindir/telvio-check" "$instalado" >/dev/null ||
-      falla "el programa no cargaría el ejemplo instalado $(basename "$f")"
-  else
-    falla "ejemplo $(basename "$f") no instalado o distinto"
-  fi
+# Every sample word file and every lesson, byte for byte, and each one loads
+# as it is.
+for carpeta in ejemplos lecciones; do
+  origen="$fuente/ejemplos"
+  [ "$carpeta" = lecciones ] && origen="$fuente/ejemplos/lecciones"
+  muestras=0
+  for f in "$origen"/*.txt; do
+    [ -f "$f" ] || continue
+    muestras=$((muestras + 1))
+    instalado="$destino/$datadir/telvio/$carpeta/$(basename "$f")"
+    if cmp -s "$f" "$instalado"; then
+      "$destino/$bindir/telvio-check" "$instalado" >/dev/null ||
+        falla "el programa no cargaría el fichero instalado $carpeta/$(basename "$f")"
+    else
+      falla "$carpeta/$(basename "$f") no instalado o distinto"
+    fi
+  done
+  [ "$muestras" -gt 0 ] || falla "no hay ficheros de palabras en $origen"
 done
-[ "$muestras" -gt 0 ] || falla "no hay ficheros de ejemplo en $fuente/ejemplos"
 
 if [ "$fallos" -gt 0 ]; then
   exit 1
