@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "Dibujo.h"
 
@@ -521,6 +522,8 @@ void TSelPanel::eligeFila(int fila)
         m_resp = m_filas[fila];
         m_respIndex = fila + 1;
     }
+    // A choice made while the panel holds the focus is the one the keys go on from.
+    m_entradaConTeclado = false;
     Change();
     emit OnMouseDown(this);
 }
@@ -551,44 +554,56 @@ void TSelPanel::keyPressEvent(QKeyEvent* evento)
     // A highlight left outside the rows (the pointer dragged off the panel)
     // starts again from the nearest row.
     const int actual = std::clamp(m_hoverTop / altoFila(), 0, filas - 1);
+    int destino = actual;
+    bool elige = false;
     switch (evento->key()) {
     case Qt::Key_Up:
-        resaltaFila(std::max(actual - 1, 0));
+        destino = std::max(actual - 1, 0);
         break;
     case Qt::Key_Down:
-        resaltaFila(std::min(actual + 1, filas - 1));
+        destino = std::min(actual + 1, filas - 1);
         break;
     case Qt::Key_Home:
-        resaltaFila(0);
+        destino = 0;
         break;
     case Qt::Key_End:
-        resaltaFila(filas - 1);
+        destino = filas - 1;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        resaltaFila(actual);
-        eligeFila(actual);
+        elige = true;
         break;
     default:
         QWidget::keyPressEvent(evento);
         return;
     }
+    entraConTeclado();
+    resaltaFila(destino);
+    if (elige)
+        eligeFila(destino);
     evento->accept();
 }
 
-// Reached with the keyboard, the panel starts a new choice as the pointer's
-// entry does; the focus given back with the window keeps the choice.
+// Reached with the keyboard, the panel keeps the word chosen last: taking the
+// focus chooses nothing. The first key that moves the highlight or chooses
+// starts a new choice, as the pointer's entry does. The focus given back with
+// the window is no new visit.
 void TSelPanel::focusInEvent(QFocusEvent* evento)
 {
     QWidget::focusInEvent(evento);
     const Qt::FocusReason motivo = evento->reason();
-    if (isEnabled() && (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason
-                        || motivo == Qt::OtherFocusReason)) {
-        m_resp.clear();
-        m_respIndex = 0;
-    }
+    if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::OtherFocusReason)
+        m_entradaConTeclado = true;
     update();
+}
+
+void TSelPanel::entraConTeclado()
+{
+    if (!std::exchange(m_entradaConTeclado, false))
+        return;
+    m_resp.clear();
+    m_respIndex = 0;
 }
 
 void TSelPanel::focusOutEvent(QFocusEvent* evento)
@@ -612,6 +627,7 @@ void TSelPanel::enterEvent(QEnterEvent* evento)
     QWidget::enterEvent(evento);
     m_resp.clear();
     m_respIndex = 0;
+    m_entradaConTeclado = false;
     emit OnEnter(this);
 }
 

@@ -8,8 +8,9 @@
 //
 // From the keyboard the panel is reached with Tab; Up, Down, Home and End move
 // the highlight as the pointer does, and Enter or Space choose the highlighted
-// row exactly as a press on it does. While it holds the focus, a dotted focus
-// mark goes round the highlighted row.
+// row exactly as a press on it does. Taking the focus keeps the last choice;
+// the first of those keys clears it, as the pointer's entry does. While it
+// holds the focus, a dotted focus mark goes round the highlighted row.
 //
 // The panel paints through a `Lienzo` into its own image (`imagen()`), which
 // paintEvent shows as it is.
@@ -144,6 +145,7 @@ private:
     QRect bandaResalte(int arriba, int altoFila) const;  // the inverted band of a highlight at `arriba`
 
     void resaltaFila(int fila);        // the highlight onto row `fila`, as the pointer would
+    void entraConTeclado();            // the first key of a keyboard visit clears the choice, as an entry does
 
     int alturaCaracter() const;        // the font's character height in pixels
     QColor colorFondoPadre() const;
@@ -178,6 +180,7 @@ private:
     int m_rowCount = 0;
     int m_hoverTop = 0;
     QString m_resp;
+    bool m_entradaConTeclado = false;  // reached with the keyboard, no key of that visit yet
 
     QImage m_imagen;     // the panel's picture
     Lienzo m_lienzo;     // the panel's canvas, over m_imagen

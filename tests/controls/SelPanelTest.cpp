@@ -633,23 +633,97 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTeclas{"OtrasTeclasNoHacenNada", palabras(14), {Qt::Key_A, Qt::Key_Right, Qt::Key_PageDown}, 0, "", 0, {}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-TEST_F(PanelTest, ReachedWithTabItStartsANewChoiceAsTheEntryDoes)
+// Taking the focus chooses nothing: the word pressed last stays chosen however
+// the focus comes (Tab from the control before, Shift+Tab from the one after,
+// the program's own move) and goes. Only the first key that moves the
+// highlight or chooses starts a new choice, as the pointer's entry does.
+enum class LlegadaFoco { tab, mayusTab, programa };
+
+struct CasoFoco {
+    const char* nombre;
+    LlegadaFoco llegada;
+    std::vector<int> teclas;  // Qt::Key values once the panel has the focus
+    QString resp;
+    int respIndex;
+    std::vector<std::string> registro;
+    friend void PrintTo(const CasoFoco& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class PanelFocoTest : public PanelTest, public ::testing::WithParamInterface<CasoFoco> {};
+
+TEST_P(PanelFocoTest, TakingTheFocusKeepsTheChoiceUntilAKeyOfThePanel)
 {
+    const CasoFoco& caso = GetParam();
+    // Two rows of the same text tell a new choice from the old one kept.
+    panel->setStringListValues({"casa", "perros", "casa", "flores"});
+    panel->Invalidate();
     auto* antes = new QPushButton("antes", &ventana);
+    auto* despues = new QPushButton("después", &ventana);
+    antes->setGeometry(320, 10, 60, 25);
+    despues->setGeometry(320, 40, 60, 25);
     antes->show();
+    despues->show();
     QWidget::setTabOrder(antes, panel);
+    QWidget::setTabOrder(panel, despues);
+    // The pointer goes in, presses the third row and goes out again, leaving
+    // the highlight on it.
     entra();
-    pulsa(4);
-    ASSERT_EQ(panel->RespIndex(), 5);
-    EXPECT_FALSE(panel->hasFocus()) << "a click chooses without taking the focus";
+    mueve(2 * kAltoFila + 5);
+    pulsa(2);
+    sale();
+    ASSERT_EQ(panel->RespIndex(), 3);
+    ASSERT_FALSE(panel->hasFocus()) << "a click chooses without taking the focus";
     ventana.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
-    antes->setFocus();
-    QTest::keyClick(antes, Qt::Key_Tab);
+    registro.clear();
+
+    switch (caso.llegada) {
+    case LlegadaFoco::tab:
+        antes->setFocus();
+        QTest::keyClick(antes, Qt::Key_Tab);
+        break;
+    case LlegadaFoco::mayusTab:
+        despues->setFocus();
+        QTest::keyClick(despues, Qt::Key_Tab, Qt::ShiftModifier);
+        break;
+    case LlegadaFoco::programa:
+        panel->setFocus();
+        break;
+    }
     ASSERT_TRUE(panel->hasFocus());
-    EXPECT_EQ(panel->Resp(), "");
-    EXPECT_EQ(panel->RespIndex(), 0);
+    EXPECT_NE(panel->imagenMostrada(), panel->imagen()) << "the focus mark shows";
+    for (int tecla : caso.teclas)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    EXPECT_EQ(panel->Resp(), caso.resp);
+    EXPECT_EQ(panel->RespIndex(), caso.respIndex);
+    EXPECT_EQ(registro, caso.registro);
 }
+
+const std::vector<std::string> kNada;
+const std::vector<std::string> kEligeLaPrimeraCasa{"OnChange(casa,1)", "OnMouseDown"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Foco, PanelFocoTest,
+    ::testing::Values(
+        CasoFoco{"TabConservaLaEleccion", LlegadaFoco::tab, {}, "casa", 3, kNada},
+        CasoFoco{"MayusTabConservaLaEleccion", LlegadaFoco::mayusTab, {}, "casa", 3, kNada},
+        CasoFoco{"ElProgramaConservaLaEleccion", LlegadaFoco::programa, {}, "casa", 3, kNada},
+        CasoFoco{"TabDeEntradaYDeSalida", LlegadaFoco::tab, {Qt::Key_Tab}, "casa", 3, kNada},
+        CasoFoco{"MayusTabDeIdaYVuelta", LlegadaFoco::mayusTab, {Qt::Key_Backtab}, "casa", 3, kNada},
+        CasoFoco{"OtrasTeclasConservan", LlegadaFoco::tab, {Qt::Key_A, Qt::Key_Right, Qt::Key_PageDown},
+                 "casa", 3, kNada},
+        CasoFoco{"AbajoEmpiezaOtraEleccion", LlegadaFoco::tab, {Qt::Key_Down}, "", 0, kNada},
+        CasoFoco{"ArribaEmpiezaOtraEleccion", LlegadaFoco::mayusTab, {Qt::Key_Up}, "", 0, kNada},
+        CasoFoco{"InicioEmpiezaOtraEleccion", LlegadaFoco::tab, {Qt::Key_Home}, "", 0, kNada},
+        CasoFoco{"FinEmpiezaOtraEleccion", LlegadaFoco::programa, {Qt::Key_End}, "", 0, kNada},
+        // Chosen anew, the same text takes the number of the row chosen now.
+        CasoFoco{"EnterEligeComoUnaPulsacionTrasEntrar", LlegadaFoco::tab, {Qt::Key_Home, Qt::Key_Return},
+                 "casa", 1, kEligeLaPrimeraCasa},
+        CasoFoco{"EspacioEligeLaResaltada", LlegadaFoco::tab, {Qt::Key_Up, Qt::Key_Space}, "perros", 2,
+                 (std::vector<std::string>{"OnChange(perros,2)", "OnMouseDown"})},
+        CasoFoco{"EnterEnLaMismaFilaLaEligeDeNuevo", LlegadaFoco::mayusTab, {Qt::Key_Enter}, "casa", 3,
+                 (std::vector<std::string>{"OnChange(casa,3)", "OnMouseDown"})}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(PanelTest, TheFocusMarkGoesRoundTheHighlightedBandOnlyWhileFocused)
 {
