@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   arranque.opciones.mensaje = [](const QString&, const QString& titulo) {
     escribe(QStringLiteral("mensaje ") + titulo);
   };
-  arranque.opciones.confirmaSalida = [] { return true; };
+  arranque.opciones.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
   arranque.alMostrarse = [](TPagesDlg& v) {
     QObject::connect(qApp, &QApplication::focusChanged, &v,
                      [](QWidget*, QWidget* ahora) { escribe(QStringLiteral("foco ") + nombre(ahora)); });
