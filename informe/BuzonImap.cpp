@@ -48,7 +48,7 @@ DestinoFallo paraElProfesor(const AjustesBuzon& a) {
           [](const std::string& ajustes) {
             return "revisa " + ajustes + " en la sección [buzon] de telvio.ini.";
           },
-          kNadaLeido};
+          kNadaLeido, ""};  // IMAPS only: no setting chooses STARTTLS
 }
 
 // An IMAP quoted string.

@@ -20,6 +20,7 @@ constexpr const char* kSeccionBuzon = "buzon";
 constexpr const char* kSeccionInformacion = "informacion";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
+constexpr int kPuertoSubmission = 587;
 
 [[noreturn]] void falla(const QString& texto) {
   throw ErrorCorreo(utf8ACp1252(texto.toStdString()));
@@ -213,6 +214,15 @@ AjustesCorreo leeAjustesCorreo() {
   Lector l;
   AjustesCorreo a;
   leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+
+  // Unwritten, the port decides, as common mail programs infer it.
+  const QString seguridad = l.opcional("Seguridad").trimmed();
+  if (seguridad.compare("starttls", Qt::CaseInsensitive) == 0 ||
+      (seguridad.isEmpty() && a.puerto == kPuertoSubmission)) {
+    a.seguridad = Seguridad::Starttls;
+  } else if (!seguridad.isEmpty() && seguridad.compare("ssl", Qt::CaseInsensitive) != 0) {
+    l.fallaValor("Seguridad", QString("(%1) no es «ssl» ni «starttls»").arg(seguridad));
+  }
 
   const QString remitente = l.obligatorio("From");
   a.remitente = direccion(l, "From", remitente);

@@ -12,9 +12,16 @@
 
 namespace telvio {
 
+// How the SMTP connection is protected; TLS is required either way.
+enum class Seguridad {
+  Ssl,       // TLS from the first byte (SMTPS, usually port 465)
+  Starttls,  // a plain greeting, then STARTTLS, then everything inside TLS (port 587)
+};
+
 struct AjustesCorreo {
   std::string host;
   int puerto = 465;
+  Seguridad seguridad = Seguridad::Ssl;    // Seguridad; unwritten: starttls on 587, ssl elsewhere
   std::string usuario;
   std::string password;
   std::string remitente;                   // From

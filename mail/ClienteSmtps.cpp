@@ -87,7 +87,9 @@ DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& 
 
 ConexionCurl conexionSmtps(const AjustesCorreo& a) {
   ConexionCurl c;
-  c.esquema = "smtps";
+  // "smtp" with STARTTLS required (the shared transfer sets CURLUSESSL_ALL):
+  // nothing but EHLO and STARTTLS goes out before TLS stands.
+  c.esquema = a.seguridad == Seguridad::Starttls ? "smtp" : "smtps";
   c.host = a.host;
   c.puerto = a.puerto;
   c.ruta = nombreEquipo();
@@ -162,7 +164,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     return {kNoEnviado, ajustes.host, ajustes.puerto, [](const std::string& ajustes) {
               return "pide a tu profesor que revise " + ajustes + ".";
             },
-            "no se ha enviado nada"};
+            "no se ha enviado nada", "Seguridad"};
   }
 
   const AjustesCorreo ajustes;
@@ -170,6 +172,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
  protected:
   void empieza() override {
     enviados_ = 0;
+    lineas_ = 0;
     authOfrecida_ = false;
     loginOfrecido_ = false;
     autenticado_ = false;
@@ -180,6 +183,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   }
 
   void alLineaServidor(std::string_view linea) override {
+    ++lineas_;
     const int codigo = codigoSmtp(linea);
     if (codigo == kRespuestaAutenticado) autenticado_ = true;
     if (codigo == 250 && linea.size() > 8) {
@@ -206,7 +210,16 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     }
   }
 
-  void alOrdenCliente(std::string_view verbo) override { verbo_ = verbo; }
+  void alOrdenCliente(std::string_view verbo) override {
+    verbo_ = verbo;
+    // After STARTTLS the server lists its extensions again, inside TLS: only
+    // that list counts.
+    if (verbo == "EHLO") {
+      authOfrecida_ = false;
+      loginOfrecido_ = false;
+      lineaAuth_.clear();
+    }
+  }
 
   // libcurl goes on without signing in when the EHLO lists no AUTH at all:
   // the request (MAIL FROM) must not start then.
@@ -216,6 +229,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     f.codigoRespuesta = codigoRechazo_;
     f.peticion = peticionRechazada_;
     f.sinMecanismo = !loginOfrecido_;
+    // A port with TLS from the first byte waits for the handshake in silence.
+    f.quizaTlsDirecto = ajustes.seguridad == Seguridad::Starttls && lineas_ == 0;
     if (f.sinMecanismo && (f.codigo == CURLE_LOGIN_DENIED || f.codigo == CURLE_ABORTED_BY_CALLBACK)) {
       // libcurl's words here ("Login denied", "aborted by pre-request
       // callback") would mislead; the server's offer is what the teacher needs.
@@ -241,6 +256,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   std::string remitente_;
   std::string datos_;
   std::size_t enviados_ = 0;
+  int lineas_ = 0;  // lines the server has said
   bool authOfrecida_ = false;
   bool loginOfrecido_ = false;
   bool autenticado_ = false;

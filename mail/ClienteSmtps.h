@@ -1,13 +1,17 @@
 #pragma once
-// The results mail over SMTP with TLS from the first byte (SMTPS), on libcurl
-// and OpenSSL. libcurl carries out the whole SMTP dialogue in one transfer, so
-// the three steps the exercise calls are split like this:
+// The results mail over SMTP with TLS, on libcurl and OpenSSL: TLS from the
+// first byte (SMTPS) or, where the settings say starttls, a plain greeting and
+// EHLO, then STARTTLS, required, and the rest inside TLS. libcurl carries out
+// the whole SMTP dialogue in one transfer, so the three steps the exercise
+// calls are split like this:
 //
 //  conecta()     reads the settings (or takes them from `fuente`), checks them
 //                and the addresses, and prepares the transfer. No network yet:
 //                a missing or wrong setting fails here, before any connection.
 //  envia(m)      composes the message and runs the dialogue: TCP and TLS
-//                (TLS 1.2 or later, chain and host name verified), EHLO,
+//                (TLS 1.2 or later, chain and host name verified; with
+//                STARTTLS, after EHLO and STARTTLS: a server that does not
+//                offer it, or whose certificate fails, gets nothing more), EHLO,
 //                AUTH LOGIN, MAIL FROM, RCPT TO for each recipient, DATA, QUIT,
 //                and closes the connection, failed or not (libcurl leaves out
 //                the QUIT only where the dialogue broke off: a refused login, a

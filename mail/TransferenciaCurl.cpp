@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kOculto = "********";
 constexpr int kMsEsperaSondeo = 1000;  // wait of one poll; despierta() cuts it short
 constexpr int kAlertaVersionTls = 70;  // TLS alert protocol_version (RFC 8446, 6.2)
+constexpr int kUltimoTipoRegistro = 24;  // heartbeat, the highest TLS record content type
 
 int indiceExTls() {
   static const int indice = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
@@ -66,7 +67,10 @@ Causa causaDe(const Fallo& f) {
       return f.verificacionTls != X509_V_OK ? Causa::CertificadoNoFiable
                                             : Causa::CertificadoOtroNombre;
     case CURLE_SSL_CONNECT_ERROR:
+      if (f.respuestaSinTls) return Causa::PuertoSinTls;
       return f.alertaTls == kAlertaVersionTls ? Causa::TlsAntiguo : Causa::Otra;
+    case CURLE_USE_SSL_FAILED:
+      return Causa::SinStarttls;
     case CURLE_SEND_ERROR:
       if (f.codigoRespuesta == 0) return Causa::ConexionCortada;
       return (f.peticion == Peticion::Destinatario && clase == 5) ? Causa::DestinatarioRechazado
@@ -82,9 +86,16 @@ Causa causaDe(const Fallo& f) {
 std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
   const std::string& servidor = d.host;
   // The advice as a sentence of its own, and after a comma.
-  auto consejo = [&d](const char* ajustes) { return mayuscula(d.consejo(ajustes)); };
-  auto siVuelve = [&d](const char* ajustes) { return "si vuelve a pasar, " + d.consejo(ajustes); };
+  auto consejo = [&d](const std::string& ajustes) { return mayuscula(d.consejo(ajustes)); };
+  auto siVuelve = [&d](const std::string& ajustes) {
+    return "si vuelve a pasar, " + d.consejo(ajustes);
+  };
   const std::string nadaEnviado = ", así que " + d.nadaHecho + ". ";
+  // Where TLS from the first byte and STARTTLS are confused: the port and the
+  // setting that says which of the two it speaks.
+  const std::string puertoYSeguridad =
+      d.claveSeguridad.empty() ? "el ajuste Port" : "los ajustes Port y " + d.claveSeguridad;
+  const std::string enElPuerto = " en el puerto " + std::to_string(d.puerto);
   const std::string quizaLlego =
       "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
       "enviarlo otra vez.";
@@ -105,7 +116,10 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
               (f.datosEntregados ? quizaLlego
                                  : "Comprueba la conexión a internet e inténtalo de nuevo "
                                    "dentro de un rato; " +
-                                       siVuelve("los ajustes Host, Port y Timeout"));
+                                       siVuelve(f.quizaTlsDirecto && !d.claveSeguridad.empty()
+                                                    ? "los ajustes Host, Port, " +
+                                                          d.claveSeguridad + " y Timeout"
+                                                    : "los ajustes Host, Port y Timeout"));
       break;
     case Causa::AccesoDenegado:
       causa = "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. " +
@@ -128,6 +142,14 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
       causa = "el servidor " + servidor +
               " solo admite versiones antiguas de TLS, que ya no son seguras (hace falta TLS "
               "1.2 o posterior)" + nadaEnviado + consejo("el servidor y el ajuste Host");
+      break;
+    case Causa::PuertoSinTls:
+      causa = "el servidor " + servidor + " no responde con TLS desde el primer byte" + enElPuerto +
+              " (quizá ese puerto pide STARTTLS)" + nadaEnviado + consejo(puertoYSeguridad);
+      break;
+    case Causa::SinStarttls:
+      causa = "el servidor " + servidor + " no ofrece STARTTLS" + enElPuerto + nadaEnviado +
+              consejo(puertoYSeguridad);
       break;
     case Causa::DestinatarioRechazado:
       causa = "el servidor no acepta la dirección del destinatario. " +
@@ -228,12 +250,27 @@ void TransferenciaCurl::alInformarTls(const ::ssl_st* ssl, int donde, int valor)
   }
 }
 
+void TransferenciaCurl::alMensajeTls(int escrito, int, int tipo, const void* datos,
+                                     std::size_t largo, ::ssl_st*, void* yo) {
+  auto* t = static_cast<TransferenciaCurl*>(yo);
+  if (escrito || tipo != SSL3_RT_HEADER || largo < 3 || t->registroVisto_) return;
+  t->registroVisto_ = true;
+  // A TLS record begins with its content type (20 to 24) and major version 3.
+  // A port that speaks plain text first answers with its greeting ("220 ..."),
+  // which OpenSSL then calls a "wrong version number".
+  const auto* b = static_cast<const unsigned char*>(datos);
+  t->respuestaSinTls_ = b[0] < SSL3_RT_CHANGE_CIPHER_SPEC || b[0] > kUltimoTipoRegistro || b[1] != 3;
+}
+
 CURLcode TransferenciaCurl::alCrearContexto(CURL*, void* contexto, void* yo) {
   auto* ctx = static_cast<SSL_CTX*>(contexto);
   // The context lives as long as the connection; the callback finds this
   // object through it, and this object outlives both.
   SSL_CTX_set_ex_data(ctx, indiceExTls(), yo);
   SSL_CTX_set_info_callback(ctx, alInformarTls);
+  // In place of libcurl's trace of the TLS records, which we do not show.
+  SSL_CTX_set_msg_callback(ctx, alMensajeTls);
+  SSL_CTX_set_msg_callback_arg(ctx, yo);
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
   return CURLE_OK;
 }
@@ -298,6 +335,8 @@ CURLcode TransferenciaCurl::ejecuta() {
   sinVueltaAtras_ = false;
   alertaTls_ = -1;
   verificacionTls_ = X509_V_OK;
+  registroVisto_ = false;
+  respuestaSinTls_ = false;
   empieza();
   if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode resultado = CURLE_ABORTED_BY_CALLBACK;
@@ -338,6 +377,7 @@ Fallo TransferenciaCurl::fallo(CURLcode codigo) const {
   Fallo f;
   f.codigo = codigo;
   f.alertaTls = alertaTls_;
+  f.respuestaSinTls = respuestaSinTls_;
   f.datosEntregados = sinVueltaAtras_;
   f.verificacionTls = verificacionTls_;
   // The server's refusal says more in its own words ("RCPT failed: 550"

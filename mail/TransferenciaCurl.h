@@ -1,8 +1,9 @@
 #pragma once
-// One libcurl transfer to a mail server over TLS from the first byte, set up
-// the same way for every protocol the program speaks (SMTPS for the results,
-// IMAPS for the class report):
-//  - TLS 1.2 or later; the server's chain and host name are always verified,
+// One libcurl transfer to a mail server over TLS, from the first byte or after
+// STARTTLS, set up the same way for every protocol the program speaks (SMTPS or
+// SMTP with STARTTLS for the results, IMAPS for the class report):
+//  - TLS 1.2 or later and required: a server that does not offer STARTTLS
+//    gets nothing after its greeting; the server's chain and host name are always verified,
 //    against the school's CA bundle when the settings name one, otherwise
 //    against the system's store;
 //  - a connect time limit, an overall limit and a limit on each reply;
@@ -33,7 +34,7 @@ namespace telvio {
 
 // What every protocol needs to reach its server.
 struct ConexionCurl {
-  std::string esquema;        // "smtps", "imaps"
+  std::string esquema;        // "smtps", "imaps"; "smtp": STARTTLS, required
   std::string host;           // a plain host name or address (checked settings)
   int puerto = 0;
   std::string ruta;           // after "host:port/", already URL-escaped
@@ -61,6 +62,8 @@ struct Fallo {
   bool sinMecanismo = false;            // the server does not offer the sign-in the settings need
   long verificacionTls = 0;             // X509 verify result; 0 (X509_V_OK): chain trusted
   int alertaTls = -1;                   // description of the last TLS alert; -1: none
+  bool respuestaSinTls = false;         // the server answered the TLS handshake with no TLS record
+  bool quizaTlsDirecto = false;         // STARTTLS was due and the server never said a word
   bool datosEntregados = false;         // the whole request was handed over before it failed
   std::string original;                 // libcurl's and the server's own words (UTF-8)
 };
@@ -74,6 +77,8 @@ enum class Causa {
   CertificadoNoFiable,    // the chain does not lead to a trusted CA (or is expired...)
   CertificadoOtroNombre,  // a trusted certificate, but for another name
   TlsAntiguo,             // the server only speaks TLS older than 1.2
+  PuertoSinTls,           // the port does not speak TLS from the first byte (wants STARTTLS?)
+  SinStarttls,            // STARTTLS is wanted and the server does not offer it
   DestinatarioRechazado,  // the server refused a recipient for good (5xx)
   ConexionCortada,        // the connection broke off during the dialogue
   Otra,
@@ -92,6 +97,9 @@ struct DestinoFallo {
   // What a failure before the request leaves undone, as a clause without a
   // full stop: "no se ha enviado nada", "no se ha leído ningún correo".
   std::string nadaHecho;
+  // The setting that chooses TLS from the first byte or STARTTLS
+  // ("Seguridad"); empty where the settings have none.
+  std::string claveSeguridad;
 };
 
 // The text for the user (UTF-8), in the program's "tú": the prefix, then the
@@ -177,6 +185,8 @@ class TransferenciaCurl {
   static int alPedir(void* yo, char*, char*, int, int);
   static CURLcode alCrearContexto(CURL*, void* contexto, void* yo);
   static void alInformarTls(const ::ssl_st* ssl, int donde, int valor);
+  static void alMensajeTls(int escrito, int version, int tipo, const void* datos, std::size_t largo,
+                           ::ssl_st* ssl, void* yo);
 
   ConexionCurl conexion_;
   const std::atomic<bool>& cancelado_;
@@ -185,6 +195,8 @@ class TransferenciaCurl {
   bool detenidaAntesDePedir_ = false;
   int alertaTls_ = -1;
   long verificacionTls_ = 0;
+  bool registroVisto_ = false;     // the server's first TLS record header has come
+  bool respuestaSinTls_ = false;   // and it was no TLS record
   std::string ultimoRechazo_;
   char error_[CURL_ERROR_SIZE] = {};
   // Released first, in the destructor, while everything the callbacks write

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "AjustesPrueba.h"
 #include "ClienteCorreo.h"
 #include "Texto.h"
@@ -60,6 +62,29 @@ TEST(AjustesCorreo, DetalleTurnsTheAttachmentOff) {
   }
 }
 
+// Unwritten, Seguridad follows the port as common mail programs do: 587 is a
+// submission port with STARTTLS, any other port TLS from the first byte.
+TEST(AjustesCorreo, SeguridadIsWrittenOrFollowsThePort) {
+  const std::tuple<const char*, const char*, Seguridad> casos[] = {
+      {"", "", Seguridad::Ssl},
+      {"Port=587\n", "", Seguridad::Starttls},
+      {"Port=2525\n", "", Seguridad::Ssl},
+      {"Port=587\n", "Seguridad=ssl\n", Seguridad::Ssl},
+      {"Port=465\n", "Seguridad=starttls\n", Seguridad::Starttls},
+      {"", "Seguridad= STARTTLS \n", Seguridad::Starttls},
+      {"Port=587\n", "Seguridad=\n", Seguridad::Starttls},
+  };
+  for (const auto& [puerto, seguridad, esperada] : casos) {
+    SCOPED_TRACE(std::string(puerto) + seguridad);
+    CarpetasAjustes c;
+    c.escribeSistema(QByteArray("[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
+                                "From=telvio@colegio.example\nRecipients=p@colegio.example\n") +
+                     puerto);
+    c.escribeUsuario(QByteArray("[correo]\n") + seguridad);
+    EXPECT_EQ(leeAjustesCorreo().seguridad, esperada);
+  }
+}
+
 TEST(AjustesCorreo, SchoolFileFillsWhatThePupilsLeavesOutAndDefaultsApply) {
   CarpetasAjustes c;
   c.escribeSistema(
@@ -88,6 +113,7 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   const AjustesCorreo a = leeAjustesCorreo();
   EXPECT_EQ(a.host, "smtp.colegio.example");
   EXPECT_EQ(a.puerto, 465);
+  EXPECT_EQ(a.seguridad, Seguridad::Ssl);
   EXPECT_EQ(a.password, "cambie-esta-contraseña");
   EXPECT_EQ(a.destinatarios, std::vector<std::string>{"profesora@colegio.example"});
   EXPECT_EQ(a.ficheroCa, "");
@@ -174,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", mal("Timeout (0) no es un número de segundos entre 0 y 3600")},
         CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n", mal("CaFile (/no/existe/ca.pem) no es un archivo de certificados que se pueda "
                      "leer")},
+        CasoMalo{"SeguridadNeitherSslNorStarttls", "", "Seguridad=tls\n",
+                 mal("Seguridad (tls) no es «ssl» ni «starttls»")},
         CasoMalo{"DetalleNeitherYesNorNo", "", "Detalle=quizá\n", mal("Detalle (quizá) no es «sí» ni «no»")},
         CasoMalo{"PasswordWithUnquotedComma", "Password", "Password=s3creta,otra\n",
                  "el ajuste Password del archivo %u contiene una coma. Pide a tu profesor que "

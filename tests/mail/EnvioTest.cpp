@@ -25,7 +25,7 @@
 #include "Motor.h"
 #include "Texto.h"
 #include "TransferenciaCurl.h"
-#include "VentanaMinima.h"
+#include "PuestoPrueba.h"
 
 namespace telvio {
 namespace {
@@ -35,54 +35,7 @@ using namespace prueba;
 constexpr const char* kUsuario = "envios-telvio";
 constexpr const char* kPassword = "Cl4ve-de-prueba!";
 
-constexpr const char* kAlumno = "Mar\xED" "a Pe\xF1" "a";  // Windows-1252, as typed
-constexpr const char* kCurso = "6\xBA" "B";
 constexpr const char* kTituloEnviado = "Mensaje de correo:";
-
-// A pupil's seat: the engine with its window and the mail client the main
-// window gives it. Presses go through Motor::CorreoClick.
-struct Puesto {
-  explicit Puesto(ClienteSmtps::FuenteAjustes fuente)
-      : correo(&ventanaQt, std::move(fuente)), motor(ventana, &correo, "/tmp") {
-    motor.BitBtn1Click(kAlumno, kCurso);
-  }
-  Puesto() : correo(&ventanaQt), motor(ventana, &correo, "/tmp") {
-    motor.BitBtn1Click(kAlumno, kCurso);
-  }
-
-  // A two-word file, both words answered and corrected: one hit, one miss.
-  void analizaDosPalabras() {
-    QFile f(carpeta.filePath("prueba.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ni\xF1" "as\nLEXEMA: ni\xF1\nG\xC9NERO: a\n*\ndeshacer\nPREFIJO: des\nLEXEMA: hac\n*\n");
-    f.close();
-    motor.cargaFichero(f.fileName().toStdString());
-    Ejercicio& e = motor.estado();
-    ASSERT_EQ(e.NumPalabras, 2);
-    e.Respuestas[1][1] = "ni\xF1";
-    e.Respuestas[6][1] = "o";
-    e.Respuestas[2][2] = "des";
-    e.Respuestas[1][2] = "hac";
-    motor.corrigePalabra(1);
-    motor.corrigePalabra(2);
-  }
-
-  bool enviado() const { return motor.estado().ResultadosEnviados; }
-  std::string ultimoError() const {
-    return ventana.errores.empty() ? "<sin error>" : cp1252AUtf8(ventana.errores.back());
-  }
-  std::vector<std::string> memo(const std::string& nombre) {
-    std::vector<std::string> lineas;
-    for (const auto& l : ventana.memos[nombre]) lineas.push_back(cp1252AUtf8(l));
-    return lineas;
-  }
-
-  QTemporaryDir carpeta;
-  QWidget ventanaQt;
-  VentanaMinima ventana;
-  CorreoQt correo;
-  Motor motor;
-};
 
 // Neither the password nor the client's side of AUTH LOGIN appears in the
 // trace memos or in any error box.
@@ -234,6 +187,38 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_EQ(p.ventana.mensajes.size(), 1u);
 }
 
+// A submission port: EHLO in plain text, STARTTLS, then EHLO again and the
+// sign-in and message inside TLS, exactly as over SMTPS.
+TEST_F(EnvioTest, DeliversOverStarttlsWithTheSignInInsideTls) {
+  ServidorSmtp servidor(certs_->cert(), certs_->clave(), kUsuario, kPassword, "starttls");
+  AjustesCorreo a = ajustes(servidor.puerto());
+  a.seguridad = Seguridad::Starttls;
+  Puesto p([&] { return a; });
+  p.analizaDosPalabras();
+  p.motor.CorreoClick();
+  ASSERT_TRUE(p.enviado()) << p.ultimoError();
+  EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
+
+  const Registro r = servidor.registro();
+  ASSERT_EQ(r.mensajes.size(), 1);
+  EXPECT_EQ(r.mensajes[0].datos.toStdString(), p.correo.ultimoMensaje());
+  EXPECT_EQ(r.mecanismos, QStringList{"LOGIN"});
+  EXPECT_EQ(r.loginsCorrectos, 1);
+  EXPECT_EQ(r.quits, 1);
+
+  // The plain EHLO offers STARTTLS and no sign-in; the sign-in comes after the handshake.
+  const auto memo2 = p.memo("Memo2");
+  const auto starttls = std::find_if(memo2.begin(), memo2.end(),
+                                     [](const auto& l) { return l.starts_with("250-STARTTLS"); });
+  const auto auth = std::find_if(memo2.begin(), memo2.end(),
+                                 [](const auto& l) { return l.starts_with("250-AUTH"); });
+  ASSERT_NE(starttls, memo2.end());
+  ASSERT_NE(auth, memo2.end());
+  EXPECT_LT(starttls - memo2.begin(), auth - memo2.begin());
+  EXPECT_TRUE(algunaEmpieza(p.memo("Memo3"), "idSSL:  SSL handshake done: TLSv1.3"));
+  EXPECT_TRUE(sinSecretos(p, kPassword));
+}
+
 // A school that wants the plain one-part message says so in its settings.
 TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
   AjustesCorreo a = ajustes(servidor_->puerto());
@@ -262,6 +247,8 @@ enum class Servidor {
   SinAuth,       // lists no AUTH and takes mail from anyone
   AuthSinLogin,  // offers AUTH PLAIN only
   TlsAntiguo,    // TLS 1.0 and 1.1 only
+  Starttls,      // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
+  SinTls,        // plain text only: AUTH offered, no STARTTLS
   Mudo,          // accepts the connection and never says a word
   Ninguno,       // nothing listens on the port
 };
@@ -274,6 +261,8 @@ const char* modoDe(Servidor s) {
     case Servidor::SinAuth: return "sin-auth";
     case Servidor::AuthSinLogin: return "auth-sin-login";
     case Servidor::TlsAntiguo: return "tls-antiguo";
+    case Servidor::Starttls: return "starttls";
+    case Servidor::SinTls: return "sin-tls";
     default: return "normal";
   }
 }
@@ -450,6 +439,7 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
 }
 
 void nada(AjustesCorreo&) {}
+void conStarttls(AjustesCorreo& a) { a.seguridad = Seguridad::Starttls; }
 // Limits far beyond the moment the pupil cancels.
 void sinPrisa(AjustesCorreo& a) {
   a.msConexion = 10000;
@@ -533,6 +523,47 @@ INSTANTIATE_TEST_SUITE_P(
                   Cancela::Escape},
         CasoFallo{"CancelledWithTheCloseBox", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
                   Cancela::CierraVentana},
+        // TLS from the first byte on a port that greets in plain text first.
+        CasoFallo{"SslOnAStarttlsPort", Servidor::Starttls, nada,
+                  "el servidor localhost no responde con TLS desde el primer byte en el puerto %p "
+                  "(quizá ese puerto pide STARTTLS), así que no se ha enviado nada. Pide a tu "
+                  "profesor que revise los ajustes Port y Seguridad.",
+                  "wrong version number", Cancela::No, true},
+        CasoFallo{"StarttlsNotOffered", Servidor::SinTls, conStarttls,
+                  "el servidor localhost no ofrece STARTTLS en el puerto %p, así que no se ha "
+                  "enviado nada. Pide a tu profesor que revise los ajustes Port y Seguridad.",
+                  "STARTTLS", Cancela::No, true},
+        // STARTTLS on a port that waits in silence for the TLS handshake.
+        CasoFallo{"StarttlsOnAnSmtpsPort", Servidor::Normal,
+                  [](AjustesCorreo& a) {
+                    conStarttls(a);
+                    a.msConexion = 500;
+                    a.msTotal = 1000;
+                  },
+                  "el servidor localhost no ha respondido a tiempo. Comprueba la conexión a "
+                  "internet e inténtalo de nuevo dentro de un rato; si vuelve a pasar, pide a tu "
+                  "profesor que revise los ajustes Host, Port, Seguridad y Timeout.",
+                  "timed out", Cancela::No, true},
+        CasoFallo{"StarttlsUnknownCa", Servidor::Starttls,
+                  [](AjustesCorreo& a) {
+                    conStarttls(a);
+                    a.ficheroCa = a.ficheroCa.substr(0, a.ficheroCa.rfind('/')) + "/otra-ca.pem";
+                  },
+                  kCertificadoNoFiable, "SSL certificate problem", Cancela::No, true},
+        CasoFallo{"StarttlsWrongPassword", Servidor::Starttls,
+                  [](AjustesCorreo& a) {
+                    conStarttls(a);
+                    a.password = "otra-clave-mala";
+                  },
+                  "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. "
+                  "Pide a tu profesor que revise los ajustes Username y Password.",
+                  "535 5.7.8 Authentication credentials invalid"},
+        CasoFallo{"StarttlsCancelledByThePupil", Servidor::Mudo,
+                  [](AjustesCorreo& a) {
+                    conStarttls(a);
+                    sinPrisa(a);
+                  },
+                  kCancelado, nullptr, Cancela::Boton},
         CasoFallo{"CancelledWhileTheServerHoldsItsReplyToRcpt", Servidor::RetieneRcpt, sinPrisa,
                   kCancelado, nullptr, Cancela::AlRetener}),
     [](const auto& info) { return std::string(info.param.nombre); });

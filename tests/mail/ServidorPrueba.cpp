@@ -75,6 +75,18 @@ int puertoLibre() {
   return ntohs(a.sin_port);
 }
 
+bool aceptaConexiones(int puerto) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(puerto));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
 ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
                            const QString& password, const QString& modo, bool registra) {
   // Another process may take the free port between our look and the bind: try again.

@@ -32,6 +32,9 @@ class Certificados {
 // A port on 127.0.0.1 that nothing listens on right now.
 int puertoLibre();
 
+// Something on 127.0.0.1 takes connections on `puerto`.
+bool aceptaConexiones(int puerto);
+
 struct MensajeRecibido {
   QString de;
   QStringList para;

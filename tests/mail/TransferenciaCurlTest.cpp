@@ -42,6 +42,10 @@ Fallo conAlerta(int alerta) {
   f.alertaTls = alerta;
   return f;
 }
+Fallo sinRegistroTls(Fallo f) {
+  f.respuestaSinTls = true;
+  return f;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CausaTest,
@@ -67,13 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCausa{"OldTlsOnly", conAlerta(70), Causa::TlsAntiguo},
         CasoCausa{"OtherHandshakeFailure", conAlerta(40), Causa::Otra},
         CasoCausa{"HandshakeCutWithoutAlert", conAlerta(-1), Causa::Otra},
+        CasoCausa{"PlainTextAnswersTheHandshake", sinRegistroTls(conAlerta(-1)),
+                  Causa::PuertoSinTls},
+        CasoCausa{"StarttlsNotOffered", fallo(CURLE_USE_SSL_FAILED), Causa::SinStarttls},
         CasoCausa{"BadCaFile", fallo(CURLE_SSL_CACERT_BADFILE), Causa::Otra}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 DestinoFallo paraElAlumno() {
   return {"No se pudo enviar el correo: ", "smtp.colegio.example", 465,
           [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
-          "no se ha enviado nada"};
+          "no se ha enviado nada", "Seguridad"};
 }
 
 TEST(ExplicaFallo, OtherCausesKeepThePrefixAndTheOriginalWords) {
@@ -102,7 +109,7 @@ TEST(ExplicaFallo, AdviceAndWordingComeFromTheCaller) {
                         [](const std::string& ajustes) {
                           return "revisa " + ajustes + " en la sección [buzon].";
                         },
-                        "no se ha leído ningún correo"};
+                        "no se ha leído ningún correo", ""};
   EXPECT_EQ(explicaFallo(conVerificacion(20), profesor),
             "No se pudo leer el buzón: el certificado del servidor imap.colegio.example no es de "
             "confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
@@ -114,6 +121,12 @@ TEST(ExplicaFallo, AdviceAndWordingComeFromTheCaller) {
             "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de "
             "la cuenta de correo. Revisa los ajustes Username y Password en la sección [buzon]. "
             "(palabras originales)");
+  // The mailbox has no Seguridad setting: only its port is named.
+  EXPECT_EQ(explicaFallo(sinRegistroTls(conAlerta(-1)), profesor),
+            "No se pudo leer el buzón: el servidor imap.colegio.example no responde con TLS desde "
+            "el primer byte en el puerto 993 (quizá ese puerto pide STARTTLS), así que no se ha "
+            "leído ningún correo. Revisa el ajuste Port en la sección [buzon]. (palabras "
+            "originales)");
   EXPECT_EQ(explicaFallo(fallo(CURLE_COULDNT_CONNECT), profesor),
             "No se pudo leer el buzón: el servidor imap.colegio.example no acepta la conexión "
             "por el puerto 993. Inténtalo de nuevo dentro de un rato; si vuelve a pasar, revisa "

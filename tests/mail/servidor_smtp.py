@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""SMTP server with TLS from the first byte and AUTH LOGIN, for the mail tests.
+"""SMTP server with TLS (from the first byte, or after STARTTLS) and AUTH LOGIN,
+for the mail tests.
 
 Writes what it received to a JSON file after every session, and prints
 "listo" once it accepts connections. Behaviours:
@@ -11,6 +12,8 @@ Writes what it received to a JSON file after every session, and prints
   sin-auth        lists no AUTH in its EHLO and takes mail from anyone
   auth-sin-login  offers AUTH PLAIN but not LOGIN
   tls-antiguo     speaks TLS 1.0 and 1.1 only
+  starttls        greets in plain text, offers STARTTLS and AUTH only inside TLS
+  sin-tls         plain text only: offers AUTH but no STARTTLS
 A held reply is noted as "retenido" in the record; the test releases it by
 creating the record's file name followed by ".suelta".
 """
@@ -210,6 +213,9 @@ def main():
         opciones = {"auth_required": False, "auth_require_tls": True}
     elif a.modo == "auth-sin-login":
         opciones["auth_exclude_mechanism"] = ["LOGIN"]
+    elif a.modo == "starttls":
+        opciones = {"auth_required": True, "auth_require_tls": True, "require_starttls": True,
+                    "tls_context": ctx}
     ControladorRapido.al_auth = staticmethod(orden_auth)
     if a.modo == "tls-antiguo":
         interno = puerto_libre()
@@ -218,7 +224,9 @@ def main():
         c.start()
         frente_tls(ctx, a.puerto, interno)
     else:
-        c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=a.puerto, ssl_context=ctx,
+        directo = a.modo not in ("starttls", "sin-tls")
+        c = ControladorRapido(Manejador(), hostname="127.0.0.1", port=a.puerto,
+                              ssl_context=ctx if directo else None,
                               authenticator=autentica, decode_data=False, **opciones)
         c.start()
     guarda()

@@ -1,10 +1,7 @@
 #include "ServidorImap.h"
 
-#include <arpa/inet.h>
 #include <grp.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -20,17 +17,6 @@ namespace {
 
 constexpr int kMsArranque = 10000;
 
-bool escucha(int puerto) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_port = htons(static_cast<uint16_t>(puerto));
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0;
-  close(s);
-  return ok;
-}
-
 void escribe(const QString& ruta, const QByteArray& texto) {
   QFile f(ruta);
   if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size()) {
@@ -41,7 +27,8 @@ void escribe(const QString& ruta, const QByteArray& texto) {
 }  // namespace
 
 ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QString& usuario,
-                           const QString& password)
+                           const QString& password,
+                           const std::vector<std::pair<QString, QString>>& otrasCuentas)
     : usuario_(usuario) {
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   const QString d = dir_.path();
@@ -60,13 +47,16 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
   for (const char* sub : {"/cur", "/new", "/tmp"}) QDir().mkpath(maildir() + sub);
   QDir().mkpath(d + "/run");
-  escribe(d + "/passwd", (usuario + ":{PLAIN}" + password + "::::::\n").toUtf8());
+  QString cuentas = usuario + ":{PLAIN}" + password + "::::::\n";
+  for (const auto& [otro, clave] : otrasCuentas) cuentas += otro + ":{PLAIN}" + clave + "::::::\n";
+  escribe(d + "/passwd", cuentas.toUtf8());
   puerto_ = puertoLibre();
   const QString usuarioSistema = getuid() == 0 ? "nobody" : QString::number(uid_);
   const QString grupoSistema = getuid() == 0 ? "nogroup" : QString::number(gid_);
   QString conf = QString(
       "base_dir = %1/run\nstate_dir = %1/run\nlog_path = %1/dovecot.log\n"
       "protocols = imap\nlisten = 127.0.0.1\nssl = required\nauth_failure_delay = 0\n"
+      "auth_mechanisms = plain login\n"
       "ssl_cert = <%2\nssl_key = <%3\n"
       "default_internal_user = %4\ndefault_login_user = %4\ndefault_internal_group = %5\n"
       "first_valid_uid = %6\nmail_location = maildir:%1/home/%u/Maildir\n"
@@ -74,6 +64,8 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
       "userdb {\n  driver = static\n  args = uid=%6 gid=%7 home=%1/home/%u\n}\n"
       // A wrong password in one test must not slow down the logins of the next.
       "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
+      // Postfix's smtpd connects as its own user.
+      "service auth {\n  unix_listener %1/run/auth-smtp {\n    mode = 0666\n  }\n}\n"
       "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n"
       "  inet_listener imaps {\n    port = %8\n    ssl = yes\n  }\n}\n")
       .arg(d, cert, clave, usuarioSistema, grupoSistema)
@@ -101,7 +93,7 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
   // Ready once the IMAPS port takes connections.
   QDeadlineTimer limite(kMsArranque);
   while (true) {
-    if (escucha(puerto_)) break;
+    if (aceptaConexiones(puerto_)) break;
     if (proceso_.state() != QProcess::Running || limite.hasExpired()) {
       QFile log(d + "/dovecot.log");
       log.open(QIODevice::ReadOnly);
@@ -118,7 +110,11 @@ ServidorImap::~ServidorImap() {
   proceso_.waitForFinished(2000);
 }
 
-QString ServidorImap::maildir() const { return dir_.path() + "/home/" + usuario_ + "/Maildir"; }
+QString ServidorImap::maildir() const { return raizBuzones() + "/" + usuario_ + "/Maildir"; }
+
+QString ServidorImap::raizBuzones() const { return dir_.path() + "/home"; }
+
+QString ServidorImap::socketAuth() const { return dir_.path() + "/run/auth-smtp"; }
 
 void ServidorImap::entrega(const std::string& mensaje, const QString& nombre, const QString& carpeta) {
   const QString raiz = carpeta.isEmpty() ? maildir() : maildir() + "/." + carpeta;

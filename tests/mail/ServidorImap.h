@@ -1,12 +1,16 @@
 #pragma once
 // A real IMAP server for the tests: Debian's Dovecot, run in the foreground
 // from a configuration in a temporary folder, IMAPS only, on a free port, with
-// one password-file user whose Maildir the test fills.
+// one password-file user whose Maildir the test fills (or a test's Postfix
+// delivers to), and an authentication socket that gives Postfix its SASL for
+// every account of the password file.
 
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace telvio::prueba {
 
@@ -14,12 +18,23 @@ class ServidorImap {
  public:
   // `cert` and `clave`: the server's certificate and key (PEM). Throws
   // std::runtime_error when Dovecot cannot be started.
-  ServidorImap(const QString& cert, const QString& clave, const QString& usuario, const QString& password);
+  // `otrasCuentas`: more users and passwords that can sign in (a sending
+  // account for Postfix's SASL); only `usuario` has a mailbox here.
+  ServidorImap(const QString& cert, const QString& clave, const QString& usuario, const QString& password,
+               const std::vector<std::pair<QString, QString>>& otrasCuentas = {});
   ~ServidorImap();
 
   int puerto() const { return puerto_; }
   // The user's Maildir (cur/, new/, tmp/).
   QString maildir() const;
+  // The folder that holds each user's home, "<user>/Maildir/" beneath it.
+  QString raizBuzones() const;
+  const QString& usuario() const { return usuario_; }
+  // The mail user's ids: the files of the Maildir belong to them.
+  unsigned uidCorreo() const { return uid_; }
+  unsigned gidCorreo() const { return gid_; }
+  // Dovecot's authentication socket for Postfix (smtpd_sasl_type = dovecot).
+  QString socketAuth() const;
   // Drops a message into new/ of the inbox or of `carpeta`, as a delivery
   // would; owned by the mail user.
   void entrega(const std::string& mensaje, const QString& nombre, const QString& carpeta = {});
