@@ -241,7 +241,7 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
     : QMainWindow(padre), preguntas_(std::move(preguntas)), modelo_(this) {
   setObjectName(QStringLiteral("EditorPalabras"));
   iniciaRecursosEditor();
-  setWindowIcon(QIcon(QStringLiteral(":/editor/telvio.svg")));
+  setWindowIcon(QIcon(QStringLiteral(":/editor/telvio-editor.svg")));
   construyeCentro();
   construyeAcciones();
   connect(&modelo_, &ModeloPalabras::problemasCambiados, this, &EditorPalabras::actualizaProblemas);

@@ -71,6 +71,8 @@ class Ventana : public ::testing::Test {
     campo->selectAll();
     teclea(campo, texto);
     QTest::keyClick(campo, Qt::Key_Return);
+    // The delegate ends the cell from the event loop.
+    QCoreApplication::processEvents();
   }
 
   // Letters outside ASCII (ñ) arrive as key events carrying their text.
@@ -354,8 +356,9 @@ TEST_F(Ventana, TeclasComoEnUnaHojaDeCalculoYAyuda) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
   escribe(e, 0, kPalabra, QStringLiteral("niñas"));
   escribe(e, 0, columna(1), QStringLiteral("niñ"));
-  // Enter after typing goes down: there is no row below, so it stays.
+  // Enter after typing ends the cell and goes down: there is no row below, so it stays.
   EXPECT_EQ(e.tabla()->currentIndex(), e.modelo().index(0, columna(1)));
+  EXPECT_EQ(e.tabla()->indexWidget(e.tabla()->currentIndex()), nullptr) << "the cell is still being typed";
 
   // Tab on the last cell of the last row adds a word and goes to it.
   const QModelIndex ultima = e.modelo().index(0, columna(7));
