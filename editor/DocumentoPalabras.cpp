@@ -186,6 +186,10 @@ Apertura abreDocumento(const std::string& bytes) {
     std::erase(tras, static_cast<char>(kCtrlZ));
     a.lineasNoLeidas = lineasDesde(tras, 1, a.codificacion == Codificacion::Utf8 ? Codificacion::Utf8
                                                                                  : Codificacion::Windows1252);
+    if (!filas.empty())
+      marca(kColumnaPalabra, linea,
+            a.motivo + ": ni el programa ni el editor leen las " + std::to_string(a.lineasNoLeidas.size()) +
+                (a.lineasNoLeidas.size() == 1 ? " línea que lo sigue" : " líneas que lo siguen"));
   }
   return a;
 }

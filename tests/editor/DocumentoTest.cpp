@@ -214,6 +214,9 @@ TEST(Apertura, LoQueSigueAUnCtrlZSeDiceConSuLinea) {
   EXPECT_EQ(*a.noLeidoDesde, 4);
   EXPECT_EQ(a.lineasNoLeidas, (std::vector<std::string>{"perro", "*", "FLN"}));
   EXPECT_EQ(a.documento.filas.size(), 1u);
+  ASSERT_EQ(a.marcas.size(), 1u);
+  EXPECT_EQ(a.marcas[0].linea, 4);
+  EXPECT_NE(a.marcas[0].mensaje.find("las 3 líneas que lo siguen"), std::string::npos) << a.marcas[0].mensaje;
 }
 
 // What a cell or a note line can hold as typed.
