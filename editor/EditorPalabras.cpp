@@ -441,7 +441,7 @@ void EditorPalabras::actualizaEstado() {
   bajar_->setEnabled(f >= 0 && f + 1 < n);
   notas_->setEnabled(f >= 0);
   const QString nombre = ruta_.isEmpty() ? QStringLiteral("Sin título") : QFileInfo(ruta_).fileName();
-  setWindowTitle(nombre + QStringLiteral("[*] — Editor de palabras"));
+  setWindowTitle(nombre + QStringLiteral("[*] — Telvio: editor de lecciones"));
   statusBar()->showMessage(QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras));
 }
 
@@ -803,7 +803,7 @@ bool EditorPalabras::puedeDescartar() {
   if (preguntas_.guardarCambios) {
     r = preguntas_.guardarCambios(texto);
   } else {
-    QMessageBox caja(QMessageBox::Question, QStringLiteral("Editor de palabras"), texto,
+    QMessageBox caja(QMessageBox::Question, QStringLiteral("Telvio: editor de lecciones"), texto,
                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     caja.button(QMessageBox::Save)->setText(QStringLiteral("Guardar"));
     caja.button(QMessageBox::Discard)->setText(QStringLiteral("No guardar"));

@@ -1,5 +1,5 @@
 #pragma once
-// The teacher's "Editor de palabras": the words of a lesson in a table, checked
+// The teacher's "Telvio: editor de lecciones": the words of a lesson in a table, checked
 // as they are typed with the same rules and texts as telvio-check, saved in
 // the exact form the pupils' program reads, and tried in that program.
 
