@@ -59,46 +59,216 @@ bool FilaPalabra::vacia() const {
 Apertura abreDocumento(const std::string& bytes) {
   Apertura a;
   std::vector<FilaPalabra>& filas = a.documento.filas;
-  OpcionesLectura op;
-  op.alSuceso = [&](const Aviso& s) {
-    switch (s.suceso) {
-      case Suceso::PalabraLeida:
-        filas.push_back(FilaPalabra{cp1252AUtf8(s.texto), {}, {}});
-        break;
-      case Suceso::ValorLeido:
-        // As written, before the program's cut: the editor shows what is too long.
-        if (!filas.empty()) filas.back().respuestas[s.categoria - 1] = cp1252AUtf8(s.texto);
-        break;
-      case Suceso::LineaIgnorada:
-        if (!filas.empty() && s.texto != " ") filas.back().notas.push_back(cp1252AUtf8(s.texto));
-        break;
-      case Suceso::ClaveErronea:
-        a.noLeidoDesde = s.linea;
-        break;
-      case Suceso::PalabraSobrante:
-        a.noLeidoDesde = s.linea;
-        a.motivo = problemaPalabraSobrante(cp1252AUtf8(s.texto)).mensaje;
-        break;
-      default:
-        break;
-    }
+  FuenteMemoria todo(bytes);
+  a.codificacion = detectaCodificacion(todo);
+  // Every line of the file as the reader numbers them (UTF-8), up to a Ctrl-Z.
+  const std::vector<std::string> lineas = lineasDesde(bytes, 1, a.codificacion);
+  auto lineaDelFichero = [&](long long n) {
+    return n >= 1 && n <= static_cast<long long>(lineas.size()) ? recortado(lineas[n - 1]) : std::string();
   };
-  FuenteMemoria fuente(bytes);
-  const ResultadoLectura leido = leePalabras(fuente, op);
-  a.codificacion = leido.codificacion;
+  // `deLaSiguiente`: told before the word line it concerns is taken.
+  auto marca = [&](int columna, long long linea, std::string mensaje, bool deLaSiguiente = false) {
+    a.marcas.push_back(Marca{static_cast<int>(filas.size()) - (deLaSiguiente ? 0 : 1), columna, linea,
+                             std::move(mensaje)});
+  };
 
-  const Informe informe = compruebaPalabras(fuente);
-  a.hallazgos = informe.hallazgos;
-  if (a.noLeidoDesde) {
-    if (a.motivo.empty())
-      for (const Hallazgo& h : a.hallazgos)
-        if (h.nivel == Nivel::Error && h.linea == *a.noLeidoDesde) {
-          a.motivo = h.mensaje;
+  // The program stops at a 15th word: the rest is read again from there, as
+  // another reading whose lines are counted from that one.
+  long long desde = 1;
+  while (desde >= 1) {
+    const long long antes = desde - 1;
+    long long siguiente = 0;
+    std::string resto;
+    if (antes == 0) {
+      resto = bytes;
+    } else {
+      for (long long n = desde; n <= static_cast<long long>(lineas.size()); ++n) resto += lineas[n - 1] + "\n";
+    }
+    OpcionesLectura op;
+    op.seguirTrasError = true;
+    op.alSuceso = [&](const Aviso& s) {
+      const long long linea = antes + s.linea;
+      const bool hayFila = !filas.empty();
+      switch (s.suceso) {
+        case Suceso::PalabraLeida:
+          filas.push_back(FilaPalabra{cp1252AUtf8(s.texto), {}, {}});
+          break;
+        case Suceso::ValorLeido:
+          // As written, before the program's cut: the editor shows what is too long.
+          if (hayFila) filas.back().respuestas[s.categoria - 1] = cp1252AUtf8(s.texto);
+          break;
+        case Suceso::LineaIgnorada:
+          if (hayFila && s.texto != " ") filas.back().notas.push_back(cp1252AUtf8(s.texto));
+          break;
+        case Suceso::ClaveErronea:
+        case Suceso::ClaveFueraDeRango: {
+          if (!hayFila) break;
+          const std::string escrita = lineaDelFichero(linea);
+          std::string resto = utf8ACp1252(escrita);
+          const std::string clave = cp1252AUtf8(resto.substr(0, resto.find(':')));
+          resto.erase(0, std::min(resto.size(), resto.find(':') + 1));
+          std::string valor = resto.substr(0, resto.find(':'));
+          quitaBlancos(valor);
+          if (valor == " ") valor.clear();
+          const int k = s.suceso == Suceso::ClaveErronea ? categoriaProbable(s.texto) : 0;
+          if (k > 0) {
+            filas.back().respuestas[k - 1] = cp1252AUtf8(valor);
+            marca(k, linea, "la clave " + citaUtf8(clave) + " se ha leído como " + nombreCategoria(k) +
+                                ", aunque el programa no la acepta: compruébelo; al guardar se escribe «" +
+                                nombreCategoria(k) + ":»");
+          } else {
+            filas.back().notas.push_back(escrita);
+            marca(kColumnaNotas, linea,
+                  "la línea " + citaUtf8(escrita) +
+                      " no es una respuesta que el programa lea: está en las notas de la palabra; "
+                      "pásela a su columna o quite de la nota el «:»");
+          }
           break;
         }
-    a.lineasNoLeidas = lineasDesde(bytes, *a.noLeidoDesde, a.codificacion);
+        case Suceso::ValorPerdido:
+          if (hayFila)
+            marca(kColumnaPalabra, linea,
+                  "la línea " + citaUtf8(lineaDelFichero(linea)) +
+                      " lleva «*», que termina la palabra: el programa no guarda lo escrito en ella, y "
+                      "el editor tampoco; escríbalo en su columna si lo quiere");
+          break;
+        case Suceso::ValorRepetido:
+          if (hayFila)
+            marca(s.categoria, linea,
+                  "segunda respuesta de " + nombreCategoria(s.categoria) + ": " + citaUtf8(cp1252AUtf8(s.texto)) +
+                      " sustituye a la anterior, como en el programa");
+          break;
+        case Suceso::ValorEsCategoria:
+          if (hayFila)
+            marca(s.categoria, linea,
+                  "la respuesta de " + nombreCategoria(s.categoria) +
+                      " es el nombre de una categoría, y el programa guarda su número, como se ve aquí");
+          break;
+        case Suceso::PalabraTrasLineaCorta:
+          marca(kColumnaPalabra, linea,
+                citaUtf8(cp1252AUtf8(s.texto)) +
+                    " se ha tomado como palabra, como hace el programa, porque la línea de una letra que la "
+                    "precede se salta",
+                true);
+          break;
+        case Suceso::LineaCortada:
+          if (hayFila)
+            marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
+          break;
+        case Suceso::PalabraSobrante:
+          siguiente = linea;
+          marca(kColumnaPalabra, linea,
+                "desde aquí el programa no lee el fichero: carga como mucho " + std::to_string(kMaxPalabras) +
+                    " palabras; el editor las muestra todas");
+          break;
+        default:
+          break;
+      }
+    };
+    FuenteMemoria fuente(resto);
+    leePalabras(fuente, op);
+    // The mark of the 15th word belongs to the row it starts.
+    if (siguiente > 0) a.marcas.back().fila = static_cast<int>(filas.size());
+    desde = siguiente > 0 && siguiente <= static_cast<long long>(lineas.size()) ? siguiente : 0;
+  }
+
+  const Informe informe = compruebaPalabras(todo);
+  a.hallazgos = informe.hallazgos;
+
+  // Text after a Ctrl-Z: the program never reads it.
+  const std::size_t ctrlZ = bytes.find(static_cast<char>(kCtrlZ));
+  if (ctrlZ != std::string::npos &&
+      bytes.find_first_not_of(std::string(" \t\r\n\x1A", 5), ctrlZ) != std::string::npos) {
+    const long long linea = 1 + static_cast<long long>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ctrlZ), '\n'));
+    a.noLeidoDesde = linea;
+    a.motivo = "un carácter Ctrl-Z termina ahí el fichero para el programa";
+    std::string tras = bytes.substr(ctrlZ + 1);
+    std::erase(tras, static_cast<char>(kCtrlZ));
+    a.lineasNoLeidas = lineasDesde(tras, 1, a.codificacion == Codificacion::Utf8 ? Codificacion::Utf8
+                                                                                 : Codificacion::Windows1252);
+    if (!filas.empty())
+      marca(kColumnaPalabra, linea,
+            a.motivo + ": ni el programa ni el editor leen las " + std::to_string(a.lineasNoLeidas.size()) +
+                (a.lineasNoLeidas.size() == 1 ? " línea que lo sigue" : " líneas que lo siguen"));
   }
   return a;
+}
+
+Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
+  Admitido r;
+  const bool esPalabra = columnaRegla == kColumnaPalabra;
+  const std::size_t largo = esPalabra ? kLargoLinea : kLargoRespuesta;
+  std::size_t caracteres = 0;
+  auto motivo = [&r](std::string m) {
+    if (r.motivo.empty()) r.motivo = std::move(m);
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    std::string c(utf8.substr(i, n));
+    i += n;
+    if (b < 0x20 || b == 0x7F) c = " ";  // a pasted line break or tab
+    if (n > 1 && utf8ACp1252(c) == "?") {
+      motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
+      continue;
+    }
+    if (!esPalabra && (c == ":" || c == "*")) {
+      motivo(c == "*" ? "una respuesta no puede llevar «*»: en el fichero termina la palabra"
+                      : "una respuesta no puede llevar «:»: el programa guardaría solo lo escrito delante");
+      continue;
+    }
+    if (esPalabra && c == "N" && r.texto.ends_with("FL")) {
+      motivo("una palabra no puede llevar «FLN», la marca de fin del fichero");
+      continue;
+    }
+    if (caracteres == largo) {
+      motivo(std::string(esPalabra ? "una palabra" : "una respuesta") + " tiene como mucho " +
+             std::to_string(largo) + " caracteres: el programa no lee los demás");
+      continue;
+    }
+    r.texto += c;
+    ++caracteres;
+  }
+  return r;
+}
+
+Admitido admiteEnNota(std::string_view utf8) {
+  Admitido r;
+  std::size_t caracteres = 0;
+  auto motivo = [&r](std::string m) {
+    if (r.motivo.empty()) r.motivo = std::move(m);
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    const std::string c(utf8.substr(i, n));
+    i += n;
+    if (c == ":" || c == "*") {
+      motivo(c == "*" ? "una nota no puede llevar «*»: en el fichero termina la palabra"
+                      : "una nota no puede llevar «:»: el programa la leería como una respuesta y rechazaría "
+                        "el fichero");
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      if (b != '\t') motivo("una nota no puede llevar caracteres de control: uno de ellos termina el fichero");
+      if (b == '\t') {
+        r.texto += ' ';
+        ++caracteres;
+      }
+      continue;
+    }
+    if (n > 1 && utf8ACp1252(c) == "?") {
+      motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
+      continue;
+    }
+    if (caracteres == kLargoLinea) {
+      motivo("una línea de nota tiene como mucho " + std::to_string(kLargoLinea) + " caracteres");
+      continue;
+    }
+    r.texto += c;
+    ++caracteres;
+  }
+  return r;
 }
 
 std::string escribeDocumento(const Documento& d) {
@@ -125,13 +295,32 @@ std::vector<ProblemaCelda> compruebaDocumento(const Documento& d) {
   std::vector<ProblemaCelda> r;
   for (std::size_t i = 0; i < d.filas.size(); ++i) {
     const FilaPalabra& f = d.filas[i];
-    if (f.vacia()) continue;
     const int fila = static_cast<int>(i);
+    if (f.vacia()) {
+      r.push_back({fila, kColumnaPalabra, problemaFilaVacia()});
+      continue;
+    }
     const std::string palabra = recortado(f.palabra);
     for (Problema& p : compruebaPalabra(palabra)) r.push_back({fila, kColumnaPalabra, std::move(p)});
-    for (int k = 1; k <= kNumCategorias; ++k)
-      for (Problema& p : compruebaRespuesta(k, recortado(f.respuestas[k - 1]), palabra))
-        r.push_back({fila, k, std::move(p)});
+    if (i >= static_cast<std::size_t>(kMaxPalabras) && !palabra.empty()) {
+      Problema p = problemaPalabraSobrante(palabra);
+      p.nivel = Nivel::Error;
+      p.mensaje += ": quite palabras hasta dejar " + std::to_string(kMaxPalabras);
+      r.push_back({fila, kColumnaPalabra, std::move(p)});
+    }
+    std::array<std::string, kNumCategorias> respuestas;
+    bool alguna = false;
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      respuestas[k - 1] = recortado(f.respuestas[k - 1]);
+      alguna = alguna || !enFichero(f.respuestas[k - 1]).empty();
+    }
+    if (!alguna && !palabra.empty()) r.push_back({fila, kColumnaPalabra, problemaSinRespuestas(palabra)});
+    std::vector<ProblemaCategoria> solapes = compruebaSolapes(palabra, respuestas);
+    for (int k = 1; k <= kNumCategorias; ++k) {
+      for (Problema& p : compruebaRespuesta(k, respuestas[k - 1], palabra)) r.push_back({fila, k, std::move(p)});
+      for (ProblemaCategoria& s : solapes)
+        if (s.categoria == k) r.push_back({fila, k, std::move(s.problema)});
+    }
     for (const std::string& n : f.notas)
       for (Problema& p : compruebaNota(recortado(n))) r.push_back({fila, kColumnaNotas, std::move(p)});
   }
@@ -140,38 +329,17 @@ std::vector<ProblemaCelda> compruebaDocumento(const Documento& d) {
 
 std::string division(const FilaPalabra& f) {
   const std::string palabra = enFichero(f.palabra);
-  const std::string enMayusculas = mayusculas(palabra);
-  // The order morphemes take in a word: prefixes, lexeme, infix, suffix, inflection.
-  static constexpr int kOrden[] = {2, 1, 3, 4, 5, 6, 7};
-  std::vector<int> pieza(palabra.size(), -1);
-  int piezas = 0;
-  std::size_t cursor = 0;
-  auto libre = [&](std::size_t pos, std::size_t n) {
-    return std::all_of(pieza.begin() + pos, pieza.begin() + pos + n, [](int p) { return p < 0; });
-  };
-  auto busca = [&](const std::string& t, std::size_t desde) -> std::size_t {
-    for (std::size_t pos = enMayusculas.find(t, desde); pos != std::string::npos; pos = enMayusculas.find(t, pos + 1))
-      if (libre(pos, t.size())) return pos;
-    return std::string::npos;
-  };
-  for (int k : kOrden) {
-    for (const std::string& termino : terminos(utf8ACp1252(f.respuestas[k - 1]))) {
-      const std::string t = mayusculas(termino);
-      std::size_t pos = busca(t, cursor);
-      if (pos == std::string::npos) pos = busca(t, 0);
-      if (pos == std::string::npos) continue;
-      std::fill(pieza.begin() + pos, pieza.begin() + pos + t.size(), piezas++);
-      cursor = pos + t.size();
-    }
-  }
-  if (piezas == 0) return {};
+  std::array<std::string, kNumCategorias> respuestas;
+  for (int k = 0; k < kNumCategorias; ++k) respuestas[k] = utf8ACp1252(f.respuestas[k]);
+  const Colocacion c = colocaTerminos(palabra, respuestas);
+  if (c.piezas.empty()) return {};
   std::string r;
   for (std::size_t i = 0; i < palabra.size();) {
     std::size_t j = i;
-    while (j < palabra.size() && pieza[j] == pieza[i]) ++j;
+    while (j < palabra.size() && c.duena[j] == c.duena[i]) ++j;
     if (!r.empty()) r += '-';
     const std::string trozo = palabra.substr(i, j - i);
-    r += pieza[i] < 0 ? "[" + trozo + "]" : trozo;
+    r += c.duena[i] < 0 ? "[" + trozo + "]" : trozo;
     i = j;
   }
   return cp1252AUtf8(r);

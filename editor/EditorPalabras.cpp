@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSaveFile>
@@ -26,12 +28,17 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextBlock>
 #include <QToolBar>
+#include <QToolTip>
+#include <QUrl>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
+#include "DireccionWeb.h"
 #include "DocumentoPalabras.h"
 
 using telvio::Nivel;
@@ -48,16 +55,40 @@ constexpr int kRolColumna = Qt::UserRole + 1;
 
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// What a cell can hold, applied as it is typed or pasted: the text keeps only
+// what the file can carry, and the reason goes to the window.
+class ValidadorCelda : public QValidator {
+ public:
+  ValidadorCelda(int columnaRegla, std::function<void(const QString&)> rechazo, QObject* padre)
+      : QValidator(padre), columna_(columnaRegla), rechazo_(std::move(rechazo)) {}
+
+  State validate(QString& texto, int& pos) const override {
+    const telvio::Admitido a = telvio::admiteEnCelda(columna_, texto.toStdString());
+    if (a.motivo.empty()) return Acceptable;
+    const QString limpio = aQt(a.texto);
+    pos = std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
+    texto = limpio;
+    rechazo_(aQt(a.motivo));
+    return Acceptable;
+  }
+
+ private:
+  int columna_;
+  std::function<void(const QString&)> rechazo_;
+};
+
 // Cells are edited in a line edit whose every keystroke reaches the model, so
 // the checks follow the typing; one session of the editor undoes as one step.
 class DelegadoCelda : public QStyledItemDelegate {
  public:
-  DelegadoCelda(ModeloPalabras& modelo, QObject* padre) : QStyledItemDelegate(padre), modelo_(modelo) {}
+  DelegadoCelda(ModeloPalabras& modelo, std::function<void(const QString&)> rechazo, QObject* padre)
+      : QStyledItemDelegate(padre), modelo_(modelo), rechazo_(std::move(rechazo)) {}
 
-  QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&, const QModelIndex&) const override {
+  QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
     modelo_.nuevaSesion();
     auto* campo = new QLineEdit(padre);
     campo->setFrame(false);
+    campo->setValidator(new ValidadorCelda(ModeloPalabras::columnaDeRegla(indice.column()), rechazo_, campo));
     connect(campo, &QLineEdit::textEdited, this,
             [this, campo] { emit const_cast<DelegadoCelda*>(this)->commitData(campo); });
     return campo;
@@ -72,6 +103,102 @@ class DelegadoCelda : public QStyledItemDelegate {
 
  private:
   ModeloPalabras& modelo_;
+  std::function<void(const QString&)> rechazo_;
+};
+
+// The table with the keys of a spreadsheet: Enter goes down, Delete empties
+// the selected cells, Tab past the last cell adds a word; typing into the
+// division or into an empty table is never lost without a word.
+class TablaPalabras : public QTableView {
+ public:
+  struct Acciones {
+    std::function<void()> anadeAlFinal;              // a new last row
+    std::function<void(const QString&)> explica;     // why a key did nothing
+  };
+
+  TablaPalabras(ModeloPalabras& modelo, Acciones acciones, QWidget* padre)
+      : QTableView(padre), modelo_(modelo), acciones_(std::move(acciones)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* evento) override {
+    if (state() != EditingState) {
+      const QModelIndex actual = currentIndex();
+      switch (evento->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          if (evento->modifiers() == Qt::NoModifier) {
+            bajaUna();
+            return;
+          }
+          break;
+        case Qt::Key_Delete:
+          if (evento->modifiers() == Qt::NoModifier) {
+            modelo_.vaciaCeldas(selectionModel()->selectedIndexes());
+            return;
+          }
+          break;
+        default:
+          break;
+      }
+      const bool escribe = !evento->text().isEmpty() && evento->text().at(0).isPrint() &&
+                           !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (escribe && modelo_.rowCount() == 0) {
+        // The first key typed into an empty table starts the first word.
+        acciones_.anadeAlFinal();
+        const QModelIndex primera = modelo_.index(0, ModeloPalabras::kColPalabra);
+        setCurrentIndex(primera);
+        edit(primera, AnyKeyPressed, evento);
+        return;
+      }
+      if (escribe && actual.isValid() && actual.column() == ModeloPalabras::kColDivision) {
+        acciones_.explica(QStringLiteral("La división no se escribe: se calcula con las respuestas. Escriba "
+                                         "cada parte en la columna de su categoría."));
+        return;
+      }
+    }
+    QTableView::keyPressEvent(evento);
+  }
+
+  QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override {
+    const QModelIndex actual = currentIndex();
+    if (accion == MoveNext && actual.isValid() && actual.row() == modelo_.rowCount() - 1 &&
+        actual.column() == ModeloPalabras::kColumnas - 1 && modelo_.puedeAnadir()) {
+      acciones_.anadeAlFinal();
+      return modelo_.index(modelo_.rowCount() - 1, ModeloPalabras::kColPalabra);
+    }
+    QModelIndex destino = QTableView::moveCursor(accion, modificadores);
+    // Tab passes over the computed division.
+    if ((accion == MoveNext || accion == MovePrevious) && destino.column() == ModeloPalabras::kColDivision)
+      destino = modelo_.index(destino.row(), accion == MoveNext ? ModeloPalabras::kColPrimeraCategoria
+                                                                : ModeloPalabras::kColPalabra);
+    return destino;
+  }
+
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint pista) override {
+    QTableView::closeEditor(editor, pista);
+    // Enter in a cell being typed: the cell below, as in a spreadsheet.
+    if (pista == QAbstractItemDelegate::SubmitModelCache) bajaUna();
+  }
+
+  void paintEvent(QPaintEvent* evento) override {
+    QTableView::paintEvent(evento);
+    if (modelo_.rowCount() > 0) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Para empezar, escriba la primera palabra (o pulse «Añadir palabra»); después, "
+                              "cada parte en la columna de su categoría. Tab pasa a la celda siguiente."));
+  }
+
+ private:
+  void bajaUna() {
+    const QModelIndex actual = currentIndex();
+    if (actual.isValid() && actual.row() + 1 < modelo_.rowCount())
+      setCurrentIndex(modelo_.index(actual.row() + 1, actual.column()));
+  }
+
+  ModeloPalabras& modelo_;
+  Acciones acciones_;
 };
 
 // Calls `accion` when the watched widget loses the focus.
@@ -114,10 +241,11 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
     : QMainWindow(padre), preguntas_(std::move(preguntas)), modelo_(this) {
   setObjectName(QStringLiteral("EditorPalabras"));
   iniciaRecursosEditor();
-  setWindowIcon(QIcon(QStringLiteral(":/editor/telvio.svg")));
+  setWindowIcon(QIcon(QStringLiteral(":/editor/telvio-editor.svg")));
   construyeCentro();
   construyeAcciones();
   connect(&modelo_, &ModeloPalabras::problemasCambiados, this, &EditorPalabras::actualizaProblemas);
+  connect(&modelo_, &ModeloPalabras::textoRechazado, this, &EditorPalabras::muestraRechazo);
   connect(&modelo_, &ModeloPalabras::notasCambiadas, this, [this](int fila) {
     if (fila == filaActual()) muestraNotas();
   });
@@ -149,11 +277,17 @@ void EditorPalabras::construyeCentro() {
   aviso_->hide();
   columna->addWidget(aviso_);
 
-  tabla_ = new QTableView(centro);
+  auto rechazo = [this](const QString& motivo) { muestraRechazo(motivo); };
+  tabla_ = new TablaPalabras(modelo_,
+                             {[this] {
+                                modelo_.anadeFila(modelo_.rowCount());
+                              },
+                              rechazo},
+                             centro);
   tabla_->setObjectName(QStringLiteral("Tabla"));
   tabla_->setModel(&modelo_);
-  tabla_->setItemDelegate(new DelegadoCelda(modelo_, tabla_));
-  tabla_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tabla_->setItemDelegate(new DelegadoCelda(modelo_, rechazo, tabla_));
+  tabla_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tabla_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
   tabla_->setAlternatingRowColors(true);
@@ -171,9 +305,18 @@ void EditorPalabras::construyeCentro() {
   auto* capaNotas = new QVBoxLayout(grupoNotas);
   notas_ = new QPlainTextEdit(grupoNotas);
   notas_->setObjectName(QStringLiteral("Notas"));
-  notas_->setPlaceholderText(QStringLiteral("Comentarios para el profesor; el programa no los muestra."));
+  notas_->setPlaceholderText(QStringLiteral("Comentarios para el profesor; el programa no los muestra. "
+                                            "Sin «:» ni «*»."));
   notas_->installEventFilter(new AlPerderFoco(notas_, [this] { guardaNotas(); }));
+  connect(notas_, &QPlainTextEdit::textChanged, this, &EditorPalabras::filtraNotas);
   capaNotas->addWidget(notas_);
+  motivoNotas_ = new QLabel(grupoNotas);
+  motivoNotas_->setObjectName(QStringLiteral("MotivoNotas"));
+  motivoNotas_->setWordWrap(true);
+  motivoNotas_->setTextFormat(Qt::PlainText);
+  motivoNotas_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+  motivoNotas_->hide();
+  capaNotas->addWidget(motivoNotas_);
   auto* grupoProblemas = new QGroupBox(QStringLiteral("Problemas"), abajo);
   auto* capaProblemas = new QVBoxLayout(grupoProblemas);
   problemas_ = new QListWidget(grupoProblemas);
@@ -229,6 +372,9 @@ void EditorPalabras::construyeAcciones() {
   QAction* probar = accion(QStringLiteral("&Probar"), "media-playback-start", QStyle::SP_MediaPlay,
                            QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
   probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
+  QAction* guia = accion(QStringLiteral("&Guía del profesorado"), "help-contents", QStyle::SP_DialogHelpButton,
+                         QKeySequence(QKeySequence::HelpContents), &EditorPalabras::ayuda);
+  guia->setToolTip(QStringLiteral("Cómo preparar una lección con el editor (F1)"));
 
   // The stack's own actions put the step's name into their text, too long for
   // the toolbar: the name goes to the tooltip instead.
@@ -257,6 +403,8 @@ void EditorPalabras::construyeAcciones() {
   editar->addActions({deshacer, rehacer});
   editar->addSeparator();
   editar->addActions({anadir_, quitar_, subir_, bajar_});
+  QMenu* menuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
+  menuAyuda->addAction(guia);
 
   QToolBar* barra = addToolBar(QStringLiteral("Herramientas"));
   barra->setObjectName(QStringLiteral("Herramientas"));
@@ -269,6 +417,7 @@ void EditorPalabras::construyeAcciones() {
   barra->addActions({deshacer, rehacer});
   barra->addSeparator();
   barra->addAction(probar);
+  barra->addAction(guia);
 }
 
 int EditorPalabras::filaActual() const {
@@ -292,13 +441,26 @@ void EditorPalabras::actualizaEstado() {
   bajar_->setEnabled(f >= 0 && f + 1 < n);
   notas_->setEnabled(f >= 0);
   const QString nombre = ruta_.isEmpty() ? QStringLiteral("Sin título") : QFileInfo(ruta_).fileName();
-  setWindowTitle(nombre + QStringLiteral("[*] — Editor de palabras"));
+  setWindowTitle(nombre + QStringLiteral("[*] — Telvio: editor de lecciones"));
   statusBar()->showMessage(QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras));
 }
 
 void EditorPalabras::actualizaProblemas() {
   problemas_->clear();
   const auto& documento = modelo_.documento();
+  // First what the opening changed, until the teacher confirms it.
+  for (const telvio::Marca& m : modelo_.marcas()) {
+    if (m.fila < 0 || m.fila >= modelo_.rowCount()) continue;
+    const std::string& palabra = documento.filas[m.fila].palabra;
+    QString donde = QStringLiteral("Al abrir, línea %1, palabra %2").arg(m.linea).arg(m.fila + 1);
+    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
+    auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                                     donde + QStringLiteral(", ") + nombreColumna(m.columna) +
+                                         QStringLiteral(": ") + aQt(m.mensaje),
+                                     problemas_);
+    item->setData(kRolFila, m.fila);
+    item->setData(kRolColumna, m.columna);
+  }
   for (const telvio::ProblemaCelda& p : modelo_.problemas()) {
     const std::string& palabra = documento.filas[p.fila].palabra;
     QString donde = QStringLiteral("Palabra %1").arg(p.fila + 1);
@@ -337,11 +499,65 @@ void EditorPalabras::irAProblema(QListWidgetItem* item) {
 
 void EditorPalabras::muestraNotas() {
   const int f = filaActual();
+  motivoNotas_->hide();
   filaNotas_ = f;
   poniendoNotas_ = true;
   notas_->setPlainText(f >= 0 && f < modelo_.rowCount() ? textoDeNotas(modelo_.documento().filas[f].notas)
                                                          : QString());
   poniendoNotas_ = false;
+}
+
+void EditorPalabras::filtraNotas() {
+  if (poniendoNotas_) return;
+  const QString texto = notas_->toPlainText();
+  QStringList lineas = texto.split(QLatin1Char('\n'));
+  QString motivo;
+  for (QString& l : lineas) {
+    const telvio::Admitido a = telvio::admiteEnNota(l.toStdString());
+    if (a.motivo.empty()) continue;
+    if (motivo.isEmpty()) motivo = aQt(a.motivo);
+    l = aQt(a.texto);
+  }
+  // The reason stays beside the box until the teacher turns to another word.
+  if (motivo.isEmpty()) return;
+  const QString limpio = lineas.join(QLatin1Char('\n'));
+  QTextCursor cursor = notas_->textCursor();
+  const int pos = std::clamp(cursor.position() - static_cast<int>(texto.size() - limpio.size()), 0,
+                             static_cast<int>(limpio.size()));
+  {
+    // Replaced as one edit, so the box's own undo keeps working.
+    const QSignalBlocker bloqueo(notas_);
+    QTextCursor todo(notas_->document());
+    todo.select(QTextCursor::Document);
+    todo.insertText(limpio);
+  }
+  cursor.setPosition(pos);
+  notas_->setTextCursor(cursor);
+  motivoNotas_->setText(QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.'));
+  motivoNotas_->show();
+}
+
+void EditorPalabras::muestraRechazo(const QString& motivo) {
+  const QString texto = QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.');
+  statusBar()->showMessage(texto, 8000);
+  QWidget* donde = QApplication::focusWidget() ? QApplication::focusWidget() : tabla_;
+  QToolTip::showText(donde->mapToGlobal(QPoint(0, donde->height())), texto, donde);
+}
+
+void EditorPalabras::ayuda() {
+  const QString guia = telvio::rutaGuia();
+  if (guia.isEmpty()) {
+    informa(QStringLiteral("Guía del profesorado"),
+            QStringLiteral("No se encuentra la guía (guia.html): reinstale el paquete telvio."));
+    return;
+  }
+  QUrl direccion = QUrl::fromLocalFile(guia);
+  direccion.setFragment(QStringLiteral("editor"));
+  const bool abierta = preguntas_.abreDireccion ? preguntas_.abreDireccion(direccion)
+                                                : QDesktopServices::openUrl(direccion);
+  if (!abierta)
+    informa(QStringLiteral("Guía del profesorado"),
+            QStringLiteral("No se ha podido abrir la guía en el navegador. Está en %1.").arg(guia));
 }
 
 void EditorPalabras::guardaNotas() {
@@ -351,13 +567,12 @@ void EditorPalabras::guardaNotas() {
 
 void EditorPalabras::nuevo() {
   if (!puedeDescartar()) return;
+  // An empty table, which tells how to start.
   modelo_.ponDocumento({});
-  modelo_.insertaFila(0, {});
-  modelo_.pila().clear();
   ruta_.clear();
   lecturaIncompleta_ = false;
   aviso_->hide();
-  tabla_->setCurrentIndex(modelo_.index(0, ModeloPalabras::kColPalabra));
+  muestraNotas();
   actualizaEstado();
 }
 
@@ -389,9 +604,7 @@ bool EditorPalabras::abre(const QString& ruta) {
     }
   }
   const telvio::Apertura a = telvio::abreDocumento(bytes);
-  modelo_.ponDocumento(a.documento);
-  if (modelo_.rowCount() == 0) modelo_.insertaFila(0, {});
-  modelo_.pila().clear();
+  modelo_.ponDocumento(a.documento, a.marcas);
   ruta_ = ruta;
   lecturaIncompleta_ = a.noLeidoDesde.has_value();
 
@@ -403,18 +616,27 @@ bool EditorPalabras::abre(const QString& ruta) {
   if (lecturaIncompleta_) {
     QStringList noLeidas;
     for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
+    const QString siguen = noLeidas.size() == 1
+                               ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
+                               : QStringLiteral("Las %1 líneas que siguen no se han cargado en el editor")
+                                     .arg(noLeidas.size());
     const QString resumen =
-        QStringLiteral("«%1» se ha abierto solo hasta la línea %2: %3.\nLas %4 líneas que siguen no se han cargado "
-                       "en el editor. Al guardar se le pedirá otro nombre, para que el original las conserve.")
+        QStringLiteral("«%1» se ha abierto solo hasta la línea %2: %3.\n%4. Al guardar se le pedirá otro "
+                       "nombre, para que el original las conserve.")
             .arg(nombre)
             .arg(*a.noLeidoDesde)
-            .arg(aQt(a.motivo))
-            .arg(noLeidas.size());
+            .arg(aQt(a.motivo), siguen);
     aviso_->setText(resumen);
     aviso_->show();
     informa(QStringLiteral("No se ha leído todo el fichero"), resumen,
             QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") + hallazgos.join(QLatin1Char('\n')));
+  } else if (!a.marcas.empty()) {
+    aviso_->setText(QStringLiteral("«%1» no se ha abierto tal como lo lee el programa: la lista de problemas "
+                                   "dice, en azul, qué se ha leído de otro modo. Compruébelo; al guardar, el "
+                                   "fichero dirá lo que se ve en la tabla.")
+                        .arg(nombre));
+    aviso_->show();
   } else if (!hallazgos.isEmpty()) {
     aviso_->setText(QStringLiteral("El comprobador dice de «%1» tal como está en el disco (las líneas que el "
                                    "programa ignora se conservan aquí como notas):\n")
@@ -455,6 +677,8 @@ bool EditorPalabras::guardaEn(const QString& ruta) {
   ruta_ = ruta;
   lecturaIncompleta_ = false;
   aviso_->hide();
+  // The file now says what the table shows.
+  modelo_.quitaMarcas();
   modelo_.pila().setClean();
   actualizaEstado();
   return true;
@@ -463,18 +687,23 @@ bool EditorPalabras::guardaEn(const QString& ruta) {
 bool EditorPalabras::guarda() {
   if (ruta_.isEmpty() || lecturaIncompleta_) return guardaComo();
   guardaNotas();
-  int graves = 0;
-  for (const telvio::ProblemaCelda& p : modelo_.problemas()) graves += p.problema.nivel == Nivel::Error;
-  if (graves > 0) {
-    const QString texto =
-        QStringLiteral("Hay %1 %2 que harán que el programa no lea las palabras tal como se ven aquí (véase la "
-                       "lista de problemas). ¿Guardar de todos modos?")
-            .arg(graves)
-            .arg(graves == 1 ? QStringLiteral("problema") : QStringLiteral("problemas"));
-    const bool si = preguntas_.confirma
-                        ? preguntas_.confirma(texto)
-                        : QMessageBox::question(this, QStringLiteral("Guardar"), texto) == QMessageBox::Yes;
-    if (!si) return false;
+  // A file the program would refuse or read otherwise is never written.
+  QStringList graves;
+  for (const telvio::ProblemaCelda& p : modelo_.problemas())
+    if (p.problema.nivel == Nivel::Error)
+      graves << QStringLiteral("Palabra %1, %2: %3").arg(p.fila + 1).arg(nombreColumna(p.columna), aQt(p.problema.mensaje));
+  if (!graves.isEmpty()) {
+    informa(QStringLiteral("No se ha guardado"),
+            graves.size() == 1
+                ? QStringLiteral("Hay 1 problema que haría que el programa no leyera las palabras tal como se ven "
+                                 "aquí. Corríjalo y vuelva a guardar: está en rojo en la tabla y en la lista de "
+                                 "problemas.")
+                : QStringLiteral("Hay %1 problemas que harían que el programa no leyera las palabras tal como se "
+                                 "ven aquí. Corríjalos y vuelva a guardar: están en rojo en la tabla y en la lista "
+                                 "de problemas.")
+                      .arg(graves.size()),
+            graves.join(QLatin1Char('\n')));
+    return false;
   }
   return guardaEn(ruta_);
 }
@@ -574,7 +803,7 @@ bool EditorPalabras::puedeDescartar() {
   if (preguntas_.guardarCambios) {
     r = preguntas_.guardarCambios(texto);
   } else {
-    QMessageBox caja(QMessageBox::Question, QStringLiteral("Editor de palabras"), texto,
+    QMessageBox caja(QMessageBox::Question, QStringLiteral("Telvio: editor de lecciones"), texto,
                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     caja.button(QMessageBox::Save)->setText(QStringLiteral("Guardar"));
     caja.button(QMessageBox::Discard)->setText(QStringLiteral("No guardar"));

@@ -1,5 +1,5 @@
 #pragma once
-// The teacher's "Editor de palabras": the words of a lesson in a table, checked
+// The teacher's "Telvio: editor de lecciones": the words of a lesson in a table, checked
 // as they are typed with the same rules and texts as telvio-check, saved in
 // the exact form the pupils' program reads, and tried in that program.
 
@@ -16,6 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QTableView;
+class QUrl;
 
 class EditorPalabras : public QMainWindow {
   Q_OBJECT
@@ -33,6 +34,8 @@ class EditorPalabras : public QMainWindow {
     std::function<QString(bool guardar, const QString& sugerido)> pideRuta;
     // Starts a program; false when it cannot be started.
     std::function<bool(const QString& programa, const QStringList& argumentos)> lanza;
+    // Opens a page (the guide) in the desktop's browser; false when it cannot.
+    std::function<bool(const QUrl& direccion)> abreDireccion;
   };
 
   explicit EditorPalabras(Preguntas preguntas = {}, QWidget* padre = nullptr);
@@ -41,6 +44,8 @@ class EditorPalabras : public QMainWindow {
   QTableView* tabla() const { return tabla_; }
   QListWidget* listaProblemas() const { return problemas_; }
   QPlainTextEdit* notas() const { return notas_; }
+  // Why the notes box refused what was typed last (hidden when nothing was).
+  QLabel* motivoNotas() const { return motivoNotas_; }
   const QString& ruta() const { return ruta_; }
 
   // Opens a word file; false (after telling the teacher) when it cannot be read.
@@ -60,6 +65,8 @@ class EditorPalabras : public QMainWindow {
   void subePalabra();
   void bajaPalabra();
   void prueba();
+  // F1: the teacher's part of the guide.
+  void ayuda();
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
@@ -71,6 +78,8 @@ class EditorPalabras : public QMainWindow {
   void actualizaProblemas();
   void muestraNotas();
   void guardaNotas();
+  void filtraNotas();
+  void muestraRechazo(const QString& motivo);
   void irAProblema(QListWidgetItem* item);
   bool puedeDescartar();
   int filaActual() const;
@@ -85,6 +94,7 @@ class EditorPalabras : public QMainWindow {
   QListWidget* problemas_ = nullptr;
   QPlainTextEdit* notas_ = nullptr;
   QLabel* aviso_ = nullptr;
+  QLabel* motivoNotas_ = nullptr;
   QAction* anadir_ = nullptr;
   QAction* quitar_ = nullptr;
   QAction* subir_ = nullptr;

@@ -14,6 +14,12 @@ namespace {
 const QColor kFondoError(255, 205, 205);
 const QColor kFondoAviso(255, 238, 186);
 const QColor kTextoDivision(70, 90, 120);
+const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not type into
+const QColor kFondoMarca(205, 225, 255);
+const QString kAyudaDivision = QStringLiteral(
+    "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su categoría, "
+    "y aquí se ve la palabra dividida, como «pan-ader-ía-s». Entre corchetes, las letras que ninguna "
+    "respuesta cubre.");
 
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -101,11 +107,12 @@ class CambiaNotas : public QUndoCommand {
 
 ModeloPalabras::ModeloPalabras(QObject* padre) : QAbstractTableModel(padre) {}
 
-void ModeloPalabras::ponDocumento(telvio::Documento documento) {
+void ModeloPalabras::ponDocumento(telvio::Documento documento, std::vector<telvio::Marca> marcas) {
   beginResetModel();
+  // Every word of an opened file is shown, also past the 14th: the rules say
+  // what the program would not read.
   documento_ = std::move(documento);
-  if (documento_.filas.size() > static_cast<std::size_t>(telvio::kMaxPalabras))
-    documento_.filas.resize(telvio::kMaxPalabras);
+  marcas_ = std::move(marcas);
   endResetModel();
   pila_.clear();
   recalcula();
@@ -157,12 +164,15 @@ std::string ModeloPalabras::texto(int fila, int columnaRegla) const {
 void ModeloPalabras::cambiaTexto(int fila, int columnaRegla, const std::string& t) {
   FilaPalabra& f = documento_.filas[fila];
   (columnaRegla == telvio::kColumnaPalabra ? f.palabra : f.respuestas[columnaRegla - 1]) = t;
+  std::erase_if(marcas_, [&](const telvio::Marca& m) { return m.fila == fila && m.columna == columnaRegla; });
   recalcula();
 }
 
 void ModeloPalabras::insertaFila(int posicion, FilaPalabra fila) {
   beginInsertRows({}, posicion, posicion);
   documento_.filas.insert(documento_.filas.begin() + posicion, std::move(fila));
+  for (telvio::Marca& m : marcas_)
+    if (m.fila >= posicion) ++m.fila;
   endInsertRows();
   recalcula();
 }
@@ -170,6 +180,9 @@ void ModeloPalabras::insertaFila(int posicion, FilaPalabra fila) {
 void ModeloPalabras::borraFila(int fila) {
   beginRemoveRows({}, fila, fila);
   documento_.filas.erase(documento_.filas.begin() + fila);
+  std::erase_if(marcas_, [fila](const telvio::Marca& m) { return m.fila == fila; });
+  for (telvio::Marca& m : marcas_)
+    if (m.fila > fila) --m.fila;
   endRemoveRows();
   recalcula();
 }
@@ -180,14 +193,45 @@ void ModeloPalabras::trasladaFila(int fila, int destino) {
   FilaPalabra f = std::move(documento_.filas[fila]);
   documento_.filas.erase(documento_.filas.begin() + fila);
   documento_.filas.insert(documento_.filas.begin() + destino, std::move(f));
+  for (telvio::Marca& m : marcas_) {
+    if (m.fila == fila)
+      m.fila = destino;
+    else if (fila < destino && m.fila > fila && m.fila <= destino)
+      --m.fila;
+    else if (destino < fila && m.fila >= destino && m.fila < fila)
+      ++m.fila;
+  }
   endMoveRows();
   recalcula();
 }
 
 void ModeloPalabras::cambiaNotas(int fila, std::vector<std::string> notas) {
   documento_.filas[fila].notas = std::move(notas);
+  std::erase_if(marcas_,
+                [fila](const telvio::Marca& m) { return m.fila == fila && m.columna == telvio::kColumnaNotas; });
   recalcula();
   emit notasCambiadas(fila);
+}
+
+void ModeloPalabras::quitaMarcas() {
+  if (marcas_.empty()) return;
+  marcas_.clear();
+  recalcula();
+}
+
+void ModeloPalabras::vaciaCeldas(const QModelIndexList& celdas) {
+  std::vector<std::pair<int, int>> aVaciar;
+  for (const QModelIndex& i : celdas) {
+    const int columna = columnaDeRegla(i.column());
+    if (columna < 0 || i.row() >= rowCount() || texto(i.row(), columna).empty()) continue;
+    aVaciar.emplace_back(i.row(), columna);
+  }
+  if (aVaciar.empty()) return;
+  pila_.beginMacro(aVaciar.size() == 1 ? QStringLiteral("vaciar la celda") : QStringLiteral("vaciar las celdas"));
+  ++sesion_;
+  for (const auto& [fila, columna] : aVaciar)
+    pila_.push(new CambiaTexto(*this, fila, columna, texto(fila, columna), std::string(), sesion_++));
+  pila_.endMacro();
 }
 
 void ModeloPalabras::recalcula() {
@@ -209,9 +253,13 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
     switch (rol) {
       case Qt::DisplayRole: return aQt(telvio::division(documento_.filas[fila]));
       case Qt::ForegroundRole: return QBrush(kTextoDivision);
-      case Qt::ToolTipRole:
-        return QStringLiteral("La palabra dividida según sus respuestas; entre corchetes, lo que ninguna "
-                              "respuesta cubre.");
+      case Qt::BackgroundRole: return QBrush(kFondoCalculado);
+      case Qt::FontRole: {
+        QFont f;
+        f.setItalic(true);
+        return f;
+      }
+      case Qt::ToolTipRole: return kAyudaDivision;
       default: return {};
     }
   }
@@ -225,8 +273,14 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
     mensajes << aQt(p.problema.mensaje);
     error = error || p.problema.nivel == Nivel::Error;
   }
+  bool marcada = false;
+  for (const telvio::Marca& m : marcas_) {
+    if (m.fila != fila || m.columna != columna) continue;
+    mensajes << QStringLiteral("Al abrir (línea %1): ").arg(m.linea) + aQt(m.mensaje);
+    marcada = true;
+  }
   if (mensajes.isEmpty()) return {};
-  if (rol == Qt::BackgroundRole) return QBrush(error ? kFondoError : kFondoAviso);
+  if (rol == Qt::BackgroundRole) return QBrush(error ? kFondoError : marcada ? kFondoMarca : kFondoAviso);
   return mensajes.join(QLatin1Char('\n'));
 }
 
@@ -236,10 +290,13 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   if (columna < 0) return false;
   // One line of text: a pasted line break would start another line of the
   // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
-  QString limpio = valor.toString();
-  for (QChar& c : limpio)
-    if (c.unicode() < 0x20 && c != QLatin1Char('\t')) c = QLatin1Char(' ');
-  std::string nuevo = limpio.toStdString();
+  // What the file cannot carry is taken out, and the reason told.
+  telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
+  if (!admitido.motivo.empty()) {
+    ultimoRechazo_ = admitido.motivo;
+    emit textoRechazado(aQt(admitido.motivo));
+  }
+  std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;
   pila_.push(new CambiaTexto(*this, indice.row(), columna, antes, std::move(nuevo), sesion_));
@@ -253,6 +310,24 @@ Qt::ItemFlags ModeloPalabras::flags(const QModelIndex& indice) const {
 }
 
 QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
+  if (rol == Qt::ToolTipRole && orientacion == Qt::Horizontal) {
+    if (seccion == kColPalabra)
+      return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «panaderías».");
+    if (seccion == kColDivision) return kAyudaDivision;
+    static const char* const kEjemplos[kNumCategorias] = {
+        "El lexema: «pan» en «panaderías», «niñ» en «niñas».",
+        "Los prefijos, unidos por un guion si son varios: «des-en» en «desenterrar».",
+        "El infijo o interfijo: «ad» en «panadería».",
+        "Los sufijos, unidos por un guion: «er-ía» en «panaderías».",
+        "La desinencia verbal: «ar» en «desenterrar», «ábamos» en «cantábamos».",
+        "El morfema de género: «a» en «niñas».",
+        "El morfema de número: «s» en «niñas», «es» en «árboles».",
+    };
+    if (seccion >= kColPrimeraCategoria && seccion < kColumnas)
+      return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]) +
+             QStringLiteral(" Déjela vacía si la palabra no tiene ninguno.");
+    return {};
+  }
   if (rol != Qt::DisplayRole) return {};
   if (orientacion == Qt::Vertical) return seccion + 1;
   if (seccion == kColPalabra) return QStringLiteral("Palabra");

@@ -26,14 +26,24 @@ class ModeloPalabras : public QAbstractTableModel {
   const telvio::Documento& documento() const { return documento_; }
   const std::vector<telvio::ProblemaCelda>& problemas() const { return problemas_; }
 
-  // Replaces the whole document; the undo history starts again.
-  void ponDocumento(telvio::Documento documento);
+  // Replaces the whole document and the marks of its opening; the undo
+  // history starts again.
+  void ponDocumento(telvio::Documento documento, std::vector<telvio::Marca> marcas = {});
+  // Where the table differs from the program's reading of the opened file. A
+  // cell's marks go when the teacher changes that cell; all go once saved.
+  const std::vector<telvio::Marca>& marcas() const { return marcas_; }
+  void quitaMarcas();
+  // What the cell holds, as typed, is cleaned to what the file can carry:
+  // the reason for the last text refused, for the window to show.
+  const std::string& ultimoRechazo() const { return ultimoRechazo_; }
 
   // The column of the table for a column of the rules (word, category, notes: -1).
   static int columnaDeTabla(int columnaRegla);
   static int columnaDeRegla(int columnaTabla);
 
   // Edits, each one an undoable step.
+  // Empties the given cells (word and answers) in one step.
+  void vaciaCeldas(const QModelIndexList& celdas);
   bool puedeAnadir() const;
   void anadeFila(int posicion);
   void quitaFila(int fila);
@@ -60,6 +70,8 @@ class ModeloPalabras : public QAbstractTableModel {
 
  signals:
   void problemasCambiados();
+  // A typed or pasted text had something the file cannot carry: `motivo` says what.
+  void textoRechazado(const QString& motivo);
   void notasCambiadas(int fila);
 
  private:
@@ -67,6 +79,8 @@ class ModeloPalabras : public QAbstractTableModel {
 
   telvio::Documento documento_;
   std::vector<telvio::ProblemaCelda> problemas_;
+  std::vector<telvio::Marca> marcas_;
+  std::string ultimoRechazo_;
   QUndoStack pila_;
   int sesion_ = 0;
 };

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Editor de palabras"));
+  QApplication::setApplicationName(QStringLiteral("Telvio: editor de lecciones"));
   QApplication::setDesktopFileName(QStringLiteral("telvio-editor"));
   // The toolkit's own texts (file dialogs, context menus) in Spanish.
   QTranslator traduccion;

@@ -1,6 +1,7 @@
 #include "Comprobador.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -22,20 +23,6 @@ bool esNombre(std::string_view t) {
          std::end(kNombresCategoria);
 }
 
-// A key as a careless hand might write it, reduced to compare with the names:
-// trailing blanks dropped, capitals, no accents.
-std::string sinDescuidos(std::string_view clave) {
-  std::string t(clave);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  t = mayusculas(t);
-  for (char& c : t) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 0xC9 || b == 0xE9) c = 'E';
-    if (b == 0xDA || b == 0xFA) c = 'U';
-  }
-  return t;
-}
-
 // What the teacher probably meant by a key the program refuses.
 std::string pista(std::string_view clave) {
   if (clave.empty()) return "falta la clave antes de «:»";
@@ -43,11 +30,9 @@ std::string pista(std::string_view clave) {
   while (!recortada.empty() && recortada.back() == ' ') recortada.pop_back();
   if (recortada.size() < clave.size() && (esNombre(recortada) || convierteClave(recortada).esNumero))
     return "sobran blancos entre la clave y «:»";
-  const std::string reducida = sinDescuidos(clave);
-  for (int k = 1; k <= kNumCategorias; ++k)
-    if (reducida == sinDescuidos(kNombresCategoria[k - 1]))
-      return "¿quería decir " + cita(kNombresCategoria[k - 1]) +
-             "? Las claves se escriben así, en mayúsculas y con sus tildes, pegadas a «:»";
+  if (const int k = categoriaProbable(clave); k > 0 && !convierteClave(recortada).esNumero)
+    return "¿quería decir " + cita(kNombresCategoria[k - 1]) +
+           "? Las claves se escriben así, en mayúsculas y con sus tildes, pegadas a «:»";
   return "las claves son LEXEMA, PREFIJO, INFIJO, SUFIJO, DESINENCIA, GÉNERO, NÚMERO o su número, "
          "de 1 a 7";
 }
@@ -93,6 +78,7 @@ class Recolector {
                     ", aunque parece una línea de clave: revise la palabra y el «*» que la preceden",
                 a.linea);
         lineaCorta_.reset();
+        terminaPalabra();
         palabraActual_ = a.texto;
         break;
       case Suceso::PalabraSobrante:
@@ -115,8 +101,7 @@ class Recolector {
               a.linea);
         break;
       case Suceso::LineaIgnorada:
-        if (a.texto != " ")
-          aviso("línea sin «:» ni «*» dentro de " + palabra + ": el programa la ignora", a.linea);
+        // A line with neither ':' nor '*' is the teacher's note on the word.
         break;
       case Suceso::FlnMinusculas:
         aviso(cita(a.texto) + " no es la marca de fin, que se escribe «FLN», en mayúsculas: "
@@ -148,6 +133,8 @@ class Recolector {
           for (Problema& p : compruebaTerminos(cp1252AUtf8(recorta(a.texto, kLargoRespuesta)),
                                                cp1252AUtf8(palabraActual_)))
             anade(std::move(p), a.linea);
+        respuestas_[a.categoria - 1] = cp1252AUtf8(recorta(a.texto, kLargoRespuesta));
+        lineaRespuesta_[a.categoria - 1] = a.linea;
         break;
       case Suceso::Fin:
         ultimaLinea_ = a.linea;
@@ -157,6 +144,17 @@ class Recolector {
 
   // The last line the reader looked at.
   long long ultimaLinea() const { return ultimaLinea_; }
+
+  // The answers of the word read so far, taken together: two of them on the
+  // same letters. Told at the line of the answer that found its letters taken.
+  void terminaPalabra() {
+    if (!palabraActual_.empty())
+      for (ProblemaCategoria& p : compruebaSolapes(cp1252AUtf8(palabraActual_), respuestas_))
+        anade(std::move(p.problema), lineaRespuesta_[p.categoria - 1]);
+    respuestas_ = {};
+    lineaRespuesta_ = {};
+    palabraActual_.clear();
+  }
 
  private:
   void aviso(std::string m, long long linea) { anade(Nivel::Aviso, std::move(m), linea); }
@@ -172,6 +170,8 @@ class Recolector {
   long long ultimaLinea_ = 0;
   std::string palabraActual_;
   long long lineaValorEsCategoria_ = 0;
+  std::array<std::string, kNumCategorias> respuestas_;  // UTF-8, as stored
+  std::array<long long, kNumCategorias> lineaRespuesta_{};
 };
 
 // Looks through the text as the program sees it (the first 80 characters of
@@ -299,6 +299,7 @@ Informe compruebaPalabras(FuenteBytes& fuente) {
   op.alSuceso = [&recolector](const Aviso& a) { recolector(a); };
   fuente.rebobina(0);
   inf.lectura = leePalabras(fuente, op);
+  recolector.terminaPalabra();
 
   if (!inf.lectura.error && inf.lectura.palabras.empty())
     inf.hallazgos.push_back(Hallazgo{1, Nivel::Aviso, "el fichero no tiene ninguna palabra"});

@@ -73,6 +73,25 @@ std::string visibleUtf8(std::string_view utf8) {
   return t;
 }
 
+int categoriaProbable(std::string_view clave) {
+  // Reduced to compare: no blanks at the ends, capitals, no accents.
+  auto reduce = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    std::string r = mayusculas(t);
+    for (char& c : r) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b == 0xC9 || b == 0xE9) c = 'E';
+      if (b == 0xDA || b == 0xFA) c = 'U';
+    }
+    return r;
+  };
+  const std::string reducida = reduce(clave);
+  for (int k = 1; k <= kNumCategorias; ++k)
+    if (reducida == reduce(kNombresCategoria[k - 1]) || reducida == std::to_string(k)) return k;
+  return 0;
+}
+
 Problema problemaUnaLetra(std::string_view linea) {
   return problema(Regla::PalabraDeUnaLetra, Nivel::Aviso,
                   "línea de un solo carácter " + citaUtf8(linea) +
@@ -212,6 +231,79 @@ std::vector<std::string> terminos(std::string_view respuesta) {
   }
   if (!actual.empty()) t.push_back(std::move(actual));
   return t;
+}
+
+Problema problemaFilaVacia() {
+  return problema(Regla::FilaVacia, Nivel::Error,
+                  "fila vacía: escriba en ella una palabra o quítela (Ctrl+Supr); una fila vacía no se puede guardar");
+}
+
+Problema problemaSinRespuestas(std::string_view palabra) {
+  return problema(Regla::SinRespuestas, Nivel::Aviso,
+                  citaUtf8(palabra) + " no tiene ninguna respuesta: el alumno la corrige con los siete "
+                                      "recuadros vacíos");
+}
+
+Colocacion colocaTerminos(std::string_view palabra, const std::array<std::string, 7>& respuestas) {
+  Colocacion c;
+  const std::string enMayusculas = mayusculas(palabra);
+  c.duena.assign(palabra.size(), -1);
+  // The order morphemes take in a word: prefixes, lexeme, infix, suffix, inflection.
+  static constexpr int kOrden[] = {2, 1, 3, 4, 5, 6, 7};
+  std::size_t cursor = 0;
+  auto libre = [&](std::size_t pos, std::size_t n) {
+    return std::all_of(c.duena.begin() + static_cast<std::ptrdiff_t>(pos),
+                       c.duena.begin() + static_cast<std::ptrdiff_t>(pos + n), [](int p) { return p < 0; });
+  };
+  auto busca = [&](const std::string& t, std::size_t desde) -> std::size_t {
+    for (std::size_t pos = enMayusculas.find(t, desde); pos != std::string::npos; pos = enMayusculas.find(t, pos + 1))
+      if (libre(pos, t.size())) return pos;
+    return std::string::npos;
+  };
+  for (int k : kOrden) {
+    for (const std::string& termino : terminos(respuestas[k - 1])) {
+      const std::string t = mayusculas(termino);
+      std::size_t pos = busca(t, cursor);
+      if (pos == std::string::npos) pos = busca(t, 0);
+      if (pos == std::string::npos) {
+        // In the word, but on letters already placed: two answers claim them.
+        // Told against the occurrence where the order of morphemes puts it.
+        std::size_t en = enMayusculas.find(t, cursor);
+        if (en == std::string::npos) en = enMayusculas.rfind(t);
+        if (en != std::string::npos)
+          for (std::size_t i = en; i < en + t.size(); ++i)
+            if (c.duena[i] >= 0) {
+              c.solapes.push_back({k, termino, static_cast<std::size_t>(c.duena[i])});
+              break;
+            }
+        continue;
+      }
+      const int indice = static_cast<int>(c.piezas.size());
+      c.piezas.push_back(Pieza{pos, t.size(), k, std::string(palabra.substr(pos, t.size()))});
+      std::fill(c.duena.begin() + static_cast<std::ptrdiff_t>(pos),
+                c.duena.begin() + static_cast<std::ptrdiff_t>(pos + t.size()), indice);
+      cursor = pos + t.size();
+    }
+  }
+  return c;
+}
+
+std::vector<ProblemaCategoria> compruebaSolapes(std::string_view palabra,
+                                                const std::array<std::string, 7>& respuestas) {
+  std::array<std::string, 7> enPrograma;
+  for (int k = 0; k < kNumCategorias; ++k) enPrograma[k] = comoPrograma(respuestas[k]);
+  const Colocacion c = colocaTerminos(comoPrograma(palabra), enPrograma);
+  std::vector<ProblemaCategoria> r;
+  for (const Colocacion::Solape& s : c.solapes) {
+    const Pieza& otra = c.piezas[s.pieza];
+    r.push_back({s.categoria,
+                 problema(Regla::LetrasCompartidas, Nivel::Aviso,
+                          citaUtf8(aUtf8(s.termino)) + " de " + nombreCategoria(s.categoria) +
+                              " solo aparece en " + citaUtf8(palabra) + " dentro de " +
+                              citaUtf8(aUtf8(otra.termino)) + " de " + nombreCategoria(otra.categoria) +
+                              ": cada letra de la palabra es de una sola respuesta")});
+  }
+  return r;
 }
 
 std::vector<Problema> compruebaNota(std::string_view nota) {

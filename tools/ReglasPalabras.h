@@ -8,6 +8,7 @@
 // Every text here is UTF-8: the editor's cells may hold characters that
 // Windows-1252 lacks, and that is one of the rules.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ enum class Regla {
   Coma,                   // terms separated by a comma
   BlancoQueQueda,         // a blank that normaliza keeps ("des en")
   NoEstaEnPalabra,        // a term that does not occur in the word as written
+  LetrasCompartidas,      // a term found only on letters another answer already holds
+  FilaVacia,              // an editor row with nothing written in it
+  SinRespuestas,          // a word with no answer at all
 };
 
 struct Problema {
@@ -50,6 +54,11 @@ std::string visibleUtf8(std::string_view utf8);
 // The same, quoted: «texto».
 std::string citaUtf8(std::string_view utf8);
 
+// The category a key the program refuses plainly means (Windows-1252): a
+// category name or digit written with blanks around it, in other capitals or
+// without its accent ("Lexema", "SUFIJO ", "GENERO"); 0 when it means none.
+int categoriaProbable(std::string_view clave);
+
 // --- The rules, one cell at a time ---
 
 // The word of a row (`hayContenido`: the row has answers or notes).
@@ -62,6 +71,15 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
 // The terms of an answer (Windows-1252) as the pupil types them apart:
 // normalised, then split at hyphens, commas and blanks.
 std::vector<std::string> terminos(std::string_view respuesta);
+// The answers of one word together (UTF-8, category k at k - 1): a term that
+// occurs in the word only inside letters another answer already holds
+// (GÉNERO «a» inside SUFIJO «ía» of «panaderías»). Each problem with its category.
+struct ProblemaCategoria {
+  int categoria;
+  Problema problema;
+};
+std::vector<ProblemaCategoria> compruebaSolapes(std::string_view palabra,
+                                                const std::array<std::string, 7>& respuestas);
 // A comment line kept inside a word.
 std::vector<Problema> compruebaNota(std::string_view nota);
 
@@ -73,5 +91,31 @@ Problema problemaRespuestaLarga(int categoria, std::string_view valor);
 Problema problemaPalabraSobrante(std::string_view palabra);
 Problema problemaSinWindows1252(std::string_view caracter);
 Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado);
+Problema problemaFilaVacia();
+Problema problemaSinRespuestas(std::string_view palabra);
+
+// --- Where the terms of the answers lie in the word ---
+
+// One term placed in the word (Windows-1252 positions).
+struct Pieza {
+  std::size_t inicio = 0, largo = 0;
+  int categoria = 0;
+  std::string termino;  // as found in the word
+};
+struct Colocacion {
+  std::vector<Pieza> piezas;
+  std::vector<int> duena;  // per byte of the word: the index of its piece, -1 for none
+  // Terms that occur in the word, but only on letters already placed.
+  struct Solape {
+    int categoria;
+    std::string termino;
+    std::size_t pieza;  // the piece holding its first occurrence
+  };
+  std::vector<Solape> solapes;
+};
+// Places every term of the seven answers (Windows-1252) in the word, in the
+// order morphemes take (prefix, lexeme, infix, suffix, inflection), each where
+// it occurs after the previous one, else anywhere still free; capitals do not count.
+Colocacion colocaTerminos(std::string_view palabra, const std::array<std::string, 7>& respuestas);
 
 }  // namespace telvio

@@ -90,10 +90,36 @@ std::vector<CasoIdaYVuelta> casosIdaYVuelta() {
 
 class IdaYVuelta : public ::testing::TestWithParam<CasoIdaYVuelta> {};
 
+// What the editor shows, as the program holds it: the first 14 words, each
+// text without its blanks at both ends, answers cut to 66 characters.
+std::string loQueMuestraElEditor(const Documento& d) {
+  std::string t;
+  int n = 0;
+  for (const FilaPalabra& f : d.filas) {
+    if (f.vacia() || ++n > kMaxPalabras) continue;
+    std::string palabra = utf8ACp1252(f.palabra);
+    quitaBlancos(palabra);
+    t += "[" + palabra + "]";
+    for (int k = 0; k < kNumCategorias; ++k) {
+      std::string v = utf8ACp1252(f.respuestas[k]);
+      quitaBlancos(v);
+      if (v == " ") v.clear();
+      t += " " + std::to_string(k + 1) + "=" + recorta(v, kLargoRespuesta);
+    }
+    t += "\n";
+  }
+  return t;
+}
+
 TEST_P(IdaYVuelta, ElProgramaLeeLoMismoYLoEscritoVuelveIgual) {
   const Apertura a = abreDocumento(GetParam().bytes);
   const std::string escrito = escribeDocumento(a.documento);
-  EXPECT_EQ(loQueLeeElPrograma(escrito), loQueLeeElPrograma(GetParam().bytes));
+  // The program reads the saved file as the editor shows it; a file the editor
+  // opened without a mark means to the program what it meant before.
+  EXPECT_EQ(loQueLeeElPrograma(escrito), loQueMuestraElEditor(a.documento));
+  if (a.marcas.empty()) {
+    EXPECT_EQ(loQueLeeElPrograma(escrito), loQueLeeElPrograma(GetParam().bytes));
+  }
   // What the editor wrote comes back byte for byte.
   const Apertura otra = abreDocumento(escrito);
   EXPECT_EQ(otra.documento, a.documento);
@@ -126,40 +152,134 @@ TEST(Lecciones, EstanComoLasGuardaElEditor) {
 }
 
 TEST(Apertura, NotasDentroDeLaPalabraSeGuardanComoNotas) {
-  const Apertura a = abreDocumento("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\nOjo: acento\r\n*\r\nFLN\r\n");
-  // "Ojo: acento" is a bad key: the program refuses the file there.
+  const Apertura a = abreDocumento("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
   ASSERT_EQ(a.documento.filas.size(), 1u);
   EXPECT_EQ(a.documento.filas[0].notas, std::vector<std::string>{"Sustantivo femenino plural"});
+  EXPECT_TRUE(a.marcas.empty());
   EXPECT_EQ(escribeDocumento(a.documento),
             "ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
 }
 
-TEST(Apertura, LoQueNoSeLeeSeDiceConSuLineaYSuMotivo) {
+// A file the program refuses or reads short: every word and every answer is
+// in the table, and what was not read as written is marked where it is.
+TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
+  struct Marcada {
+    int fila, columna;
+    long long linea;
+    std::string fragmento;
+  };
   struct {
     const char* nombre;
     std::string bytes;
-    long long linea;
-    std::string motivo;
-    std::vector<std::string> noLeidas;
-    std::size_t palabras;
+    std::vector<std::string> palabras;
+    std::vector<std::pair<int, std::pair<int, std::string>>> respuestas;  // row, category, answer
+    std::vector<std::pair<int, std::string>> notas;                       // row, note
+    std::vector<Marcada> marcas;
   } casos[] = {
-      {"ClaveErronea", "casa\nLEXEMA: cas\n*\nperro\nG\xC9NERO : o\r\nLEXEMA: perr\n*\nFLN\n", 5,
-       "clave «GÉNERO » no válida (sobran blancos entre la clave y «:»)",
-       {"GÉNERO : o", "LEXEMA: perr", "*", "FLN"}, 2},
-      {"PalabraQuince", leeTodo(std::string(TELVIO_FIXTURES_MOTOR) + "/quince_palabras.txt"), 43,
-       "sería la palabra 15: el programa carga como mucho 14 palabras", {}, 14},
+      {"LexemaEnMinusculasEnLaLinea7",
+       "casa\nLEXEMA: cas\nG\xC9NERO: a\n*\nperro\nG\xC9NERO: o\nLexema: perr\nN\xDAMERO: s\n*\nFLN\n",
+       {"casa", "perro"},
+       {{1, {1, "perr"}}, {1, {6, "o"}}, {1, {7, "s"}}},
+       {},
+       {{1, 1, 7, "la clave «Lexema» se ha leído como LEXEMA"}}},
+      {"BlancosAntesDeLosDosPuntosYSinTilde",
+       "casa\nSUFIJO : a\nGENERO: a\n7 : s\n*\nFLN\n",
+       {"casa"},
+       {{0, {4, "a"}}, {0, {6, "a"}}, {0, {7, "s"}}},
+       {},
+       {{0, 4, 2, "«SUFIJO »"}, {0, 6, 3, "«GENERO»"}, {0, 7, 4, "«7 »"}}},
+      {"LineaQueNoSePuedeColocarEsNotaDeSuPalabra",
+       "ni\xF1" "as\nOjo: acento\nLEXEMA: ni\xF1\n9: nada\n*\nFLN\n",
+       {"niñas"},
+       {{0, {1, "niñ"}}},
+       {{0, "Ojo: acento"}, {0, "9: nada"}},
+       {{0, kColumnaNotas, 2, "«Ojo: acento» no es una respuesta"}, {0, kColumnaNotas, 4, "«9: nada»"}}},
+      {"ValorQueElProgramaPierde",
+       "deshacer\nPREFIJO: des\nLEXEMA: hac *\nDESINENCIA: er\n*\nFLN\n",
+       {"deshacer", "DESINENCIA: er"},
+       {{0, {2, "des"}}},
+       {},
+       {{0, kColumnaPalabra, 3, "lleva «*», que termina la palabra"}}},
+      {"QuincePalabras",
+       leeTodo(std::string(TELVIO_FIXTURES_MOTOR) + "/quince_palabras.txt"),
+       {},
+       {},
+       {},
+       {{14, kColumnaPalabra, 43, "carga como mucho 14 palabras"}}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     const Apertura a = abreDocumento(c.bytes);
-    ASSERT_TRUE(a.noLeidoDesde);
-    EXPECT_EQ(*a.noLeidoDesde, c.linea);
-    EXPECT_NE(a.motivo.find(c.motivo), std::string::npos) << a.motivo;
-    EXPECT_EQ(a.documento.filas.size(), c.palabras);
-    if (!c.noLeidas.empty()) {
-      EXPECT_EQ(a.lineasNoLeidas, c.noLeidas);
+    if (!c.palabras.empty()) {
+      std::vector<std::string> palabras;
+      for (const FilaPalabra& f : a.documento.filas) palabras.push_back(f.palabra);
+      EXPECT_EQ(palabras, c.palabras);
+    } else {
+      EXPECT_EQ(a.documento.filas.size(), 15u);
     }
-    EXPECT_FALSE(a.lineasNoLeidas.empty());
+    for (const auto& [fila, r] : c.respuestas) {
+      ASSERT_LT(static_cast<std::size_t>(fila), a.documento.filas.size());
+      EXPECT_EQ(a.documento.filas[fila].respuestas[r.first - 1], r.second) << "categoría " << r.first;
+    }
+    for (const auto& [fila, nota] : c.notas) {
+      const auto& n = a.documento.filas[fila].notas;
+      EXPECT_NE(std::find(n.begin(), n.end(), nota), n.end()) << nota;
+    }
+    std::string todas;
+    for (const Marca& m : a.marcas)
+      todas += std::to_string(m.fila) + "," + std::to_string(m.columna) + "," + std::to_string(m.linea) + ": " +
+               m.mensaje + "\n";
+    SCOPED_TRACE(todas);
+    EXPECT_EQ(a.marcas.size(), c.marcas.size());
+    for (const Marcada& esperada : c.marcas)
+      EXPECT_TRUE(std::any_of(a.marcas.begin(), a.marcas.end(), [&](const Marca& m) {
+        return m.fila == esperada.fila && m.columna == esperada.columna && m.linea == esperada.linea &&
+               m.mensaje.find(esperada.fragmento) != std::string::npos;
+      })) << esperada.fragmento;
+    EXPECT_FALSE(a.noLeidoDesde);
+  }
+}
+
+TEST(Apertura, LoQueSigueAUnCtrlZSeDiceConSuLinea) {
+  const Apertura a = abreDocumento("casa\nLEXEMA: cas\n*\n\x1A" "perro\n*\nFLN\n");
+  ASSERT_TRUE(a.noLeidoDesde);
+  EXPECT_EQ(*a.noLeidoDesde, 4);
+  EXPECT_EQ(a.lineasNoLeidas, (std::vector<std::string>{"perro", "*", "FLN"}));
+  EXPECT_EQ(a.documento.filas.size(), 1u);
+  ASSERT_EQ(a.marcas.size(), 1u);
+  EXPECT_EQ(a.marcas[0].linea, 4);
+  EXPECT_NE(a.marcas[0].mensaje.find("las 3 líneas que lo siguen"), std::string::npos) << a.marcas[0].mensaje;
+}
+
+// What a cell or a note line can hold as typed.
+TEST(Admision, LoQueElFicheroNoPuedeLlevarSeQuitaYSeDicePorQue) {
+  struct {
+    const char* nombre;
+    int columna;  // -1: a note line
+    std::string escrito, queda, motivo;
+  } casos[] = {
+      {"NotaConDosPuntos", -1, "Dos sufijos: -ader- y -ía", "Dos sufijos -ader- y -ía", "una nota no puede llevar «:»"},
+      {"NotaConAsterisco", -1, "ojo *", "ojo ", "una nota no puede llevar «*»"},
+      {"NotaConCtrlZ", -1, "fin\x1A" "aquí", "finaquí", "caracteres de control"},
+      {"NotaSinNadaQueQuitar", -1, "Sustantivo femenino", "Sustantivo femenino", ""},
+      {"RespuestaConAsterisco", 1, "cas*", "cas", "una respuesta no puede llevar «*»"},
+      {"RespuestaConDosPuntos", 4, "er:ía", "ería", "una respuesta no puede llevar «:»"},
+      {"RespuestaLarga", 4, std::string(70, 'x'), std::string(66, 'x'), "como mucho 66"},
+      {"CaracterSinWindows1252", 1, "niñ→", "niñ", "«→» no existe en Windows-1252"},
+      {"SaltoDeLineaPegado", 1, "d\r\no", "d  o", ""},
+      {"PalabraConFln", kColumnaPalabra, "pFLNa", "pFLa", "«FLN»"},
+      {"PalabraLarga", kColumnaPalabra, std::string(85, 'p'), std::string(80, 'p'), "como mucho 80"},
+      {"PalabraConDosPuntosYAsterisco", kColumnaPalabra, "a:b*", "a:b*", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Admitido a = c.columna < 0 ? admiteEnNota(c.escrito) : admiteEnCelda(c.columna, c.escrito);
+    EXPECT_EQ(a.texto, c.queda);
+    if (c.motivo.empty()) {
+      EXPECT_EQ(a.motivo, "");
+    } else {
+      EXPECT_NE(a.motivo.find(c.motivo), std::string::npos) << a.motivo;
+    }
   }
 }
 
@@ -180,7 +300,8 @@ TEST_P(Reglas, ElEditorLoDiceEnLaCelda) {
   for (const ProblemaCelda& p : problemas) todos += std::to_string(p.columna) + ": " + p.problema.mensaje + "\n";
   SCOPED_TRACE(todos);
   if (!c.regla) {
-    EXPECT_TRUE(problemas.empty());
+    // A row of only a word is told that it has no answer, and nothing else.
+    for (const ProblemaCelda& p : problemas) EXPECT_EQ(p.problema.regla, Regla::SinRespuestas);
     return;
   }
   const bool dicho = std::any_of(problemas.begin(), problemas.end(), [&](const ProblemaCelda& p) {
@@ -193,7 +314,7 @@ TEST_P(Reglas, ElEditorLoDiceEnLaCelda) {
 INSTANTIATE_TEST_SUITE_P(Casos, Reglas, ::testing::ValuesIn(prueba::casosReglas()),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
-TEST(Reglas, FilaSinPalabraYNotasQueSeLeerianComoClaves) {
+TEST(Reglas, FilaSinPalabraFilaVaciaSinRespuestasYNotasQueSeLeerianComoClaves) {
   Documento d;
   FilaPalabra sinPalabra;
   sinPalabra.respuestas[0] = "cas";
@@ -202,14 +323,56 @@ TEST(Reglas, FilaSinPalabraYNotasQueSeLeerianComoClaves) {
   conNotas.notas = {"Ojo: lleva tilde", "fin *", "comentario sin problema"};
   d.filas = {sinPalabra, conNotas, FilaPalabra{}};
   const auto p = compruebaDocumento(d);
-  ASSERT_EQ(p.size(), 3u);
+  ASSERT_EQ(p.size(), 5u);
   EXPECT_EQ(p[0].problema.regla, Regla::PalabraVacia);
   EXPECT_EQ(p[0].fila, 0);
-  EXPECT_EQ(p[1].problema.regla, Regla::NotaConClave);
-  EXPECT_NE(p[1].problema.mensaje.find("como una clave"), std::string::npos);
+  EXPECT_EQ(p[1].problema.regla, Regla::SinRespuestas);
+  EXPECT_EQ(p[1].problema.nivel, Nivel::Aviso);
   EXPECT_EQ(p[2].problema.regla, Regla::NotaConClave);
-  EXPECT_NE(p[2].problema.mensaje.find("el final de la palabra"), std::string::npos);
-  for (const auto& x : p) EXPECT_EQ(x.problema.nivel, Nivel::Error);
+  EXPECT_NE(p[2].problema.mensaje.find("como una clave"), std::string::npos);
+  EXPECT_EQ(p[3].problema.regla, Regla::NotaConClave);
+  EXPECT_NE(p[3].problema.mensaje.find("el final de la palabra"), std::string::npos);
+  EXPECT_EQ(p[4].problema.regla, Regla::FilaVacia);
+  EXPECT_EQ(p[4].fila, 2);
+  for (const auto& x : p) {
+    if (x.problema.regla != Regla::SinRespuestas) {
+      EXPECT_EQ(x.problema.nivel, Nivel::Error);
+    }
+  }
+}
+
+TEST(Reglas, DosRespuestasSobreLasMismasLetras) {
+  struct {
+    const char* palabra;
+    std::array<const char*, kNumCategorias> respuestas;  // LEXEMA … NÚMERO
+    int categoria;                                       // 0: nothing to say
+    const char* fragmento;
+  } casos[] = {
+      {"panaderías", {"pan", "", "", "ader-ía", "", "a", "s"}, 6,
+       "«a» de GÉNERO solo aparece en «panaderías» dentro de «ía» de SUFIJO"},
+      {"niñas", {"niñ", "", "", "", "", "a", "s"}, 0, ""},
+      {"cafeteras", {"caf", "", "et", "er", "", "a", "s"}, 0, ""},
+      {"niñas", {"niñas", "", "", "", "", "", "s"}, 7, "«s» de NÚMERO solo aparece en «niñas» dentro de «niñas»"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.palabra);
+    Documento d;
+    FilaPalabra f;
+    f.palabra = c.palabra;
+    for (int k = 0; k < kNumCategorias; ++k) f.respuestas[k] = c.respuestas[k];
+    d.filas = {f};
+    std::vector<ProblemaCelda> solapes;
+    for (const ProblemaCelda& p : compruebaDocumento(d))
+      if (p.problema.regla == Regla::LetrasCompartidas) solapes.push_back(p);
+    if (c.categoria == 0) {
+      EXPECT_TRUE(solapes.empty());
+      continue;
+    }
+    ASSERT_EQ(solapes.size(), 1u);
+    EXPECT_EQ(solapes[0].columna, c.categoria);
+    EXPECT_EQ(solapes[0].problema.nivel, Nivel::Aviso);
+    EXPECT_NE(solapes[0].problema.mensaje.find(c.fragmento), std::string::npos) << solapes[0].problema.mensaje;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds the Debian package from this build tree, unpacks it into a throwaway
-# root and checks that it is what `cmake --install` puts under /usr, packed as
-# dpkg and apt expect, and that the unpacked checker reads the unpacked samples.
+# Builds the two Debian packages from this build tree (telvio for the pupils'
+# computers, telvio-profesor for the teacher's), installs each into a throwaway
+# root with dpkg and checks that together they are what `cmake --install` puts
+# under /usr, each with its own share of it, packed as dpkg and apt expect, and
+# that the installed checker reads the installed samples.
 #   paquete.sh CPACK BUILD SOURCE VERSION BINDIR LIBDIR DATADIR MANDIR
 set -eu
 cpack=$1 build=$2 fuente=$3 version=$4 bindir=$5 libdir=$6 datadir=$7 mandir=$8
@@ -10,68 +12,146 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fallos=0
 falla() { echo "FALLO: $*"; fallos=$((fallos + 1)); }
+export LC_ALL=C
 
 if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$tmp/cpack" >"$tmp/cpack.log" 2>&1; then
   cat "$tmp/cpack.log"
-  echo "FALLO: cpack no construyó el paquete"
+  echo "FALLO: cpack no construyó los paquetes"
   exit 1
 fi
-deb="$tmp/cpack/telvio_${version}_$(dpkg --print-architecture).deb"
-if [ ! -f "$deb" ]; then
-  ls "$tmp/cpack"
-  echo "FALLO: no está $(basename "$deb")"
-  exit 1
-fi
-
-# Control fields; the dependencies come from both the program and the mail module.
-campo() { dpkg-deb -f "$deb" "$1"; }
-[ "$(campo Package)" = telvio ] || falla "Package: $(campo Package)"
-[ "$(campo Version)" = "$version" ] || falla "Version: $(campo Version)"
-[ "$(campo Section)" = education ] || falla "Section: $(campo Section)"
-campo Maintainer | grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' || falla "Maintainer: $(campo Maintainer)"
-for dependencia in libc6 libqt6widgets6 libqt6svg6 libcurl4 libssl3; do
-  campo Depends | tr ',' '\n' | grep -q "^ *$dependencia\( \|$\)" ||
-    falla "Depends sin $dependencia: $(campo Depends)"
+arq=$(dpkg --print-architecture)
+alumnos="$tmp/cpack/telvio_${version}_$arq.deb"
+profesor="$tmp/cpack/telvio-profesor_${version}_$arq.deb"
+for deb in "$alumnos" "$profesor"; do
+  if [ ! -f "$deb" ]; then
+    ls "$tmp/cpack"
+    echo "FALLO: no está $(basename "$deb")"
+    exit 1
+  fi
 done
-# The long description reaches dpkg word for word (quotes, accents, blank lines).
-campo Description | sed '1d; s/^ //; s/^\.$//' >"$tmp/descripcion"
-diff -u "$fuente/packaging/descripcion.txt" "$tmp/descripcion" || falla "la descripción del paquete no es la de packaging/descripcion.txt"
+[ "$(find "$tmp/cpack" -maxdepth 1 -name '*.deb' | wc -l)" -eq 2 ] || falla "cpack hizo más de dos paquetes: $(ls "$tmp/cpack")"
+
+# Control fields; the pupils' dependencies come from both the program and the
+# mail module, the teacher's package needs the pupils' one of its version.
+campo() { dpkg-deb -f "$1" "$2"; }
+depende() {
+  campo "$1" Depends | tr ',' '\n' | grep -q "^ *$2\( \|$\)" || falla "$(basename "$1"): Depends sin $2: $(campo "$1" Depends)"
+}
+for deb in "$alumnos" "$profesor"; do
+  [ "$(campo "$deb" Version)" = "$version" ] || falla "Version: $(campo "$deb" Version)"
+  [ "$(campo "$deb" Section)" = education ] || falla "Section: $(campo "$deb" Section)"
+  campo "$deb" Maintainer | grep -q '^[^<]\+ <[^@>]\+@[^>]\+>$' || falla "Maintainer: $(campo "$deb" Maintainer)"
+  depende "$deb" libc6
+  depende "$deb" libqt6widgets6
+  depende "$deb" libqt6svg6
+done
+[ "$(campo "$alumnos" Package)" = telvio ] || falla "Package: $(campo "$alumnos" Package)"
+[ "$(campo "$profesor" Package)" = telvio-profesor ] || falla "Package: $(campo "$profesor" Package)"
+for dependencia in libcurl4 libssl3; do depende "$alumnos" $dependencia; done
+campo "$profesor" Depends | tr ',' '\n' | grep -qx " *telvio (= $version)" ||
+  falla "telvio-profesor no depende de telvio (= $version): $(campo "$profesor" Depends)"
+# The long descriptions reach dpkg word for word (quotes, accents, blank lines).
+descripcion() {
+  campo "$1" Description | sed '1d; s/^ //; s/^\.$//' >"$tmp/descripcion"
+  diff -u "$fuente/packaging/$2" "$tmp/descripcion" || falla "la descripción de $(basename "$1") no es la de packaging/$2"
+  [ "$(campo "$1" Description | head -n1)" != "$(campo "$3" Description | head -n1)" ] ||
+    falla "los dos paquetes tienen el mismo resumen"
+}
+descripcion "$alumnos" descripcion.txt "$profesor"
+descripcion "$profesor" descripcion-profesor.txt "$alumnos"
 
 # Everything owned by root, directories 755, files 644 or 755.
-dpkg-deb -c "$deb" | awk '
-  $2 != "root/root" { print "FALLO: dueño " $2 " de " $6; m = 1 }
-  $1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/ { print "FALLO: permisos " $1 " de " $6; m = 1 }
-  END { exit m }' || fallos=$((fallos + 1))
+for deb in "$alumnos" "$profesor"; do
+  dpkg-deb -c "$deb" | awk -v p="$(basename "$deb")" '
+    $2 != "root/root" { print "FALLO: " p ": dueño " $2 " de " $6; m = 1 }
+    $1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/ { print "FALLO: " p ": permisos " $1 " de " $6; m = 1 }
+    END { exit m }' || fallos=$((fallos + 1))
+done
 
-# The package holds exactly what the install rules put under /usr.
-raiz="$tmp/raiz" instalado="$tmp/instalado"
-dpkg-deb -x "$deb" "$raiz"
-DESTDIR="$instalado" cmake --install "$build" --prefix /usr --strip >/dev/null
-diff -r "$instalado" "$raiz" || falla "el paquete no es lo que instala cmake --install --strip"
-
-# What a school computer needs today.
-hay() { [ -f "$raiz/usr/$1" ] || falla "no está /usr/$1"; }
-hay "$libdir/telvio/libtelvio_correo.so"
-hay "$datadir/applications/telvio.desktop"
-hay "$datadir/icons/hicolor/scalable/apps/telvio.svg"
-hay "$datadir/telvio/telvio.ini.example"
-for f in "$fuente"/ejemplos/*.txt; do hay "$datadir/telvio/ejemplos/$(basename "$f")"; done
-for f in "$fuente"/ejemplos/lecciones/*.txt; do hay "$datadir/telvio/lecciones/$(basename "$f")"; done
-doc="$raiz/usr/$datadir/doc/telvio"
-hay "$datadir/doc/telvio/copyright"
-hay "$datadir/doc/telvio/changelog.gz"
-if [ -f "$doc/changelog.gz" ]; then
-  gzip -dc "$doc/changelog.gz" | head -n1 | grep -q "^telvio ($version) " ||
-    falla "la última entrada del changelog no es la versión $version: $(gzip -dc "$doc/changelog.gz" | head -n1)"
+# Each package installed by dpkg into a root of its own, the teacher's on top
+# of the pupils' one; the libraries of this system are not in those roots.
+instala() {
+  raiz=$1
+  shift
+  mkdir -p "$raiz/var/lib/dpkg/info" "$raiz/var/lib/dpkg/updates"
+  touch "$raiz/var/lib/dpkg/status"
+  for deb in "$@"; do
+    dpkg --root="$raiz" --force-depends --force-script-chrootless -i "$deb" >"$tmp/dpkg.log" 2>&1 ||
+      { cat "$tmp/dpkg.log"; falla "dpkg no instala $(basename "$deb") en $raiz"; }
+  done
+}
+instala "$tmp/raiz-alumnos" "$alumnos"
+instala "$tmp/raiz-profesor" "$alumnos" "$profesor"
+for p in telvio telvio-profesor; do
+  [ "$(dpkg-query --root="$tmp/raiz-profesor" -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] ||
+    falla "$p no queda instalado"
+done
+# Without the pupils' package, the teacher's one does not install.
+mkdir -p "$tmp/solo/var/lib/dpkg/info" "$tmp/solo/var/lib/dpkg/updates"
+touch "$tmp/solo/var/lib/dpkg/status"
+if dpkg --root="$tmp/solo" --force-script-chrootless -i "$profesor" >"$tmp/solo.log" 2>&1; then
+  falla "telvio-profesor se instala sin telvio"
+else
+  grep -q "depends on telvio (= $version)" "$tmp/solo.log" || { cat "$tmp/solo.log"; falla "dpkg no dice que falta telvio"; }
 fi
+# apt resolves both packages on this system.
+if command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+  (cd "$tmp/cpack" && apt-get -s -o Debug::NoLocking=1 install "./$(basename "$alumnos")" "./$(basename "$profesor")") \
+    >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; falla "apt no instalaría los dos paquetes"; }
+fi
+
+# Together they hold exactly what the install rules put under /usr, and no
+# file is in both.
+lista() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort; }
+lista "$alumnos" >"$tmp/lista-alumnos"
+lista "$profesor" >"$tmp/lista-profesor"
+comm -12 "$tmp/lista-alumnos" "$tmp/lista-profesor" | sed 's/^/FALLO: en los dos paquetes: /' >"$tmp/dobles"
+if [ -s "$tmp/dobles" ]; then cat "$tmp/dobles"; fallos=$((fallos + 1)); fi
+raiz="$tmp/raiz" instalado="$tmp/instalado"
+dpkg-deb -x "$alumnos" "$raiz"
+dpkg-deb -x "$profesor" "$raiz"
+DESTDIR="$instalado" cmake --install "$build" --prefix /usr --strip >/dev/null
+diff -r "$instalado" "$raiz" || falla "los paquetes no son lo que instala cmake --install --strip"
+
+# What each computer gets.
+en() { grep -qx "usr/$2" "$tmp/lista-$1" || falla "telvio${1#alumnos}: no está /usr/$2"; }
+fuera() { ! grep -qx "usr/$2" "$tmp/lista-$1" || falla "/usr/$2 no debe ir en el paquete de $1"; }
+en alumnos "$bindir/telvio"
+en alumnos "$libdir/telvio/libtelvio_correo.so"
+en alumnos "$datadir/applications/telvio.desktop"
+en alumnos "$datadir/icons/hicolor/scalable/apps/telvio.svg"
+en alumnos "$datadir/telvio/telvio.ini.example"
+en alumnos "$datadir/telvio/guia.html"
+for f in "$fuente"/packaging/guia/*.png; do en alumnos "$datadir/telvio/guia/$(basename "$f")"; done
+for f in "$fuente"/ejemplos/*.txt; do en alumnos "$datadir/telvio/ejemplos/$(basename "$f")"; done
+for f in "$fuente"/ejemplos/lecciones/*.txt; do en alumnos "$datadir/telvio/lecciones/$(basename "$f")"; done
+en alumnos "$mandir/man1/telvio.1.gz"
+en profesor "$datadir/telvio/telvio-profesor.ini.example"
+for programa in telvio-editor telvio-informe; do
+  en profesor "$datadir/applications/$programa.desktop"
+  en profesor "$datadir/icons/hicolor/scalable/apps/$programa.svg"
+  fuera alumnos "$datadir/applications/$programa.desktop"
+done
+for orden in telvio-check telvio-editor telvio-informe; do
+  en profesor "$bindir/$orden"
+  en profesor "$mandir/man1/$orden.1.gz"
+  fuera alumnos "$bindir/$orden"
+done
+for paquete in telvio telvio-profesor; do
+  case $paquete in telvio) quien=alumnos ;; *) quien=profesor ;; esac
+  en $quien "$datadir/doc/$paquete/copyright"
+  en $quien "$datadir/doc/$paquete/changelog.gz"
+  registro="$raiz/usr/$datadir/doc/$paquete/changelog.gz"
+  if [ -f "$registro" ]; then
+    gzip -dc "$registro" | head -n1 | grep -q "^telvio ($version) " ||
+      falla "la última entrada del changelog de $paquete no es la versión $version"
+  fi
+done
 for orden in telvio telvio-check telvio-editor telvio-informe; do
-  [ -x "$raiz/usr/$bindir/$orden" ] || falla "no está /usr/$bindir/$orden"
   manual="$raiz/usr/$mandir/man1/$orden.1.gz"
   if [ -f "$manual" ]; then
     gzip -dc "$manual" | grep -q "^$(echo "$orden" | sed 's/-/\\\\-/') \\\\- " ||
       falla "$orden.1 sin línea NOMBRE"
-  else
-    falla "no está la página de manual de $orden"
   fi
 done
 
@@ -87,22 +167,25 @@ find "$raiz" -type f | while read -r f; do
 done >"$tmp/elf"
 if [ -s "$tmp/elf" ]; then cat "$tmp/elf"; fallos=$((fallos + 1)); fi
 
-# The unpacked checker on the unpacked samples: it loads each one, and still
-# refuses a file with a bad key.
-check="$raiz/usr/$bindir/telvio-check"
-muestras=$(find "$raiz/usr/$datadir/telvio/ejemplos" "$raiz/usr/$datadir/telvio/lecciones" -name "*.txt" 2>/dev/null | wc -l)
+# The checker installed by dpkg on the samples installed by dpkg: it loads
+# each one, and still refuses a file with a bad key.
+instalada="$tmp/raiz-profesor"
+check="$instalada/usr/$bindir/telvio-check"
+muestras=$(find "$instalada/usr/$datadir/telvio/ejemplos" "$instalada/usr/$datadir/telvio/lecciones" -name "*.txt" 2>/dev/null | wc -l)
 [ "$muestras" -gt 0 ] || falla "el paquete no trae ficheros de ejemplo"
 if [ -x "$check" ] && [ "$muestras" -gt 0 ]; then
-  "$check" "$raiz/usr/$datadir/telvio/ejemplos/"*.txt "$raiz/usr/$datadir/telvio/lecciones/"*.txt >"$tmp/check" 2>&1 ||
+  "$check" "$instalada/usr/$datadir/telvio/ejemplos/"*.txt "$instalada/usr/$datadir/telvio/lecciones/"*.txt >"$tmp/check" 2>&1 ||
     { cat "$tmp/check"; falla "telvio-check del paquete rechaza sus ejemplos"; }
   cargados=$(grep -c ': el programa carga [0-9]\+ palabras' "$tmp/check" || true)
   [ "$cargados" -eq "$muestras" ] || { cat "$tmp/check"; falla "telvio-check cargó $cargados de $muestras ejemplos"; }
   estado=0
   "$check" "$fuente/tests/tools/fixtures/claves_erroneas.txt" >/dev/null 2>&1 || estado=$?
   [ "$estado" -eq 1 ] || falla "telvio-check del paquete no rechaza una clave errónea (estado $estado)"
+else
+  falla "dpkg no instaló telvio-check"
 fi
 
 if [ "$fallos" -gt 0 ]; then
   exit 1
 fi
-echo "paquete $(basename "$deb") completo"
+echo "paquetes $(basename "$alumnos") y $(basename "$profesor") completos"

@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
     Ficheros, Hallazgos,
     ::testing::Values(
         CasoHallazgos{"EjemploSinNadaQueDecir", kFixturesMotor + "/ejemplo.txt", {}},
+        // The byte-order mark is no character of the first line.
+        CasoHallazgos{"Utf8ConMarcaDeOrdenSinNadaQueDecir", kFixturesMotor + "/ejemplo_utf8_bom.txt", {}},
+        // A comment line is the teacher's note; two answers on the same letters are told.
+        CasoHallazgos{"NotaDelProfesorYLetrasCompartidas",
+                      kFixtures + "/notas_y_letras_compartidas.txt",
+                      {{5, A, "«a» de GÉNERO solo aparece en «panaderías» dentro de «ía» de SUFIJO"}}},
         CasoHallazgos{"ClavesErroneasTodasConSuPista",
                       kFixtures + "/claves_erroneas.txt",
                       {{3, E, "«GENERO» no válida (¿quería decir «GÉNERO»?"},
@@ -118,7 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoHallazgos{"CuerpoDeLaPalabra",
                       kFixtures + "/cuerpo.txt",
                       {{3, A, "clave «9» fuera de 1 a 7"},
-                       {4, A, "línea sin «:» ni «*» dentro de la palabra 1"},
                        {6, A, "«masculino» no aparece en la palabra «árbol»"},
                        {7, A, "«-» no tiene ningún término"},
                        {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},

@@ -25,13 +25,15 @@ if [ "$conPrograma" = 1 ]; then
     falla "no se instaló el módulo de correo en <libdir>/telvio"
 fi
 
-# A menu entry: installed, valid, with these exact lines and a Spanish comment.
+# A menu entry: installed, valid, with its own icon, these exact lines and a
+# Spanish comment.
 entrada() {
-  escritorio="$datadir/applications/$1"
-  shift
+  escritorio="$datadir/applications/$1" icono=$2
+  shift 2
   hay "$escritorio"
+  hay "$datadir/icons/hicolor/scalable/apps/$icono.svg"
   [ -f "$destino/$escritorio" ] || return 0
-  for linea in 'Type=Application' 'Icon=telvio' 'Categories=Education;Languages;' "$@"; do
+  for linea in 'Type=Application' "Icon=$icono" 'Categories=Education;Languages;' "$@"; do
     grep -qxF "$linea" "$destino/$escritorio" || falla "$escritorio sin la línea $linea"
   done
   grep -q '^Comment=.*[áéíóúñ]' "$destino/$escritorio" || falla "$escritorio sin comentario en español"
@@ -39,12 +41,15 @@ entrada() {
     desktop-file-validate "$destino/$escritorio" || falla "desktop-file-validate rechaza $escritorio"
   fi
 }
-entrada telvio.desktop 'Name=Lexemas y morfemas' 'Exec=telvio'
-# The teacher's word editor, under Education with the program's icon.
-entrada telvio-editor.desktop 'Name=Editor de palabras' 'Exec=telvio-editor %f'
-
-# The teacher's class report, from its own desktop entry.
-entrada telvio-informe.desktop 'Name=Informe de la clase' 'Exec=telvio-informe'
+entrada telvio.desktop telvio 'Name=Lexemas y morfemas' 'Exec=telvio'
+# The teacher's word editor and class report, under Education, named and
+# searchable as Telvio's.
+entrada telvio-editor.desktop telvio-editor 'Name=Telvio: editor de lecciones' 'Exec=telvio-editor %f'
+entrada telvio-informe.desktop telvio-informe 'Name=Telvio: informe de la clase' 'Exec=telvio-informe'
+for e in telvio-editor telvio-informe; do
+  grep -q '^Keywords=\(.*;\)\?Telvio;' "$destino/$datadir/applications/$e.desktop" ||
+    falla "$e.desktop sin Telvio entre sus palabras clave"
+done
 "$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ORIGEN CARPETA' ||
   falla "telvio-informe instalado no arranca"
 
@@ -59,6 +64,15 @@ if [ -f "$fuente/packaging/telvio.ini.example" ]; then
   cmp -s "$fuente/packaging/telvio.ini.example" "$destino/$datadir/telvio/telvio.ini.example" ||
     falla "telvio.ini.example instalado distinto del original"
 fi
+
+for ajustes in telvio.ini.example telvio-profesor.ini.example; do
+  cmp -s "$fuente/packaging/$ajustes" "$destino/$datadir/telvio/$ajustes" ||
+    falla "$ajustes no instalado en $datadir/telvio o distinto del original"
+done
+for imagen in "$fuente"/packaging/guia/*.png; do
+  cmp -s "$imagen" "$destino/$datadir/telvio/guia/$(basename "$imagen")" ||
+    falla "la imagen de la guía $(basename "$imagen") no está en $datadir/telvio/guia"
+done
 
 if [ -f "$fuente/packaging/guia.html" ]; then
   # The guide the information dialog opens, found from bin/ as ../<datadir>/telvio.
