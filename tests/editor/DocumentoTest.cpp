@@ -46,7 +46,7 @@ struct CasoIdaYVuelta {
 // The sample word files and the lessons.
 std::vector<std::string> ejemplos() {
   std::vector<std::string> r;
-  for (const fs::path carpeta : {fs::path(TELVIO_EJEMPLOS), fs::path(TELVIO_EJEMPLOS) / "lecciones"}) {
+  for (const fs::path& carpeta : {fs::path(TELVIO_EJEMPLOS), fs::path(TELVIO_EJEMPLOS) / "lecciones"}) {
     std::vector<std::string> txt;
     for (const auto& e : fs::directory_iterator(carpeta))
       if (e.path().extension() == ".txt") txt.push_back(e.path().string());
