@@ -74,12 +74,16 @@ enum class Causa {
   CertificadoNoFiable,    // the chain does not lead to a trusted CA (or is expired...)
   CertificadoOtroNombre,  // a trusted certificate, but for another name
   TlsAntiguo,             // the server only speaks TLS older than 1.2
+  CortadaAlCifrar,        // the connection ended during the TLS handshake, without an alert
   DestinatarioRechazado,  // the server refused a recipient for good (5xx)
   ConexionCortada,        // the connection broke off during the dialogue
   Otra,
 };
 
 Causa causaDe(const Fallo& fallo);
+
+// How the text speaks to its reader: the pupils as "tú", the teachers as "usted".
+enum class Trato { Tu, Usted };
 
 // Who reads the text and where the settings are mended.
 struct DestinoFallo {
@@ -92,10 +96,12 @@ struct DestinoFallo {
   // What a failure before the request leaves undone, as a clause without a
   // full stop: "no se ha enviado nada", "no se ha leído ningún correo".
   std::string nadaHecho;
+  // The advice of `consejo` is the caller's, in the same register.
+  Trato trato = Trato::Tu;
 };
 
-// The text for the user (UTF-8), in the program's "tú": the prefix, then the
-// cause in plain Spanish with what to do, then the original words in
+// The text for the user (UTF-8), in the destination's register: the prefix,
+// then the cause in plain Spanish with what to do, then the original words in
 // parentheses; for any other cause, the prefix and the original words.
 std::string explicaFallo(const Fallo& fallo, const DestinoFallo& destino);
 

@@ -262,6 +262,7 @@ enum class Servidor {
   AuthSinLogin,  // offers AUTH PLAIN only
   TlsAntiguo,    // TLS 1.0 and 1.1 only
   Mudo,          // accepts the connection and never says a word
+  Cuelga,        // hangs up during the TLS handshake
   Ninguno,       // nothing listens on the port
 };
 
@@ -369,6 +370,7 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   const CasoFallo& caso = GetParam();
   std::unique_ptr<ServidorSmtp> propio;
   std::unique_ptr<ServidorMudo> mudo;
+  std::unique_ptr<ServidorCuelga> cuelga;
   ServidorSmtp* servidor = servidor_;
   int puerto = servidor_->puerto();
   if (caso.servidor == Servidor::OtroNombre) {
@@ -377,6 +379,9 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   } else if (caso.servidor == Servidor::Mudo) {
     mudo = std::make_unique<ServidorMudo>();
     puerto = mudo->puerto();
+  } else if (caso.servidor == Servidor::Cuelga) {
+    cuelga = std::make_unique<ServidorCuelga>();
+    puerto = cuelga->puerto();
   } else if (caso.servidor == Servidor::Ninguno) {
     puerto = puertoLibre();
   } else if (caso.servidor != Servidor::Normal) {
@@ -517,6 +522,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "internet e inténtalo de nuevo dentro de un rato; si vuelve a pasar, pide a tu "
                   "profesor que revise los ajustes Host, Port y Timeout.",
                   "timeout"},
+        CasoFallo{"HungUpDuringTheTlsHandshake", Servidor::Cuelga, nada,
+                  "se cortó la conexión con el servidor localhost al empezar la conexión cifrada "
+                  "(TLS), así que no se ha enviado nada. Puede que el servidor no admita "
+                  "conexiones cifradas por el puerto %p o que esté ocupado. Inténtalo de nuevo "
+                  "dentro de un rato; si vuelve a pasar, pide a tu profesor que revise los "
+                  "ajustes Host y Port.",
+                  "SSL_ERROR_SYSCALL"},
         CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada,
                   "el servidor no acepta la dirección del destinatario. Pide a tu profesor que "
                   "revise el ajuste Recipients.",
@@ -588,7 +600,9 @@ TEST_F(EnvioTest, SettingsAreReadFromTheIniFileAtEveryPress) {
 
   p.motor.CorreoClick();
   EXPECT_FALSE(p.enviado());
-  EXPECT_NE(p.ultimoError().find("falta el ajuste Host"), std::string::npos) << p.ultimoError();
+  EXPECT_NE(p.ultimoError().find("faltan los ajustes Host, Username, Password, From y Recipients"),
+            std::string::npos)
+      << p.ultimoError();
   EXPECT_TRUE(p.memo("Memo2").empty()) << "nothing may be sent without settings";
 
   const int antes = servidor_->registro().mensajes.size();

@@ -55,6 +55,7 @@ hay "$libdir/telvio/libtelvio_correo.so"
 hay "$datadir/applications/telvio.desktop"
 hay "$datadir/icons/hicolor/scalable/apps/telvio.svg"
 hay "$datadir/telvio/telvio.ini.example"
+hay "$datadir/telvio/telvio-profesor.ini.example"
 for f in "$fuente"/ejemplos/*.txt; do hay "$datadir/telvio/ejemplos/$(basename "$f")"; done
 doc="$raiz/usr/$datadir/doc/telvio"
 hay "$datadir/doc/telvio/copyright"
