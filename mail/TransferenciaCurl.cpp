@@ -89,7 +89,7 @@ Causa causaDe(const Fallo& f) {
                                             : Causa::CertificadoOtroNombre;
     case CURLE_SSL_CONNECT_ERROR:
       // No alert either way: the server (or something on the way) hung up
-      // before the handshake was done.
+      // before the handshake was done, or answered in something else than TLS.
       if (f.alertaTls == -1) return Causa::CortadaAlCifrar;
       return f.alertaTls == kAlertaVersionTls ? Causa::TlsAntiguo : Causa::Otra;
     case CURLE_SEND_ERROR:
@@ -153,8 +153,8 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
               "1.2 o posterior)" + nadaEnviado + consejo("el servidor y el ajuste Host");
       break;
     case Causa::CortadaAlCifrar:
-      causa = "se cortó la conexión con el servidor " + servidor +
-              " al empezar la conexión cifrada (TLS)" + nadaEnviado +
+      causa = "la conexión cifrada (TLS) con el servidor " + servidor +
+              " no llegó a empezar: el servidor cortó la conexión o no respondió con TLS" + nadaEnviado +
               "Puede que el servidor no admita conexiones cifradas por el puerto " +
               std::to_string(d.puerto) + " o que esté ocupado. " + frases.intentaloEnUnRato + "; " +
               siVuelve("los ajustes Host y Port");

@@ -74,7 +74,7 @@ enum class Causa {
   CertificadoNoFiable,    // the chain does not lead to a trusted CA (or is expired...)
   CertificadoOtroNombre,  // a trusted certificate, but for another name
   TlsAntiguo,             // the server only speaks TLS older than 1.2
-  CortadaAlCifrar,        // the connection ended during the TLS handshake, without an alert
+  CortadaAlCifrar,        // the TLS handshake ended without an alert: a hang-up, or no TLS at all
   DestinatarioRechazado,  // the server refused a recipient for good (5xx)
   ConexionCortada,        // the connection broke off during the dialogue
   Otra,

@@ -324,12 +324,17 @@ TEST_F(EscritorioTest, FailureIsToldInASpanishMessageBox) {
 }
 
 // A server that hangs up during the TLS handshake, closing the stream or
-// resetting it: explained like the other failures, libcurl's words kept.
-TEST(BuzonImap, HangUpDuringTheTlsHandshakeIsExplained) {
-  for (const bool reinicia : {false, true}) {
-    SCOPED_TRACE(reinicia ? "reset" : "end of stream");
+// resetting it, or one that answers without TLS: explained like the other
+// failures, libcurl's words kept.
+TEST(BuzonImap, HandshakeThatNeverStartsIsExplained) {
+  const std::pair<ServidorCuelga::Modo, const char*> casos[] = {
+      {ServidorCuelga::Modo::Cierra, "SSL_ERROR_SYSCALL"},
+      {ServidorCuelga::Modo::Reinicia, ""},
+      {ServidorCuelga::Modo::HablaSinTls, "wrong version number"}};
+  for (const auto& [modo, original] : casos) {
+    SCOPED_TRACE(static_cast<int>(modo));
     CarpetasAjustes carpetas;
-    ServidorCuelga cuelga(reinicia);
+    ServidorCuelga cuelga(modo);
     AjustesBuzon a;
     a.host = "127.0.0.1";
     a.puerto = cuelga.puerto();
@@ -339,13 +344,14 @@ TEST(BuzonImap, HangUpDuringTheTlsHandshakeIsExplained) {
     a.msEspera = 2000;
     try {
       BuzonImap buzon(a);
-      ADD_FAILURE() << "read a server that hung up";
+      ADD_FAILURE() << "read a server that never started TLS";
     } catch (const std::runtime_error& e) {
       const std::string error = e.what();
       const std::string causa =
-          "No se pudo leer el buzón: se cortó la conexión con el servidor 127.0.0.1 al empezar la "
-          "conexión cifrada (TLS), así que no se ha leído ningún correo. Puede que el servidor no admita "
-          "conexiones cifradas por el puerto " + std::to_string(cuelga.puerto()) +
+          "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
+          "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún "
+          "correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
+          std::to_string(cuelga.puerto()) +
           " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los "
           "ajustes Host y Port en la sección [buzon] del archivo " + carpetas.fichUsuario().toStdString() +
           ". (";
@@ -353,9 +359,7 @@ TEST(BuzonImap, HangUpDuringTheTlsHandshakeIsExplained) {
       EXPECT_TRUE(error.ends_with(")")) << error;
       // libcurl's own words, whatever they are for this way of hanging up.
       EXPECT_GT(error.size(), causa.size() + 1) << error;
-      if (!reinicia) {
-        EXPECT_NE(error.find("SSL_ERROR_SYSCALL", causa.size()), std::string::npos) << error;
-      }
+      EXPECT_NE(error.find(original, causa.size()), std::string::npos) << error;
       compruebaQueHablaDeUsted(error);
     }
     EXPECT_GE(cuelga.atendidas(), 1);

@@ -523,8 +523,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "profesor que revise los ajustes Host, Port y Timeout.",
                   "timeout"},
         CasoFallo{"HungUpDuringTheTlsHandshake", Servidor::Cuelga, nada,
-                  "se cortó la conexión con el servidor localhost al empezar la conexión cifrada "
-                  "(TLS), así que no se ha enviado nada. Puede que el servidor no admita "
+                  "la conexión cifrada (TLS) con el servidor localhost no llegó a empezar: el "
+                  "servidor cortó la conexión o no respondió con TLS, así que no se ha enviado "
+                  "nada. Puede que el servidor no admita "
                   "conexiones cifradas por el puerto %p o que esté ocupado. Inténtalo de nuevo "
                   "dentro de un rato; si vuelve a pasar, pide a tu profesor que revise los "
                   "ajustes Host y Port.",

@@ -152,7 +152,7 @@ ServidorMudo::~ServidorMudo() {
   if (socket_ >= 0) ::close(socket_);
 }
 
-ServidorCuelga::ServidorCuelga(bool reinicia) {
+ServidorCuelga::ServidorCuelga(Modo modo) {
   socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -165,18 +165,24 @@ ServidorCuelga::ServidorCuelga(bool reinicia) {
     throw std::runtime_error("no se pudo abrir el servidor que cuelga");
   }
   puerto_ = ntohs(a.sin_port);
-  hilo_ = std::thread([this, reinicia] {
+  hilo_ = std::thread([this, modo] {
     while (!fin_) {
       pollfd escucha{socket_, POLLIN, 0};
       if (::poll(&escucha, 1, 50) <= 0) continue;
       const int cliente = ::accept(socket_, nullptr, nullptr);
       if (cliente < 0) continue;
+      ++atendidas_;
+      if (modo == Modo::HablaSinTls) {
+        constexpr char kSaludo[] = "* OK IMAP4rev1 listo\r\n";
+        [[maybe_unused]] const auto escritos = ::write(cliente, kSaludo, sizeof kSaludo - 1);
+      }
       pollfd datos{cliente, POLLIN, 0};
-      if (::poll(&datos, 1, 5000) > 0 && !reinicia) {
+      if (::poll(&datos, 1, 5000) > 0 && modo != Modo::Reinicia) {
         char hola[4096];
         [[maybe_unused]] const auto leidos = ::read(cliente, hola, sizeof hola);
+        // Without TLS, the connection stays until the client gives up on it.
+        if (modo == Modo::HablaSinTls) ::poll(&datos, 1, 5000);
       }
-      ++atendidas_;
       ::close(cliente);
     }
   });

@@ -83,12 +83,15 @@ class ServidorMudo {
 };
 
 // Accepts each connection, waits for the client's first bytes (the TLS
-// ClientHello) and hangs up in the middle of the handshake: it reads them and
-// closes (the client reads the end of the stream) or, with `reinicia`, closes
-// with them unread (the kernel answers with a reset).
+// ClientHello) and does not go on with the handshake.
 class ServidorCuelga {
  public:
-  explicit ServidorCuelga(bool reinicia = false);
+  enum class Modo {
+    Cierra,       // reads them and closes: the client reads the end of the stream
+    Reinicia,     // closes with them unread: the kernel answers with a reset
+    HablaSinTls,  // greets in plain text, as an IMAP port without TLS does
+  };
+  explicit ServidorCuelga(Modo modo = Modo::Cierra);
   ~ServidorCuelga();
   int puerto() const { return puerto_; }
   int atendidas() const { return atendidas_; }

@@ -130,9 +130,9 @@ TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
        "el servidor imap.colegio.example no ha respondido a tiempo. Puede que el mensaje haya "
        "llegado: compruebe si se ha recibido antes de enviarlo otra vez."},
       {conAlerta(-1),
-       "se cortó la conexión con el servidor imap.colegio.example al empezar la conexión cifrada "
-       "(TLS), así que no se ha leído ningún correo. Puede que el servidor no admita conexiones "
-       "cifradas por el puerto 993 o que esté ocupado. Inténtelo de nuevo dentro de un rato; si "
+       "la conexión cifrada (TLS) con el servidor imap.colegio.example no llegó a empezar: el "
+       "servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún correo. "
+       "Puede que el servidor no admita conexiones cifradas por el puerto 993 o que esté ocupado. Inténtelo de nuevo dentro de un rato; si "
        "vuelve a pasar, revise los ajustes Host y Port en la sección [buzon]."},
   };
   for (const auto& [f, causa] : casos) {
