@@ -2,10 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QWindow>
 #include <cstdio>
 #include <cstring>
@@ -18,17 +15,6 @@
 #include "ReaboutTelvio.h"
 
 namespace telvio {
-
-bool instalaTextosEspanoles(QCoreApplication& aplicacion) {
-  auto* traduccion = new QTranslator(&aplicacion);
-  const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  if (!traduccion->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), carpeta)) {
-    delete traduccion;
-    return false;
-  }
-  return QCoreApplication::installTranslator(traduccion);
-}
 
 AplicacionTelvio::AplicacionTelvio(int& argc, char** argv) : QApplication(argc, argv) {}
 

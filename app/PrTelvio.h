@@ -7,14 +7,10 @@
 #include <QApplication>
 #include <functional>
 
+#include "TextosEspanoles.h"
 #include "UnitTelvio.h"
 
 namespace telvio {
-
-// The toolkit's own texts (file dialog, message-box buttons, context menus) in
-// Spanish, whatever the desktop's language; number and date formats keep the
-// user's locale. False when the translation is not installed.
-bool instalaTextosEspanoles(QCoreApplication& aplicacion);
 
 // The application object: an error escaping any event handler is shown in the
 // standard error box and the program goes on.

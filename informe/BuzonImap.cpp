@@ -42,13 +42,14 @@ ConexionCurl conexionImap(const AjustesBuzon& a) {
   return c;
 }
 
-// The reader of these texts is the teacher, who mends the settings.
+// The reader of these texts is the teacher, who mends the settings in her own file.
 DestinoFallo paraElProfesor(const AjustesBuzon& a) {
+  const std::string fichero = ficheroAjustesPropio().toStdString();
   return {kPrefijo, a.host, a.puerto,
-          [](const std::string& ajustes) {
-            return "revisa " + ajustes + " en la sección [buzon] de telvio.ini.";
+          [fichero](const std::string& ajustes) {
+            return "revise " + ajustes + " en la sección [buzon] del archivo " + fichero + ".";
           },
-          kNadaLeido, ""};  // IMAPS only: no setting chooses STARTTLS
+          kNadaLeido, "", Trato::Usted};  // IMAPS only: no setting chooses STARTTLS
 }
 
 // An IMAP quoted string.

@@ -408,8 +408,8 @@ std::string paginaInforme(const InformeFichero& f) {
          "</td></tr>\n";
   }
   s += "</table>\n<p class=\"nota\">De cada alumno cuenta su último correo. Los porcentajes se "
-       "calculan con las respuestas adjuntas al correo y se redondean al entero más próximo (los "
-       "medios, al par)";
+       "calculan con las respuestas adjuntas al correo y se redondean al número entero más "
+       "cercano; si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
   if (f.sinDetalle > 0) {
     s += "; " + std::to_string(f.sinDetalle) +
          (f.sinDetalle == 1 ? " correo no trae" : " correos no traen") +
@@ -433,13 +433,19 @@ std::string tablaInforme(const InformeFichero& f) {
   return s;
 }
 
+std::string resumenLectura(const Informe& informe) {
+  const int leidos = informe.leidos(), otros = informe.otros();
+  const std::size_t defectuosos = informe.defectuosos().size();
+  return std::to_string(leidos) + (leidos == 1 ? " correo leído: " : " correos leídos: ") +
+         std::to_string(informe.deResultados()) + " de resultados, " + std::to_string(otros) +
+         (otros == 1 ? " de otro asunto (no se usa) y " : " de otros asuntos (no se usan) y ") +
+         std::to_string(defectuosos) + (defectuosos == 1 ? " que no se pudo leer." : " que no se pudieron leer.");
+}
+
 std::string indiceInforme(const Informe& informe,
                           const std::vector<std::pair<std::string, std::string>>& enlaces) {
   std::string s = cabeceraPagina("Informe de la clase");
-  s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">" + std::to_string(informe.leidos()) +
-       " correos leídos: " + std::to_string(informe.deResultados()) + " de resultados, " +
-       std::to_string(informe.otros()) + " de otros asuntos (no se usan) y " +
-       std::to_string(informe.defectuosos().size()) + " que no se pudieron leer.</p>\n";
+  s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">" + escapaHtml(resumenLectura(informe)) + "</p>\n";
   s += "<h2>Ficheros de palabras</h2>\n";
   if (enlaces.empty()) s += "<p>No hay ningún correo de resultados.</p>\n";
   s += "<ul>\n";

@@ -105,6 +105,10 @@ class Informe {
   std::vector<CorreoDescartado> defectuosos_;
 };
 
+// What was read, in one sentence: "3 correos leídos: 1 de resultados, 1 de
+// otro asunto (no se usa) y 1 que no se pudo leer." (singular where a count is 1).
+std::string resumenLectura(const Informe& informe);
+
 // informe.html: one self-contained page in Spanish, charts as inline SVG, no scripts.
 std::string paginaInforme(const InformeFichero& f);
 // informe.csv: the class table (UTF-8 with BOM, ';').

@@ -1,9 +1,11 @@
 #include "InformeEscritorio.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -16,6 +18,7 @@
 #include "EscribeInforme.h"
 #include "Informe.h"
 #include "Texto.h"
+#include "TextosEspanoles.h"
 
 namespace telvio {
 
@@ -23,6 +26,7 @@ namespace {
 constexpr const char* kTitulo = "Informe de la clase";
 constexpr const char* kConectando = "Conectando con el buzón…";
 constexpr const char* kLeyendo = "Leyendo el buzón… %1 de %2 correos";
+constexpr const char* kLeyendoUno = "Leyendo el buzón… %1 de %2 correo";
 constexpr const char* kCancelando = "Cancelando la lectura…";
 constexpr int kAnchoMinimo = 380;
 }  // namespace
@@ -73,7 +77,7 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
           if (cancelado) return;
           dialogo.setMaximum(static_cast<int>(total));
           dialogo.setValue(static_cast<int>(n));
-          dialogo.setLabelText(QString::fromUtf8(kLeyendo).arg(n).arg(total));
+          dialogo.setLabelText(QString::fromUtf8(total == 1 ? kLeyendoUno : kLeyendo).arg(n).arg(total));
         }, Qt::QueuedConnection);
         return !cancelado.load();
       });
@@ -108,6 +112,17 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
   r.hecho = true;
   QDesktopServices::openUrl(QUrl::fromLocalFile(r.indice));
   return r;
+}
+
+int informeEscritorio(QApplication& aplicacion, const QString& carpeta, const AbreBuzon& abre) {
+  instalaTextosEspanoles(aplicacion);
+  const ResultadoEscritorio r = informeDelBuzon(carpeta, abre);
+  if (r.cancelado) return 1;
+  if (!r.hecho) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(kTitulo), r.error);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace telvio

@@ -5,11 +5,14 @@
 // report is written under the Documents folder and opened in the browser.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "FuenteCorreos.h"
+
+class QApplication;
 
 namespace telvio {
 
@@ -31,5 +34,11 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
 // Needs a QApplication. Shows no message box: the caller tells the teacher.
 ResultadoEscritorio informeDelBuzon(const QString& carpeta = carpetaInformeEscritorio(),
                                     const AbreBuzon& abre = abreBuzonAjustes);
+
+// The whole start from the desktop entry: the toolkit's own texts in Spanish,
+// informeDelBuzon, and a failure told in a message box. The exit status: 0
+// when the report was written, 1 otherwise.
+int informeEscritorio(QApplication& aplicacion, const QString& carpeta = carpetaInformeEscritorio(),
+                      const AbreBuzon& abre = abreBuzonAjustes);
 
 }  // namespace telvio

@@ -3,7 +3,6 @@
 //                                   files (or the [buzon] mailbox when ORIGEN is
 //                                   --buzon) and writes the report into CARPETA.
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -26,12 +25,12 @@ constexpr const char* kUso =
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html y un informe.csv por fichero de palabras, y un index.html).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
-    "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de telvio.ini.\n"
-    "Sin argumentos, lee el buzón de la sección [buzon] de telvio.ini y abre el informe.\n";
+    "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
+    "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
+    "Sin argumentos, lee ese buzón, escribe el informe en su carpeta de documentos y lo abre.\n";
 
 void resumen(const telvio::Informe& informe, const std::string& indice) {
-  std::printf("%d correos leídos: %d de resultados, %d de otros asuntos, %zu que no se pudieron leer.\n",
-              informe.leidos(), informe.deResultados(), informe.otros(), informe.defectuosos().size());
+  std::printf("%s\n", telvio::resumenLectura(informe).c_str());
   for (const auto& d : informe.defectuosos())
     std::fprintf(stderr, "No se pudo leer el correo «%s»: %s.\n", d.asunto.c_str(), d.motivo.c_str());
   std::printf("Informe: %s\n", indice.c_str());
@@ -42,13 +41,7 @@ int desdeEscritorio(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");
-  const telvio::ResultadoEscritorio r = telvio::informeDelBuzon();
-  if (r.cancelado) return 1;
-  if (!r.hecho) {
-    QMessageBox::critical(nullptr, "Informe de la clase", r.error);
-    return 1;
-  }
-  return 0;
+  return telvio::informeEscritorio(app);
 }
 
 }  // namespace

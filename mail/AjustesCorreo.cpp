@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -48,28 +51,47 @@ struct Voz {
   const char* prefijo;
   const char* reviselo;
   const char* escribaSuValor;
-  const char* escribalo;
+  const char* escribalo;   // one setting
+  const char* escribalos;  // several
   const char* corrijalo;
+  const char* corrijalos;
 };
 constexpr Voz kVozCorreo{"No se pudo enviar el correo: ", "Pide a tu profesor que lo revise",
                          "Pide a tu profesor que escriba", "Pide a tu profesor que lo escriba",
-                         "Pide a tu profesor que lo corrija"};
-constexpr Voz kVozBuzon{"No se pudo leer el buzón: ", "Revíselo", "Escriba", "Escríbalo", "Corríjalo"};
+                         "Pide a tu profesor que los escriba", "Pide a tu profesor que lo corrija",
+                         "Pide a tu profesor que los corrija"};
+constexpr Voz kVozBuzon{"No se pudo leer el buzón: ", "Revíselo", "Escriba", "Escríbalo", "Escríbalos",
+                        "Corríjalo", "Corríjalos"};
 
-// Where the teacher should write a missing setting.
-QString dondeEscribirlo(const char* seccion) {
-  const QStringList f = ficherosAjustes();
-  return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
-      .arg(seccion, f.front(), f.at(1));
+// "A", "A y B", "A, B y C".
+QString enumera(const QStringList& nombres) {
+  if (nombres.size() < 2) return nombres.join("");
+  return QStringList(nombres.begin(), nombres.end() - 1).join(", ") + " y " + nombres.back();
 }
 
-// The settings files, opened once per reading.
+QString conMayuscula(QString frase) {
+  if (!frase.isEmpty()) frase[0] = frase[0].toUpper();
+  return frase;
+}
+
+// Where the teacher should write a missing mail setting.
+QString dondeEscribirCorreo() {
+  const QStringList f = ficherosAjustes();
+  return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
+      .arg(kSeccionCorreo, f.front(), f.at(1));
+}
+
+// The settings files, opened once per reading. Every missing or wrong setting
+// of the section is gathered, so that one message names them all (termina()).
 class Lector {
  public:
-  // `seccion` is where obligatorio() and opcional() look; `voz` words the errors.
-  explicit Lector(const char* seccion = kSeccionCorreo, const Voz& voz = kVozCorreo)
-      : seccion_(seccion), voz_(voz) {
-    for (const QString& ruta : ficherosAjustes()) {
+  // `seccion` is where obligatorio() and opcional() look; `voz` words the
+  // errors; `rutas` are the files searched, in order; `donde` says where a
+  // missing setting goes.
+  explicit Lector(const char* seccion = kSeccionCorreo, const Voz& voz = kVozCorreo,
+                  const QStringList& rutas = ficherosAjustes(), QString donde = dondeEscribirCorreo())
+      : seccion_(seccion), voz_(voz), donde_(std::move(donde)) {
+    for (const QString& ruta : rutas) {
       if (!QFileInfo::exists(ruta)) continue;
       auto s = std::make_unique<QSettings>(ruta, QSettings::IniFormat);
       if (s->status() != QSettings::NoError) {
@@ -93,19 +115,21 @@ class Lector {
       partes.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
       if (partes.isEmpty()) continue;
       if (partes.size() > 1 && !admiteLista) {
-        falla(QString("%1el ajuste %2 del archivo %3 contiene una "
-                      "coma. %4 su valor entre comillas dobles.")
-                  .arg(voz_.prefijo, clave, s->fileName(), voz_.escribaSuValor));
+        otras_ << QString("el ajuste %1 del archivo %2 contiene una coma. %3 su valor entre comillas dobles.")
+                      .arg(clave, s->fileName(), voz_.escribaSuValor);
+        return QStringList{partes.join(',')};
       }
       return partes;
     }
     return std::nullopt;
   }
 
+  // The value, or empty when no file gives one (then named as missing).
   QString obligatorio(const char* clave) {
     auto v = valor(seccion_, clave, false);
     if (!v) {
       faltaAjuste(clave);
+      return {};
     }
     return v->front();
   }
@@ -115,28 +139,71 @@ class Lector {
     return v ? v->front() : QString();
   }
 
-  [[noreturn]] void faltaAjuste(const char* clave) const {
-    falla(QString("%1falta el ajuste %2. %3 %4.")
-              .arg(voz_.prefijo, clave, voz_.escribalo, dondeEscribirlo(seccion_)));
+  void faltaAjuste(const char* clave) {
+    if (!faltan_.contains(clave)) faltan_ << clave;
   }
 
   // The value just read is wrong: the teacher mends it in the file it came from.
-  [[noreturn]] void fallaValor(const char* clave, const QString& motivo) const {
-    falla(QString("%1el ajuste %2 %3. %4 en la sección [%5] del archivo %6.")
-              .arg(voz_.prefijo, clave, motivo, voz_.corrijalo, seccion_, origen_));
+  void fallaValor(const char* clave, const QString& motivo) {
+    erroneos_.push_back({origen_, QString("el ajuste %1 %2").arg(clave, motivo)});
+  }
+
+  bool faltaAlguno() const { return !faltan_.isEmpty(); }
+
+  // A closing sentence, said only along with the other problems.
+  void anadeNota(const QString& frase) { notas_ << frase; }
+
+  // Throws ErrorCorreo naming every missing and wrong setting, when there is any.
+  void termina() const {
+    QStringList frases;
+    if (!faltan_.isEmpty()) {
+      frases << (faltan_.size() == 1 ? QString("falta el ajuste %1. %2").arg(faltan_.front(), voz_.escribalo)
+                                     : QString("faltan los ajustes %1. %2").arg(enumera(faltan_), voz_.escribalos)) +
+                    " " + donde_ + ".";
+    }
+    // The wrong values, file by file, each file's followed by where to mend them.
+    QStringList archivos;
+    for (const auto& e : erroneos_) {
+      if (!archivos.contains(e.archivo)) archivos << e.archivo;
+    }
+    for (const QString& archivo : archivos) {
+      QStringList motivos;
+      for (const auto& e : erroneos_) {
+        if (e.archivo == archivo) motivos << e.motivo;
+      }
+      frases << QString("%1. %2 en la sección [%3] del archivo %4.")
+                    .arg(motivos.join("; "), motivos.size() == 1 ? voz_.corrijalo : voz_.corrijalos, seccion_,
+                         archivo);
+    }
+    frases << otras_;
+    if (frases.isEmpty()) return;
+    frases << notas_;
+    for (qsizetype i = 1; i < frases.size(); ++i) frases[i] = conMayuscula(frases[i]);
+    falla(voz_.prefijo + frases.join(' '));
   }
 
  private:
+  struct Erroneo {
+    QString archivo;
+    QString motivo;
+  };
+
   const char* seccion_;
   const Voz& voz_;
+  QString donde_;
   std::vector<std::unique_ptr<QSettings>> ficheros_;
   QString origen_;
+  QStringList faltan_;
+  std::vector<Erroneo> erroneos_;
+  QStringList otras_;  // whole sentences of their own
+  QStringList notas_;
 };
 
-std::string direccion(const Lector& l, const char* clave, const QString& texto) {
+std::string direccion(Lector& l, const char* clave, const QString& texto) {
   const std::string d = texto.trimmed().toStdString();
-  if (tieneSaltoLinea(d)) l.fallaValor(clave, "contiene un salto de línea");
-  if (!esDireccionSimple(d)) {
+  if (tieneSaltoLinea(d)) {
+    l.fallaValor(clave, "contiene un salto de línea");
+  } else if (!esDireccionSimple(d)) {
     l.fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
                               "nombre@dominio.es")
                           .arg(QString::fromStdString(d)));
@@ -163,6 +230,7 @@ int milisegundos(Lector& l, const char* clave, int porDefecto) {
     l.fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
                           .arg(texto)
                           .arg(kSegundosMaximos));
+    return porDefecto;
   }
   return std::max(1, static_cast<int>(std::lround(s * 1000)));
 }
@@ -181,8 +249,13 @@ namespace {
 void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario,
                  std::string& password, std::string& ficheroCa) {
   const QString nombreHost = l.obligatorio("Host");
-  if (tieneSaltoLinea(nombreHost.toStdString())) l.fallaValor("Host", "contiene un salto de línea");
-  if (!esNombreHost(nombreHost)) l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(nombreHost));
+  if (nombreHost.isEmpty()) {
+    // Named among the missing ones.
+  } else if (tieneSaltoLinea(nombreHost.toStdString())) {
+    l.fallaValor("Host", "contiene un salto de línea");
+  } else if (!esNombreHost(nombreHost)) {
+    l.fallaValor("Host", QString("(%1) no es un nombre de servidor").arg(nombreHost));
+  }
   host = nombreHost.toStdString();
 
   const QString textoPuerto = l.opcional("Port");
@@ -225,10 +298,12 @@ AjustesCorreo leeAjustesCorreo() {
   }
 
   const QString remitente = l.obligatorio("From");
-  a.remitente = direccion(l, "From", remitente);
-  const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true);
-  if (!destinatarios) l.faltaAjuste("Recipients");
-  for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
+  if (!remitente.isEmpty()) a.remitente = direccion(l, "From", remitente);
+  if (const auto destinatarios = l.valor(kSeccionCorreo, "Recipients", true)) {
+    for (const QString& d : *destinatarios) a.destinatarios.push_back(direccion(l, "Recipients", d));
+  } else {
+    l.faltaAjuste("Recipients");
+  }
 
   const QString detalle = l.opcional("Detalle").trimmed().toLower();
   if (detalle == "no") {
@@ -239,11 +314,56 @@ AjustesCorreo leeAjustesCorreo() {
 
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
+  l.termina();
   return a;
 }
 
+namespace {
+
+// Whether the file gives any key of the section.
+bool tieneSeccion(const QString& ruta, const char* seccion) {
+  if (!QFileInfo::exists(ruta)) return false;
+  QSettings s(ruta, QSettings::IniFormat);
+  s.beginGroup(seccion);
+  return !s.childKeys().isEmpty();
+}
+
+// A path as one word of a shell command the teacher can copy.
+QString palabraShell(const QString& ruta) {
+  const bool sencilla = std::all_of(ruta.begin(), ruta.end(), [](QChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QStringView(u"/._-+").contains(c);
+  });
+  if (sencilla && !ruta.isEmpty()) return ruta;
+  return "'" + QString(ruta).replace("'", "'\\''") + "'";
+}
+
+// The teacher's file keeps the mailbox password: like ssh with a private key,
+// it is not used while other users may read or change the file.
+void compruebaSoloSuyo(const QString& ruta) {
+  struct stat datos {};
+  if (::stat(QFile::encodeName(ruta).constData(), &datos) != 0) return;
+  const unsigned permisos = datos.st_mode & 0777;
+  if ((permisos & 077) == 0) return;
+  falla(QString("%1otros usuarios del equipo pueden leer o cambiar su archivo de ajustes %2 (permisos %3), "
+                "que guarda la contraseña de su buzón, así que no se usa. Para que solo usted pueda leerlo "
+                "y cambiarlo, escriba en un terminal: chmod 600 %4")
+            .arg(kVozBuzon.prefijo, ruta, QString::number(permisos, 8), palabraShell(ruta)));
+}
+
+}  // namespace
+
+QString ficheroAjustesPropio() { return ficherosAjustes().front(); }
+
 AjustesBuzon leeAjustesBuzon() {
-  Lector l(kSeccionBuzon, kVozBuzon);
+  // Only the teacher's own file: the system-wide ones are there for every
+  // user of the computer to read, pupils included.
+  const QString propio = ficheroAjustesPropio();
+  if (tieneSeccion(propio, kSeccionBuzon)) compruebaSoloSuyo(propio);
+  Lector l(kSeccionBuzon, kVozBuzon, {propio},
+           QString("en la sección [%1] de su propio archivo de ajustes, %2, que solo usted debe poder leer "
+                   "(chmod 600 %3)")
+               .arg(kSeccionBuzon, propio, palabraShell(propio)));
   AjustesBuzon a;
   leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
   const QString carpeta = l.opcional("Folder").trimmed();
@@ -255,6 +375,17 @@ AjustesBuzon leeAjustesBuzon() {
   }
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msEspera = milisegundos(l, "Timeout", a.msEspera);
+  if (l.faltaAlguno()) {
+    for (const QString& comun : ficherosAjustes().mid(1)) {
+      if (!tieneSeccion(comun, kSeccionBuzon)) continue;
+      l.anadeNota(QString("la sección [%1] del archivo común %2 no se usa: ese archivo lo pueden leer todos "
+                          "los usuarios del equipo, también los alumnos, y la contraseña de su buzón no debe "
+                          "estar en él. Borre de allí esa sección.")
+                      .arg(kSeccionBuzon, comun));
+      break;
+    }
+  }
+  l.termina();
   return a;
 }
 

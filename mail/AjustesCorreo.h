@@ -1,6 +1,7 @@
 #pragma once
 // The mail settings and the web address, read with QSettings in INI format from
-// the pupil's own file and then the school's system-wide one:
+// the pupil's own file and then the school's system-wide one (the teacher's
+// mailbox, [buzon], from the user's own file only):
 //   $XDG_CONFIG_HOME/telvio/telvio.ini   (default ~/.config/telvio/telvio.ini)
 //   <each of $XDG_CONFIG_DIRS>/telvio/telvio.ini   (default /etc/xdg/telvio/telvio.ini)
 // A key takes its value from the first file that gives it a non-empty one.
@@ -47,14 +48,22 @@ struct AjustesBuzon {
 // The settings files in the order they are searched, the pupil's own first.
 QStringList ficherosAjustes();
 
-// Reads and checks every mail setting. Throws ErrorCorreo (Windows-1252) naming
-// the key and the file to put it in when one is missing, empty or not valid:
-// host names and addresses with line breaks or anything beyond a plain name or
-// address are refused here, before any connection is made.
+// The user's own settings file, $XDG_CONFIG_HOME/telvio/telvio.ini: the only
+// one the teacher's mailbox ([buzon]) is read from.
+QString ficheroAjustesPropio();
+
+// Reads and checks every mail setting. Throws ErrorCorreo (Windows-1252)
+// naming every key of the section that is missing, empty or not valid, and
+// the file to put it in: host names and addresses with line breaks or
+// anything beyond a plain name or address are refused here, before any
+// connection is made.
 AjustesCorreo leeAjustesCorreo();
 
 // Reads and checks the [buzon] settings with the same rules, in words for the
-// teacher; the errors begin "No se pudo leer el buzón: ".
+// teacher ("usted"); the errors begin "No se pudo leer el buzón: ". Only the
+// teacher's own file counts, and only while no other user can read or change
+// it (as ssh treats a private key); a [buzon] section of a system-wide file,
+// which pupils read too, is never used.
 AjustesBuzon leeAjustesBuzon();
 
 // The web address of the information dialog, [informacion] Web, or empty when

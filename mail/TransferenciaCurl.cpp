@@ -27,6 +27,28 @@ std::string mayuscula(std::string frase) {
   return frase;
 }
 
+// The sentences of explicaFallo that speak to the reader, in each register.
+struct Frases {
+  const char* compruebaInternet;    // followed by "; si la tiene, <advice>"
+  const char* intentaloEnUnRato;    // followed by "; si vuelve a pasar, <advice>"
+  const char* compruebaEIntentalo;  // the same, after a time limit ran out
+  const char* intentaloDeNuevo;
+  const char* quizaLlego;
+};
+constexpr Frases kFrasesTu{
+    "Comprueba que el ordenador tiene conexión a internet",
+    "Inténtalo de nuevo dentro de un rato",
+    "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato",
+    "Inténtalo de nuevo.",
+    "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
+    "enviarlo otra vez."};
+constexpr Frases kFrasesUsted{
+    "Compruebe que el ordenador tiene conexión a internet",
+    "Inténtelo de nuevo dentro de un rato",
+    "Compruebe la conexión a internet e inténtelo de nuevo dentro de un rato",
+    "Inténtelo de nuevo.",
+    "Puede que el mensaje haya llegado: compruebe si se ha recibido antes de enviarlo otra vez."};
+
 bool esVerbo(std::string_view palabra) {
   if (palabra.empty() || palabra.size() > 12) return false;
   for (char c : palabra) {
@@ -68,6 +90,9 @@ Causa causaDe(const Fallo& f) {
                                             : Causa::CertificadoOtroNombre;
     case CURLE_SSL_CONNECT_ERROR:
       if (f.respuestaSinTls) return Causa::PuertoSinTls;
+      // No alert either way: the server (or something on the way) hung up
+      // before the handshake was done.
+      if (f.alertaTls == -1) return Causa::CortadaAlCifrar;
       return f.alertaTls == kAlertaVersionTls ? Causa::TlsAntiguo : Causa::Otra;
     case CURLE_USE_SSL_FAILED:
       return Causa::SinStarttls;
@@ -96,26 +121,24 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
   const std::string puertoYSeguridad =
       d.claveSeguridad.empty() ? "el ajuste Port" : "los ajustes Port y " + d.claveSeguridad;
   const std::string enElPuerto = " en el puerto " + std::to_string(d.puerto);
-  const std::string quizaLlego =
-      "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
-      "enviarlo otra vez.";
+  const Frases& frases = d.trato == Trato::Usted ? kFrasesUsted : kFrasesTu;
+  const std::string quizaLlego = frases.quizaLlego;
   std::string causa;
   switch (causaDe(f)) {
     case Causa::ServidorDesconocido:
       causa = "no se encuentra el servidor " + servidor +
-              ". Comprueba que el ordenador tiene conexión a internet; si la tiene, " +
+              ". " + frases.compruebaInternet + "; si la tiene, " +
               d.consejo("el ajuste Host");
       break;
     case Causa::ConexionRechazada:
       causa = "el servidor " + servidor + " no acepta la conexión por el puerto " +
-              std::to_string(d.puerto) + ". Inténtalo de nuevo dentro de un rato; " +
+              std::to_string(d.puerto) + ". " + frases.intentaloEnUnRato + "; " +
               siVuelve("los ajustes Host y Port");
       break;
     case Causa::SinRespuesta:
       causa = "el servidor " + servidor + " no ha respondido a tiempo. " +
               (f.datosEntregados ? quizaLlego
-                                 : "Comprueba la conexión a internet e inténtalo de nuevo "
-                                   "dentro de un rato; " +
+                                 : frases.compruebaEIntentalo + std::string("; ") +
                                        siVuelve(f.quizaTlsDirecto && !d.claveSeguridad.empty()
                                                     ? "los ajustes Host, Port, " +
                                                           d.claveSeguridad + " y Timeout"
@@ -151,6 +174,13 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
       causa = "el servidor " + servidor + " no ofrece STARTTLS" + enElPuerto + nadaEnviado +
               consejo(puertoYSeguridad);
       break;
+    case Causa::CortadaAlCifrar:
+      causa = "la conexión cifrada (TLS) con el servidor " + servidor +
+              " no llegó a empezar: el servidor cortó la conexión o no respondió con TLS" + nadaEnviado +
+              "Puede que el servidor no admita conexiones cifradas por el puerto " +
+              std::to_string(d.puerto) + " o que esté ocupado. " + frases.intentaloEnUnRato + "; " +
+              siVuelve("los ajustes Host y Port");
+      break;
     case Causa::DestinatarioRechazado:
       causa = "el servidor no acepta la dirección del destinatario. " +
               consejo("el ajuste Recipients");
@@ -159,7 +189,7 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
       causa = f.datosEntregados ? "se cortó la conexión con el servidor justo al terminar el "
                                   "envío. " + quizaLlego
                                 : "se cortó la conexión con el servidor antes de terminar y " +
-                                      d.nadaHecho + ". Inténtalo de nuevo.";
+                                      d.nadaHecho + ". " + frases.intentaloDeNuevo;
       break;
     case Causa::Otra:
       return d.prefijo + f.original;

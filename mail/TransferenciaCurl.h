@@ -79,12 +79,16 @@ enum class Causa {
   TlsAntiguo,             // the server only speaks TLS older than 1.2
   PuertoSinTls,           // the port does not speak TLS from the first byte (wants STARTTLS?)
   SinStarttls,            // STARTTLS is wanted and the server does not offer it
+  CortadaAlCifrar,        // the TLS handshake ended without an alert: a hang-up
   DestinatarioRechazado,  // the server refused a recipient for good (5xx)
   ConexionCortada,        // the connection broke off during the dialogue
   Otra,
 };
 
 Causa causaDe(const Fallo& fallo);
+
+// How the text speaks to its reader: the pupils as "tú", the teachers as "usted".
+enum class Trato { Tu, Usted };
 
 // Who reads the text and where the settings are mended.
 struct DestinoFallo {
@@ -100,10 +104,12 @@ struct DestinoFallo {
   // The setting that chooses TLS from the first byte or STARTTLS
   // ("Seguridad"); empty where the settings have none.
   std::string claveSeguridad;
+  // The advice of `consejo` is the caller's, in the same register.
+  Trato trato = Trato::Tu;
 };
 
-// The text for the user (UTF-8), in the program's "tú": the prefix, then the
-// cause in plain Spanish with what to do, then the original words in
+// The text for the user (UTF-8), in the destination's register: the prefix,
+// then the cause in plain Spanish with what to do, then the original words in
 // parentheses; for any other cause, the prefix and the original words.
 std::string explicaFallo(const Fallo& fallo, const DestinoFallo& destino);
 

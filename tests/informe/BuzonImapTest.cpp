@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -151,12 +152,24 @@ TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
 struct CasoFallo {
   const char* nombre;
   std::function<void(AjustesBuzon&, const Certificados&)> cambia;
-  const char* esperado;
+  const char* esperado;  // %u stands for the teacher's own settings file
 };
+
+// The teacher reads these: never the pupil's advice, the sending words or "tú".
+void compruebaQueHablaDeUsted(const std::string& error) {
+  for (const char* tu : {"pide a tu profesor", "enviado", "Comprueba ", "Inténtalo", "revisa ", "Revisa "}) {
+    EXPECT_EQ(error.find(tu), std::string::npos) << "«" << tu << "» in: " << error;
+  }
+}
 
 class FalloBuzonTest : public BuzonImapTest, public ::testing::WithParamInterface<CasoFallo> {};
 
 TEST_P(FalloBuzonTest, StopsWithTheReason) {
+  CarpetasAjustes carpetas;
+  std::string esperado = GetParam().esperado;
+  if (const auto i = esperado.find("%u"); i != std::string::npos) {
+    esperado.replace(i, 2, carpetas.fichUsuario().toStdString());
+  }
   AjustesBuzon a = ajustes();
   GetParam().cambia(a, *certs_);
   std::atomic<bool> cancelado{std::string(GetParam().nombre) == "Cancelled"};
@@ -165,11 +178,9 @@ TEST_P(FalloBuzonTest, StopsWithTheReason) {
     ADD_FAILURE() << "the mailbox was read";
   } catch (const std::runtime_error& e) {
     const std::string error = e.what();
-    EXPECT_NE(error.find(GetParam().esperado), std::string::npos) << error;
+    EXPECT_NE(error.find(esperado), std::string::npos) << error;
     EXPECT_EQ(error.find(a.password), std::string::npos) << "the password never shows: " << error;
-    // The teacher reads these: never the pupil's advice nor the sending words.
-    EXPECT_EQ(error.find("pide a tu profesor"), std::string::npos) << error;
-    EXPECT_EQ(error.find("enviado"), std::string::npos) << error;
+    compruebaQueHablaDeUsted(error);
   }
 }
 
@@ -178,19 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoFallo{"WrongPassword", [](AjustesBuzon& a, const Certificados&) { a.password = "otra-clave"; },
                   "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de la cuenta "
-                  "de correo. Revisa los ajustes Username y Password en la sección [buzon] de telvio.ini."},
+                  "de correo. Revise los ajustes Username y Password en la sección [buzon] del archivo %u."},
         CasoFallo{"UntrustedCertificate",
                   [](AjustesBuzon& a, const Certificados& c) { a.ficheroCa = c.otraCa().toStdString(); },
-                  "no es de confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
-                  "CaFile en la sección [buzon] de telvio.ini."},
+                  "no es de confianza, así que no se ha leído ningún correo. Revise el servidor y el ajuste "
+                  "CaFile en la sección [buzon] del archivo %u."},
         CasoFallo{"CaNotInTheSystemStore", [](AjustesBuzon& a, const Certificados&) { a.ficheroCa.clear(); },
-                  "no es de confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
-                  "CaFile en la sección [buzon] de telvio.ini."},
+                  "no es de confianza, así que no se ha leído ningún correo. Revise el servidor y el ajuste "
+                  "CaFile en la sección [buzon] del archivo %u."},
         CasoFallo{"UnknownHost", [](AjustesBuzon& a, const Certificados&) { a.host = "nadie.invalid"; },
-                  "no se encuentra el servidor nadie.invalid. Comprueba que el ordenador tiene conexión a "
-                  "internet; si la tiene, revisa el ajuste Host en la sección [buzon] de telvio.ini."},
+                  "no se encuentra el servidor nadie.invalid. Compruebe que el ordenador tiene conexión a "
+                  "internet; si la tiene, revise el ajuste Host en la sección [buzon] del archivo %u."},
         CasoFallo{"RefusedPort", [](AjustesBuzon& a, const Certificados&) { a.puerto = puertoLibre(); },
-                  "si vuelve a pasar, revisa los ajustes Host y Port en la sección [buzon] de telvio.ini."},
+                  "Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los ajustes Host y Port en "
+                  "la sección [buzon] del archivo %u."},
         CasoFallo{"MissingFolder", [](AjustesBuzon& a, const Certificados&) { a.carpeta = "NoExiste"; },
                   "no se puede abrir la carpeta NoExiste"},
         CasoFallo{"Cancelled", [](AjustesBuzon&, const Certificados&) {}, "Lectura cancelada."}),
@@ -225,6 +237,7 @@ class EscritorioTest : public BuzonImapTest {
                                 .arg(QString::fromStdString(a.usuario), QString::fromStdString(a.password),
                                      QString::fromStdString(a.ficheroCa))
                                 .toUtf8());
+    ajustes_.permisosUsuario(0600);
   }
 
   // Every label the progress window showed, and a press of Cancelar on the
@@ -285,8 +298,72 @@ TEST_F(EscritorioTest, CancelWritesNothing) {
 TEST_F(EscritorioTest, MissingSettingsAreTheReason) {
   const ResultadoEscritorio r = ejecuta();
   EXPECT_FALSE(r.hecho);
-  EXPECT_TRUE(r.error.startsWith("No se pudo leer el buzón: falta el ajuste Host")) << r.error.toStdString();
+  EXPECT_EQ(r.error, "No se pudo leer el buzón: faltan los ajustes Host, Username y Password. Escríbalos en la "
+                     "sección [buzon] de su propio archivo de ajustes, " + ajustes_.fichUsuario() +
+                         ", que solo usted debe poder leer (chmod 600 " + ajustes_.fichUsuario() + ").");
   EXPECT_TRUE(navegador_.abiertas.isEmpty());
+}
+
+// Started from the menu, a failure is told in a message box whose button, like
+// every text of the toolkit's, is in Spanish.
+TEST_F(EscritorioTest, FailureIsToldInASpanishMessageBox) {
+  QString texto, boton;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!caja || !texto.isEmpty()) return;
+    texto = caja->text();
+    const auto botones = caja->buttons();
+    if (botones.size() == 1) boton = botones.front()->text();
+    caja->accept();
+  });
+  vigia.start(1);
+  EXPECT_EQ(informeEscritorio(*qApp), 1);
+  EXPECT_TRUE(texto.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password.")) << texto.toStdString();
+  EXPECT_EQ(boton.toStdString(), "Aceptar");
+}
+
+// A server that hangs up during the TLS handshake, closing the stream or
+// resetting it, or one that answers without TLS: explained like the other
+// failures, libcurl's words kept.
+TEST(BuzonImap, HandshakeThatNeverStartsIsExplained) {
+  const std::pair<ServidorCuelga::Modo, const char*> casos[] = {
+      {ServidorCuelga::Modo::Cierra, "SSL_ERROR_SYSCALL"},
+      {ServidorCuelga::Modo::Reinicia, ""},
+      {ServidorCuelga::Modo::HablaSinTls, "wrong version number"}};
+  for (const auto& [modo, original] : casos) {
+    SCOPED_TRACE(static_cast<int>(modo));
+    CarpetasAjustes carpetas;
+    ServidorCuelga cuelga(modo);
+    AjustesBuzon a;
+    a.host = "127.0.0.1";
+    a.puerto = cuelga.puerto();
+    a.usuario = "u";
+    a.password = "clave-colgada";
+    a.msConexion = 2000;
+    a.msEspera = 2000;
+    try {
+      BuzonImap buzon(a);
+      ADD_FAILURE() << "read a server that never started TLS";
+    } catch (const std::runtime_error& e) {
+      const std::string error = e.what();
+      const std::string causa =
+          "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
+          "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún "
+          "correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
+          std::to_string(cuelga.puerto()) +
+          " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los "
+          "ajustes Host y Port en la sección [buzon] del archivo " + carpetas.fichUsuario().toStdString() +
+          ". (";
+      EXPECT_TRUE(error.starts_with(causa)) << error;
+      EXPECT_TRUE(error.ends_with(")")) << error;
+      // libcurl's own words, whatever they are for this way of hanging up.
+      EXPECT_GT(error.size(), causa.size() + 1) << error;
+      EXPECT_NE(error.find(original, causa.size()), std::string::npos) << error;
+      compruebaQueHablaDeUsted(error);
+    }
+    EXPECT_GE(cuelga.atendidas(), 1);
+  }
 }
 
 TEST(BuzonImap, SilentServerEndsWithinItsTimeLimit) {

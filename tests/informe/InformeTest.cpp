@@ -267,5 +267,42 @@ TEST(Informe, PageIsSelfContainedSpanishAndEscaped) {
             "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO\r\n");
 }
 
+// How many mails were read, in singular where a count is one: on the index
+// page and in the command line's summary alike.
+TEST(Informe, ReadingSummarySaysOneInTheSingular) {
+  struct Caso {
+    int resultados, otros, rotos;
+    const char* resumen;
+  };
+  const Caso casos[] = {
+      {1, 0, 0, "1 correo leído: 1 de resultados, 0 de otros asuntos (no se usan) y 0 que no se pudieron leer."},
+      {0, 1, 1, "2 correos leídos: 0 de resultados, 1 de otro asunto (no se usa) y 1 que no se pudo leer."},
+      {2, 3, 2, "7 correos leídos: 2 de resultados, 3 de otros asuntos (no se usan) y 2 que no se pudieron leer."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.resumen);
+    Informe informe;
+    for (int i = 0; i < caso.resultados; ++i)
+      informe.anade(correoResultados(ejercicioDe("Ana" + std::to_string(i), "1A", 2, 3), "f.txt", kFecha));
+    informe.cuentaOtros(caso.otros);
+    for (int i = 0; i < caso.rotos; ++i) informe.anade("Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+    EXPECT_EQ(resumenLectura(informe), caso.resumen);
+    EXPECT_NE(indiceInforme(informe, {}).find(std::string("<p class=\"sub\">") + caso.resumen + "</p>"),
+              std::string::npos);
+  }
+}
+
+// The note under the tables says in plain words how a percentage is rounded.
+TEST(Informe, RoundingIsExplainedInPlainWords) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana", "1A", 4, 5), "f.txt", kFecha));
+  const std::string html = paginaInforme(informe.calcula("f.txt"));
+  EXPECT_NE(html.find("se redondean al número entero más cercano; si quedan justo en medio, al número par "
+                      "(12,5 % se queda en 12 % y 13,5 % sube a 14 %)"),
+            std::string::npos);
+  EXPECT_EQ(html.find("al par)"), std::string::npos);
+  EXPECT_EQ(informe.calcula("f.txt").alumnos.at(0).pa, 62) << "5 of 8, 62.5 to the even 62 as the note says";
+}
+
 }  // namespace
 }  // namespace telvio

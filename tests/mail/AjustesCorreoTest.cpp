@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AjustesBuzon, ReadsTheMailboxSectionWithItsDefaults) {
   CarpetasAjustes c;
-  c.escribeSistema("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=\"clave;de,buzón\"\n");
+  c.escribeUsuario("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=\"clave;de,buzón\"\n");
+  c.permisosUsuario(0600);
   AjustesBuzon a = leeAjustesBuzon();
   EXPECT_EQ(a.host, "imap.colegio.example");
   EXPECT_EQ(a.puerto, 993);
@@ -218,28 +219,203 @@ TEST(AjustesBuzon, ReadsTheMailboxSectionWithItsDefaults) {
   EXPECT_EQ(a.password, "clave;de,buzón");
   EXPECT_EQ(a.carpeta, "INBOX");
   EXPECT_EQ(a.ficheroCa, "");
-  c.escribeUsuario("[buzon]\nPort=1993\nFolder=Resultados/6B\nTimeout=5\n");
+  c.escribeUsuario("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=q\n"
+                   "Port=1993\nFolder=Resultados/6B\nTimeout=5\n");
   a = leeAjustesBuzon();
   EXPECT_EQ(a.puerto, 1993);
   EXPECT_EQ(a.carpeta, "Resultados/6B");
   EXPECT_EQ(a.msEspera, 5000);
 }
 
-TEST(AjustesBuzon, SameRulesAsTheMailWithTheirOwnSection) {
+TEST(AjustesBuzon, TeachersExampleFileReadsAsDocumented) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_PROFESOR_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  c.escribeUsuario(ejemplo.readAll());
+  c.permisosUsuario(0600);
+  const AjustesBuzon a = leeAjustesBuzon();
+  EXPECT_EQ(a.host, "imap.colegio.example");
+  EXPECT_EQ(a.puerto, 993);
+  EXPECT_EQ(a.usuario, "profesora@colegio.example");
+  EXPECT_EQ(a.password, "cambie-esta-contraseña");
+  EXPECT_EQ(a.carpeta, "INBOX");
+}
+
+// The pupils' example has no mailbox in it: its file is read by every pupil.
+TEST(AjustesBuzon, PupilsExampleHoldsNoMailbox) {
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  const QByteArray texto = ejemplo.readAll();
+  EXPECT_FALSE(texto.contains("\n[buzon]")) << "the [buzon] section belongs in the teacher's own file";
+  EXPECT_TRUE(texto.contains("\n[correo]"));
+  EXPECT_TRUE(texto.contains("\n[informacion]"));
+}
+
+// Where the teacher's mailbox is read from: her own file only. %u and %s
+// stand for her file and the system-wide one; "" expects the settings read.
+struct CasoOrigen {
+  const char* nombre;
+  const char* sistema;  // the system-wide file, nullptr: none
+  const char* usuario;  // the user's file (mode 0600), nullptr: none
+  std::string error;
+};
+
+constexpr const char* kBuzonCompleto =
+    "[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=clave-comun\n";
+const std::string kEscribalosPropio =
+    " Escríbalos en la sección [buzon] de su propio archivo de ajustes, %u, que solo usted debe "
+    "poder leer (chmod 600 %u).";
+const std::string kComunNoSeUsa =
+    " La sección [buzon] del archivo común %s no se usa: ese archivo lo pueden leer todos los "
+    "usuarios del equipo, también los alumnos, y la contraseña de su buzón no debe estar en él. "
+    "Borre de allí esa sección.";
+
+class OrigenBuzonTest : public ::testing::TestWithParam<CasoOrigen> {};
+
+std::string sustituye(std::string texto, const CarpetasAjustes& c) {
+  for (auto [marca, fichero] : {std::pair{"%u", c.fichUsuario()}, std::pair{"%s", c.fichSistema()}}) {
+    for (auto i = texto.find(marca); i != std::string::npos; i = texto.find(marca)) {
+      texto.replace(i, 2, fichero.toStdString());
+    }
+  }
+  return texto;
+}
+
+TEST_P(OrigenBuzonTest, OnlyTheTeachersOwnFileCounts) {
+  const CasoOrigen& caso = GetParam();
+  CarpetasAjustes c;
+  if (caso.sistema) c.escribeSistema(caso.sistema);
+  if (caso.usuario) {
+    c.escribeUsuario(caso.usuario);
+    c.permisosUsuario(0600);
+  }
+  if (caso.error.empty()) {
+    const AjustesBuzon a = leeAjustesBuzon();
+    EXPECT_EQ(a.host, "imap.propio.example");
+    EXPECT_EQ(a.password, "clave-propia");
+    EXPECT_EQ(a.puerto, 993) << "the system-wide Port is not used either";
+  } else {
+    const std::string error = errorDe([] { leeAjustesBuzon(); });
+    EXPECT_EQ(error, sustituye(caso.error, c));
+    EXPECT_EQ(error.find("clave-comun"), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, OrigenBuzonTest,
+    ::testing::Values(
+        CasoOrigen{"OnlyTheSystemFileHasIt", kBuzonCompleto, nullptr,
+                   "No se pudo leer el buzón: faltan los ajustes Host, Username y Password." +
+                       kEscribalosPropio + kComunNoSeUsa},
+        CasoOrigen{"SystemFileDoesNotFillTheGaps", kBuzonCompleto, "[buzon]\nPassword=clave-propia\n",
+                   "No se pudo leer el buzón: faltan los ajustes Host y Username." + kEscribalosPropio +
+                       kComunNoSeUsa},
+        CasoOrigen{"NoFilesAtAll", nullptr, nullptr,
+                   "No se pudo leer el buzón: faltan los ajustes Host, Username y Password." +
+                       kEscribalosPropio},
+        CasoOrigen{"OneMissingInTheTeachersFile", "[correo]\nHost=smtp.colegio.example\n",
+                   "[buzon]\nHost=imap.propio.example\nUsername=p\n",
+                   "No se pudo leer el buzón: falta el ajuste Password. Escríbalo en la sección [buzon] "
+                   "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u)."},
+        CasoOrigen{"TeachersFileWinsAndTheSystemOneIsIgnored", "[buzon]\nHost=imap.colegio.example\nPort=143\n"
+                   "Username=profesora\nPassword=clave-comun\n",
+                   "[buzon]\nHost=imap.propio.example\nUsername=p\nPassword=clave-propia\n", ""}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Like ssh with a private key: while other users may read or change the
+// teacher's file, its password is not used, and she is told the command that
+// mends it.
+TEST(AjustesBuzon, FileOthersCanReadOrChangeIsRefusedWithTheCommandThatMendsIt) {
+  const std::pair<mode_t, const char*> casos[] = {
+      {0644, "644"}, {0640, "640"}, {0604, "604"}, {0620, "620"}, {0602, "602"}, {0666, "666"},
+      {0600, nullptr}, {0400, nullptr}};
+  for (const auto& [modo, permisos] : casos) {
+    SCOPED_TRACE(permisos ? permisos : "accepted");
+    CarpetasAjustes c;
+    c.escribeUsuario("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=clave-privada\n");
+    c.permisosUsuario(modo);
+    if (!permisos) {
+      EXPECT_EQ(leeAjustesBuzon().password, "clave-privada");
+      continue;
+    }
+    const std::string u = c.fichUsuario().toStdString();
+    EXPECT_EQ(errorDe([] { leeAjustesBuzon(); }),
+              "No se pudo leer el buzón: otros usuarios del equipo pueden leer o cambiar su archivo de "
+              "ajustes " + u + " (permisos " + permisos + "), que guarda la contraseña de su buzón, así "
+              "que no se usa. Para que solo usted pueda leerlo y cambiarlo, escriba en un terminal: "
+              "chmod 600 " + u);
+  }
+}
+
+// A shared file of the teacher's without a mailbox yet is not refused: she is
+// told what to write, and that the file must become hers alone.
+TEST(AjustesBuzon, OpenFileWithoutMailboxAsksForTheSettings) {
+  CarpetasAjustes c;
+  c.escribeUsuario("[correo]\nHost=smtp.colegio.example\n");
+  c.permisosUsuario(0644);
+  EXPECT_EQ(errorDe([] { leeAjustesBuzon(); }),
+            sustituye("No se pudo leer el buzón: faltan los ajustes Host, Username y Password." +
+                          kEscribalosPropio, c));
+}
+
+// Every missing and wrong setting of the section in one message, in the
+// teacher's words.
+TEST(AjustesBuzon, EveryProblemOfTheSectionInOneMessage) {
   const std::pair<const char*, const char*> casos[] = {
-      {"[correo]\nHost=smtp.colegio.example\n", "No se pudo leer el buzón: falta el ajuste Host. Escríbalo en la sección [buzon]"},
-      {"[buzon]\nHost=imap.colegio.example\nUsername=p\n", "falta el ajuste Password"},
-      {"[buzon]\nHost=imap/x\nUsername=p\nPassword=q\n", "el ajuste Host (imap/x) no es un nombre de servidor"},
-      {"[buzon]\nHost=imap.colegio.example\nUsername=p\nPassword=q\nPort=0\n", "el ajuste Port (0)"},
+      {"[buzon]\nHost=imap/x\nUsername=p\nPassword=q\nPort=0\n",
+       "No se pudo leer el buzón: el ajuste Host (imap/x) no es un nombre de servidor; el ajuste Port (0) no "
+       "es un número de puerto entre 1 y 65535. Corríjalos en la sección [buzon] del archivo %u."},
       {"[buzon]\nHost=imap.colegio.example\nUsername=p\nPassword=q\nFolder=\"a\\\"b\"\n",
-       "el ajuste Folder (a\"b) no es un nombre de carpeta"},
+       "No se pudo leer el buzón: el ajuste Folder (a\"b) no es un nombre de carpeta válido. Corríjalo en "
+       "la sección [buzon] del archivo %u."},
+      {"[buzon]\nHost=imap.colegio.example\nTimeout=nunca\n",
+       "No se pudo leer el buzón: faltan los ajustes Username y Password. Escríbalos en la sección [buzon] "
+       "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u). El ajuste "
+       "Timeout (nunca) no es un número de segundos entre 0 y 3600. Corríjalo en la sección [buzon] del "
+       "archivo %u."},
   };
   for (const auto& [ini, esperado] : casos) {
     SCOPED_TRACE(ini);
     CarpetasAjustes c;
     c.escribeUsuario(ini);
-    const std::string error = errorDe([] { leeAjustesBuzon(); });
-    EXPECT_NE(error.find(esperado), std::string::npos) << error;
+    c.permisosUsuario(0600);
+    EXPECT_EQ(errorDe([] { leeAjustesBuzon(); }), sustituye(esperado, c));
+  }
+}
+
+// Every missing and wrong mail setting in one message, in the pupil's words.
+TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
+  struct Caso {
+    const char* sistema;
+    const char* usuario;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {nullptr, "[correo]\nHost=smtp.colegio.example\nFrom=telvio@colegio.example\nRecipients=p@colegio.example\n",
+       "No se pudo enviar el correo: faltan los ajustes Username y Password. Pide a tu profesor que los "
+       "escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s)."},
+      {nullptr, "[correo]\nHost=smtp/x\nPort=0\nUsername=u\nPassword=p\nFrom=yo\nRecipients=p@colegio.example\n",
+       "No se pudo enviar el correo: el ajuste Host (smtp/x) no es un nombre de servidor; el ajuste Port (0) "
+       "no es un número de puerto entre 1 y 65535; el ajuste From (yo) no es una dirección de correo "
+       "sencilla como nombre@dominio.es. Pide a tu profesor que los corrija en la sección [correo] del "
+       "archivo %u."},
+      // Each wrong value is mended in the file it came from, file by file;
+      // the missing ones go first, and a comma needs quotes.
+      {"[correo]\nPort=smtps\nTimeout=0\n", "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
+       "No se pudo enviar el correo: faltan los ajustes Username, From y Recipients. Pide a tu profesor que "
+       "los escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s). El ajuste Port "
+       "(smtps) no es un número de puerto entre 1 y 65535; el ajuste Timeout (0) no es un número de "
+       "segundos entre 0 y 3600. Pide a tu profesor que los corrija en la sección [correo] del archivo %s. "
+       "El ajuste Detalle (quizá) no es «sí» ni «no». Pide a tu profesor que lo corrija en la sección "
+       "[correo] del archivo %u. El ajuste Password del archivo %u contiene una coma. Pide a tu profesor que escriba su "
+       "valor entre comillas dobles."},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.esperado);
+    CarpetasAjustes c;
+    if (caso.sistema) c.escribeSistema(caso.sistema);
+    c.escribeUsuario(caso.usuario);
+    EXPECT_EQ(errorDe([] { leeAjustesCorreo(); }), sustituye(caso.esperado, c));
   }
 }
 
@@ -256,11 +432,11 @@ TEST(AjustesCorreo, WrongValueNamesTheFileItCameFrom) {
 
 TEST(AjustesCorreo, NoFilesAtAllNamesBothPlaces) {
   CarpetasAjustes c;
-  const std::string error = errorDe([] { leeAjustesCorreo(); });
-  EXPECT_NE(error.find("falta el ajuste Host"), std::string::npos) << error;
-  EXPECT_NE(error.find("[correo]"), std::string::npos) << error;
-  EXPECT_NE(error.find(c.fichUsuario().toStdString()), std::string::npos) << error;
-  EXPECT_NE(error.find(c.fichSistema().toStdString()), std::string::npos) << error;
+  EXPECT_EQ(errorDe([] { leeAjustesCorreo(); }),
+            sustituye("No se pudo enviar el correo: faltan los ajustes Host, Username, Password, From y "
+                      "Recipients. Pide a tu profesor que los escriba en la sección [correo] del archivo %u "
+                      "(o, para todo el centro, en %s).",
+                      c));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +31,8 @@ class CarpetasAjustes {
 
   void escribeUsuario(const QByteArray& texto) const { escribe(fichUsuario(), texto); }
   void escribeSistema(const QByteArray& texto) const { escribe(fichSistema(), texto); }
+  // The user's file with these permission bits (0600: the owner alone).
+  void permisosUsuario(mode_t modo) const { ::chmod(QFile::encodeName(fichUsuario()).constData(), modo); }
 
  private:
   static void escribe(const QString& ruta, const QByteArray& texto) {

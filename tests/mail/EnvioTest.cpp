@@ -250,6 +250,7 @@ enum class Servidor {
   Starttls,      // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
   SinTls,        // plain text only: AUTH offered, no STARTTLS
   Mudo,          // accepts the connection and never says a word
+  Cuelga,        // hangs up during the TLS handshake
   Ninguno,       // nothing listens on the port
 };
 
@@ -359,6 +360,7 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   const CasoFallo& caso = GetParam();
   std::unique_ptr<ServidorSmtp> propio;
   std::unique_ptr<ServidorMudo> mudo;
+  std::unique_ptr<ServidorCuelga> cuelga;
   ServidorSmtp* servidor = servidor_;
   int puerto = servidor_->puerto();
   if (caso.servidor == Servidor::OtroNombre) {
@@ -367,6 +369,9 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   } else if (caso.servidor == Servidor::Mudo) {
     mudo = std::make_unique<ServidorMudo>();
     puerto = mudo->puerto();
+  } else if (caso.servidor == Servidor::Cuelga) {
+    cuelga = std::make_unique<ServidorCuelga>();
+    puerto = cuelga->puerto();
   } else if (caso.servidor == Servidor::Ninguno) {
     puerto = puertoLibre();
   } else if (caso.servidor != Servidor::Normal) {
@@ -508,6 +513,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "internet e inténtalo de nuevo dentro de un rato; si vuelve a pasar, pide a tu "
                   "profesor que revise los ajustes Host, Port y Timeout.",
                   "timeout"},
+        CasoFallo{"HungUpDuringTheTlsHandshake", Servidor::Cuelga, nada,
+                  "la conexión cifrada (TLS) con el servidor localhost no llegó a empezar: el "
+                  "servidor cortó la conexión o no respondió con TLS, así que no se ha enviado "
+                  "nada. Puede que el servidor no admita "
+                  "conexiones cifradas por el puerto %p o que esté ocupado. Inténtalo de nuevo "
+                  "dentro de un rato; si vuelve a pasar, pide a tu profesor que revise los "
+                  "ajustes Host y Port.",
+                  "SSL_ERROR_SYSCALL"},
         CasoFallo{"RecipientRejected", Servidor::RechazaRcpt, nada,
                   "el servidor no acepta la dirección del destinatario. Pide a tu profesor que "
                   "revise el ajuste Recipients.",
@@ -708,7 +721,7 @@ TEST_F(EnvioTest, ResultsAreSavedEvenWithoutMailSettings) {
   const QString eml = carpeta.filePath("r.eml");
   p.ventana.ficheroResultados = QFile::encodeName(eml).toStdString();
   p.motor.CorreoClick();
-  EXPECT_NE(p.ultimoError().find("falta el ajuste"), std::string::npos) << p.ultimoError();
+  EXPECT_NE(p.ultimoError().find("faltan los ajustes Host"), std::string::npos) << p.ultimoError();
   QFile guardado(eml);
   ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
   const std::string crudo = guardado.readAll().toStdString();
@@ -751,7 +764,9 @@ TEST_F(EnvioTest, SettingsAreReadFromTheIniFileAtEveryPress) {
 
   p.motor.CorreoClick();
   EXPECT_FALSE(p.enviado());
-  EXPECT_NE(p.ultimoError().find("falta el ajuste Host"), std::string::npos) << p.ultimoError();
+  EXPECT_NE(p.ultimoError().find("faltan los ajustes Host, Username, Password, From y Recipients"),
+            std::string::npos)
+      << p.ultimoError();
   EXPECT_TRUE(p.memo("Memo2").empty()) << "nothing may be sent without settings";
 
   const int antes = servidor_->registro().mensajes.size();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,6 +162,48 @@ ServidorMudo::ServidorMudo() {
 
 ServidorMudo::~ServidorMudo() {
   if (socket_ >= 0) ::close(socket_);
+}
+
+ServidorCuelga::ServidorCuelga(Modo modo) {
+  socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof a;
+  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(socket_, 8) != 0 ||
+      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+    if (socket_ >= 0) ::close(socket_);
+    throw std::runtime_error("no se pudo abrir el servidor que cuelga");
+  }
+  puerto_ = ntohs(a.sin_port);
+  hilo_ = std::thread([this, modo] {
+    while (!fin_) {
+      pollfd escucha{socket_, POLLIN, 0};
+      if (::poll(&escucha, 1, 50) <= 0) continue;
+      const int cliente = ::accept(socket_, nullptr, nullptr);
+      if (cliente < 0) continue;
+      ++atendidas_;
+      if (modo == Modo::HablaSinTls) {
+        constexpr char kSaludo[] = "* OK IMAP4rev1 listo\r\n";
+        [[maybe_unused]] const auto escritos = ::write(cliente, kSaludo, sizeof kSaludo - 1);
+      }
+      pollfd datos{cliente, POLLIN, 0};
+      if (::poll(&datos, 1, 5000) > 0 && modo != Modo::Reinicia) {
+        char hola[4096];
+        [[maybe_unused]] const auto leidos = ::read(cliente, hola, sizeof hola);
+        // Without TLS, the connection stays until the client gives up on it.
+        if (modo == Modo::HablaSinTls) ::poll(&datos, 1, 5000);
+      }
+      ::close(cliente);
+    }
+  });
+}
+
+ServidorCuelga::~ServidorCuelga() {
+  fin_ = true;
+  hilo_.join();
+  ::close(socket_);
 }
 
 QByteArray decodificaQP(const QByteArray& qp) {

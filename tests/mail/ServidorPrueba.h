@@ -1,15 +1,18 @@
 #pragma once
 // A real SMTPS server for the mail tests and the benchmark: throwaway
-// certificates made with openssl, aiosmtpd started as a separate process, and a
-// listener that accepts connections and never says a word.
+// certificates made with openssl, aiosmtpd started as a separate process, a
+// listener that accepts connections and never says a word, and one that hangs
+// up during the TLS handshake.
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace telvio::prueba {
 
@@ -80,6 +83,28 @@ class ServidorMudo {
  private:
   int socket_ = -1;
   int puerto_ = 0;
+};
+
+// Accepts each connection, waits for the client's first bytes (the TLS
+// ClientHello) and does not go on with the handshake.
+class ServidorCuelga {
+ public:
+  enum class Modo {
+    Cierra,       // reads them and closes: the client reads the end of the stream
+    Reinicia,     // closes with them unread: the kernel answers with a reset
+    HablaSinTls,  // greets in plain text, as an IMAP port without TLS does
+  };
+  explicit ServidorCuelga(Modo modo = Modo::Cierra);
+  ~ServidorCuelga();
+  int puerto() const { return puerto_; }
+  int atendidas() const { return atendidas_; }
+
+ private:
+  int socket_ = -1;
+  int puerto_ = 0;
+  std::atomic<bool> fin_{false};
+  std::atomic<int> atendidas_{0};
+  std::thread hilo_;
 };
 
 // Decodes quoted-printable, for checking what the server received.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCausa{"TrustedChainOtherName", conVerificacion(0), Causa::CertificadoOtroNombre},
         CasoCausa{"OldTlsOnly", conAlerta(70), Causa::TlsAntiguo},
         CasoCausa{"OtherHandshakeFailure", conAlerta(40), Causa::Otra},
-        CasoCausa{"HandshakeCutWithoutAlert", conAlerta(-1), Causa::Otra},
+        CasoCausa{"HandshakeCutWithoutAlert", conAlerta(-1), Causa::CortadaAlCifrar},
         CasoCausa{"PlainTextAnswersTheHandshake", sinRegistroTls(conAlerta(-1)),
                   Causa::PuertoSinTls},
         CasoCausa{"StarttlsNotOffered", fallo(CURLE_USE_SSL_FAILED), Causa::SinStarttls},
@@ -102,35 +102,51 @@ TEST(ExplicaFallo, WhatMayHaveArrivedIsSaidSo) {
 }
 
 // Another reader (the teacher reading the class report) gets its own advice,
-// capitalised where it starts a sentence, and its own words for what was not
-// done: nothing is sent when reading.
-TEST(ExplicaFallo, AdviceAndWordingComeFromTheCaller) {
-  DestinoFallo profesor{"No se pudo leer el buzón: ", "imap.colegio.example", 993,
-                        [](const std::string& ajustes) {
-                          return "revisa " + ajustes + " en la sección [buzon].";
-                        },
-                        "no se ha leído ningún correo", ""};
-  EXPECT_EQ(explicaFallo(conVerificacion(20), profesor),
-            "No se pudo leer el buzón: el certificado del servidor imap.colegio.example no es de "
-            "confianza, así que no se ha leído ningún correo. Revisa el servidor y el ajuste "
-            "CaFile en la sección [buzon]. (palabras originales)");
-  EXPECT_EQ(explicaFallo(fallo(CURLE_RECV_ERROR), profesor),
-            "No se pudo leer el buzón: se cortó la conexión con el servidor antes de terminar y "
-            "no se ha leído ningún correo. Inténtalo de nuevo. (palabras originales)");
-  EXPECT_EQ(explicaFallo(fallo(CURLE_LOGIN_DENIED), profesor),
-            "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de "
-            "la cuenta de correo. Revisa los ajustes Username y Password en la sección [buzon]. "
-            "(palabras originales)");
-  // The mailbox has no Seguridad setting: only its port is named.
-  EXPECT_EQ(explicaFallo(sinRegistroTls(conAlerta(-1)), profesor),
-            "No se pudo leer el buzón: el servidor imap.colegio.example no responde con TLS desde "
-            "el primer byte en el puerto 993 (quizá ese puerto pide STARTTLS), así que no se ha "
-            "leído ningún correo. Revisa el ajuste Port en la sección [buzon]. (palabras "
-            "originales)");
-  EXPECT_EQ(explicaFallo(fallo(CURLE_COULDNT_CONNECT), profesor),
-            "No se pudo leer el buzón: el servidor imap.colegio.example no acepta la conexión "
-            "por el puerto 993. Inténtalo de nuevo dentro de un rato; si vuelve a pasar, revisa "
-            "los ajustes Host y Port en la sección [buzon]. (palabras originales)");
+// capitalised where it starts a sentence, its own words for what was not
+// done (nothing is sent when reading), and every sentence in "usted".
+TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
+  const DestinoFallo profesor{"No se pudo leer el buzón: ", "imap.colegio.example", 993,
+                              [](const std::string& ajustes) {
+                                return "revise " + ajustes + " en la sección [buzon].";
+                              },
+                              "no se ha leído ningún correo", "", Trato::Usted};
+  Fallo tarde = fallo(CURLE_OPERATION_TIMEDOUT);
+  tarde.datosEntregados = true;
+  const std::pair<Fallo, const char*> casos[] = {
+      {conVerificacion(20),
+       "el certificado del servidor imap.colegio.example no es de confianza, así que no se ha leído "
+       "ningún correo. Revise el servidor y el ajuste CaFile en la sección [buzon]."},
+      {fallo(CURLE_RECV_ERROR),
+       "se cortó la conexión con el servidor antes de terminar y no se ha leído ningún correo. "
+       "Inténtelo de nuevo."},
+      {fallo(CURLE_LOGIN_DENIED),
+       "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. Revise los "
+       "ajustes Username y Password en la sección [buzon]."},
+      {fallo(CURLE_COULDNT_CONNECT),
+       "el servidor imap.colegio.example no acepta la conexión por el puerto 993. Inténtelo de "
+       "nuevo dentro de un rato; si vuelve a pasar, revise los ajustes Host y Port en la sección "
+       "[buzon]."},
+      {fallo(CURLE_COULDNT_RESOLVE_HOST),
+       "no se encuentra el servidor imap.colegio.example. Compruebe que el ordenador tiene "
+       "conexión a internet; si la tiene, revise el ajuste Host en la sección [buzon]."},
+      {fallo(CURLE_OPERATION_TIMEDOUT),
+       "el servidor imap.colegio.example no ha respondido a tiempo. Compruebe la conexión a "
+       "internet e inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los ajustes "
+       "Host, Port y Timeout en la sección [buzon]."},
+      {tarde,
+       "el servidor imap.colegio.example no ha respondido a tiempo. Puede que el mensaje haya "
+       "llegado: compruebe si se ha recibido antes de enviarlo otra vez."},
+      {conAlerta(-1),
+       "la conexión cifrada (TLS) con el servidor imap.colegio.example no llegó a empezar: el "
+       "servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún correo. "
+       "Puede que el servidor no admita conexiones cifradas por el puerto 993 o que esté ocupado. Inténtelo de nuevo dentro de un rato; si "
+       "vuelve a pasar, revise los ajustes Host y Port en la sección [buzon]."},
+  };
+  for (const auto& [f, causa] : casos) {
+    SCOPED_TRACE(causa);
+    EXPECT_EQ(explicaFallo(f, profesor),
+              std::string("No se pudo leer el buzón: ") + causa + " (palabras originales)");
+  }
 }
 
 }  // namespace

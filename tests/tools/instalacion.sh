@@ -59,11 +59,20 @@ if [ -f "$fuente/packaging/telvio.svg" ]; then
   hay "$icono"
   if [ -f "$destino/$icono" ] && ! grep -q '<svg' "$destino/$icono"; then falla "$icono no es un SVG"; fi
 fi
-if [ -f "$fuente/packaging/telvio.ini.example" ]; then
-  hay "$datadir/telvio/telvio.ini.example"
-  cmp -s "$fuente/packaging/telvio.ini.example" "$destino/$datadir/telvio/telvio.ini.example" ||
-    falla "telvio.ini.example instalado distinto del original"
-fi
+# The two example settings: the pupils' computers' and the teacher's own.
+for ejemplo in telvio.ini.example telvio-profesor.ini.example; do
+  [ -f "$fuente/packaging/$ejemplo" ] || continue
+  hay "$datadir/telvio/$ejemplo"
+  cmp -s "$fuente/packaging/$ejemplo" "$destino/$datadir/telvio/$ejemplo" ||
+    falla "$ejemplo instalado distinto del original"
+done
+
+# Every manual page reads without a troff warning: a text line that starts
+# with a dot or a quote is taken as a request, and its words are lost.
+for manual in $(find "$destino" -name '*.1.gz'); do
+  avisos=$(gzip -dc "$manual" | groff -k -man -ww -z -Tutf8 2>&1) || falla "groff no lee ${manual#"$destino"/}"
+  [ -z "$avisos" ] || falla "${manual#"$destino"/}: $avisos"
+done
 
 for ajustes in telvio.ini.example telvio-profesor.ini.example; do
   cmp -s "$fuente/packaging/$ajustes" "$destino/$datadir/telvio/$ajustes" ||
