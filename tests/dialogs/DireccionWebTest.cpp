@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -66,9 +67,14 @@ TEST(Guia, EsUnaPaginaEnEspanolQueSeEncuentra) {
   EXPECT_TRUE(pagina.contains(QStringLiteral("<html lang=\"es\">")));
   for (const char* apartado : {"Elegir una palabra", "Cómo se escribe cada parte", "colores", "Enviar"})
     EXPECT_TRUE(pagina.contains(QString::fromUtf8(apartado))) << apartado;
-  // Self-contained: nothing fetched from elsewhere.
-  EXPECT_FALSE(pagina.contains(QStringLiteral("src=")));
+  // Self-contained: nothing fetched from elsewhere; its pictures lie beside it.
   EXPECT_FALSE(pagina.contains(QStringLiteral("<link")));
+  static const QRegularExpression kFuente(QStringLiteral("src=\"([^\"]*)\""));
+  for (auto it = kFuente.globalMatch(pagina); it.hasNext();) {
+    const QString fuente = it.next().captured(1);
+    EXPECT_FALSE(fuente.contains(QLatin1Char(':')) || fuente.startsWith(QLatin1Char('/'))) << fuente.toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(ruta).dir().filePath(fuente)).isFile()) << fuente.toStdString();
+  }
 }
 
 // Installed, the program finds the guide beside it under its prefix.

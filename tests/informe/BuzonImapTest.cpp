@@ -327,14 +327,18 @@ TEST_F(EscritorioTest, FailureIsToldInASpanishMessageBox) {
 // resetting it, or one that answers without TLS: explained like the other
 // failures, libcurl's words kept.
 TEST(BuzonImap, HandshakeThatNeverStartsIsExplained) {
-  const std::pair<ServidorCuelga::Modo, const char*> casos[] = {
-      {ServidorCuelga::Modo::Cierra, "SSL_ERROR_SYSCALL"},
-      {ServidorCuelga::Modo::Reinicia, ""},
-      {ServidorCuelga::Modo::HablaSinTls, "wrong version number"}};
-  for (const auto& [modo, original] : casos) {
-    SCOPED_TRACE(static_cast<int>(modo));
+  struct Caso {
+    ServidorCuelga::Modo modo;
+    bool sinTls;           // the server answered, but not in TLS
+    const char* original;  // a piece of libcurl's words
+  };
+  const Caso casos[] = {{ServidorCuelga::Modo::Cierra, false, "SSL_ERROR_SYSCALL"},
+                        {ServidorCuelga::Modo::Reinicia, false, ""},
+                        {ServidorCuelga::Modo::HablaSinTls, true, "wrong version number"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.modo));
     CarpetasAjustes carpetas;
-    ServidorCuelga cuelga(modo);
+    ServidorCuelga cuelga(c.modo);
     AjustesBuzon a;
     a.host = "127.0.0.1";
     a.puerto = cuelga.puerto();
@@ -347,19 +351,24 @@ TEST(BuzonImap, HandshakeThatNeverStartsIsExplained) {
       ADD_FAILURE() << "read a server that never started TLS";
     } catch (const std::runtime_error& e) {
       const std::string error = e.what();
+      const std::string puerto = std::to_string(cuelga.puerto());
+      const std::string fichero = carpetas.fichUsuario().toStdString();
       const std::string causa =
-          "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
-          "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún "
-          "correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
-          std::to_string(cuelga.puerto()) +
-          " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los "
-          "ajustes Host y Port en la sección [buzon] del archivo " + carpetas.fichUsuario().toStdString() +
-          ". (";
+          c.sinTls ? "No se pudo leer el buzón: el servidor 127.0.0.1 no responde con TLS desde el primer byte "
+                     "en el puerto " + puerto +
+                         " (quizá ese puerto pide STARTTLS), así que no se ha leído ningún correo. Revise el "
+                         "ajuste Port en la sección [buzon] del archivo " + fichero + ". ("
+                   : "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
+                     "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído "
+                     "ningún correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
+                         puerto +
+                         " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise "
+                         "los ajustes Host y Port en la sección [buzon] del archivo " + fichero + ". (";
       EXPECT_TRUE(error.starts_with(causa)) << error;
       EXPECT_TRUE(error.ends_with(")")) << error;
       // libcurl's own words, whatever they are for this way of hanging up.
       EXPECT_GT(error.size(), causa.size() + 1) << error;
-      EXPECT_NE(error.find(original, causa.size()), std::string::npos) << error;
+      EXPECT_NE(error.find(c.original, causa.size()), std::string::npos) << error;
       compruebaQueHablaDeUsted(error);
     }
     EXPECT_GE(cuelga.atendidas(), 1);
