@@ -387,6 +387,7 @@ bool leeCorreoMime(std::string_view crudo, CorreoMime& correo, std::string& erro
   }
   correo.asunto = decodificaPalabras(valorCabeceraMime(cabeceras, "Subject"));
   correo.fecha = valorCabeceraMime(cabeceras, "Date");
+  correo.idMensaje = recortaBlancos(valorCabeceraMime(cabeceras, "Message-ID"));
   return leeEntidad(texto, 0, correo.partes, error);
 }
 

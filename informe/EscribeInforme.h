@@ -5,12 +5,13 @@
 
 #include <string>
 
-namespace telvio {
+#include "Informe.h"
 
-class Informe;
+namespace telvio {
 
 // Returns the path of index.html. Throws std::runtime_error (Spanish, UTF-8)
 // when the folder or a file cannot be written.
-std::string escribeInforme(const Informe& informe, const std::string& carpeta);
+std::string escribeInforme(const Informe& informe, const std::string& carpeta,
+                          const OpcionesInforme& opciones = {});
 
 }  // namespace telvio

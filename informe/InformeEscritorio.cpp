@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "AjustesInforme.h"
 #include "BuzonImap.h"
 #include "ClienteCorreo.h"
 #include "DialogoEspera.h"
@@ -100,7 +101,8 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
     return r;
   }
   try {
-    r.indice = QString::fromStdString(escribeInforme(informe, QFile::encodeName(carpeta).toStdString()));
+    r.indice = QString::fromStdString(
+        escribeInforme(informe, QFile::encodeName(carpeta).toStdString(), leeAjustesInforme()));
   } catch (const std::exception& e) {
     r.error = QString::fromStdString(e.what());
     return r;

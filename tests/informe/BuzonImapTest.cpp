@@ -72,8 +72,13 @@ class BuzonImapTest : public ::testing::Test {
     imap_->entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n", "1765791099.M9.equipo");
 
     imap_->creaCarpeta(kCarpetaClase);
-    for (int i = 0; i < kCorreosClase; ++i)
-      imap_->entrega(recibidos[0].datos.toStdString(), QString("17657920%1.M%1.equipo").arg(10 + i), kCarpetaClase);
+    // Each copy a mail of its own: the same Message-ID twice would count once.
+    for (int i = 0; i < kCorreosClase; ++i) {
+      std::string copia = recibidos[0].datos.toStdString();
+      const auto id = copia.find("Message-ID: <");
+      if (id != std::string::npos) copia.insert(id + 13, "copia" + std::to_string(i) + ".");
+      imap_->entrega(copia, QString("17657920%1.M%1.equipo").arg(10 + i), kCarpetaClase);
+    }
   }
   static void TearDownTestSuite() {
     delete imap_;
