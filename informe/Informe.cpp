@@ -213,8 +213,8 @@ constexpr const char* kEstilo =
     "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
     "columns:minmax(0,13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
     "text-align:right;overflow-wrap:anywhere}.barra{background:#eceff1;height:1.3em;display:block}"
-    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em 0}"
-    "#controles label{margin-right:1.2em}th.ordenable{cursor:pointer}"
+    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em 0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}"
+    "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
     "@media (max-width:40em){body{padding:0 .4em;margin-top:1em}th,td{padding:.3em .25em}"
     ".grafico{font-size:12px}.fila{grid-template-columns:minmax(0,8em) minmax(2em,1fr) auto}}";
 
