@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "HojaInforme.h"
 #include "Informe.h"
 
 namespace telvio {
@@ -47,6 +48,11 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
     const InformeFichero f = informe.calcula(fichero, opciones);
     escribe(raiz / nombre / "informe.html", paginaInforme(f));
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
+    // Written beside and renamed over, as the others.
+    const fs::path hoja = raiz / nombre / "informe.xlsx";
+    escribeHojaInforme(f, hoja.string() + ".tmp");
+    fs::rename(hoja.string() + ".tmp", hoja, ec);
+    if (ec) throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + ec.message() + ".");
     enlaces.emplace_back(fichero, nombre + "/informe.html");
   }
   const fs::path indice = raiz / "index.html";

@@ -1,6 +1,6 @@
 #pragma once
-// Writes the report to a folder: <carpeta>/<fichero>/informe.html and
-// informe.csv for each word file, and <carpeta>/index.html that links them
+// Writes the report to a folder: <carpeta>/<fichero>/informe.html,
+// informe.csv and informe.xlsx for each word file, and <carpeta>/index.html that links them
 // and lists the mails left out.
 
 #include <string>
