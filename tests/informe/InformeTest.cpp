@@ -52,6 +52,17 @@ std::string correoDeOtroCliente() {
          base64EnLineas("Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n");
 }
 
+std::string correoConNombre2231() {
+  return "Date: 15 Dec 2026 11:00 +0000\r\nSubject: Ejercicios de morfemas 15/12/26\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"a\"\r\n\r\n"
+         "--a\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+         "--b\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+         "Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n--b--\r\n"
+         "--a\r\nContent-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename*=UTF-8''resultados-Mar%C3%ADa.csv\r\n\r\n"
+         "a;b\r\n--a--\r\n";
+}
+
 struct CasoCorreo {
   const char* nombre;
   std::function<std::string()> correo;
@@ -116,10 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"MultipartWithoutBoundary",
                    [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), " boundary=\"=_telvio_resultados\"", ""); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "varias partes"},
-        // Found by the fuzzer: a boundary with a bare CR in it.
+        // Found by the fuzzer: a boundary with a bare CR in it, which the
+        // mail library drops as it unfolds the header.
         CasoCorreo{"BoundaryWithCarriageReturn",
                    [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"=_telvio\r_resultados\""); },
+                   TipoCorreo::Resultados, "María Peña", "6º B", "p.txt", 38, 62, 8},
+        CasoCorreo{"BoundaryMissingFromTheBody",
+                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"otra\""); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no dice bien dónde empieza"},
+        // A name given only in the RFC 2231 form, in another client's mail
+        // nested one level deeper, with its text in Windows-1252.
+        CasoCorreo{"NameOnlyInRfc2231Form", correoConNombre2231, TipoCorreo::Defectuoso, "", "", "", 0, 0, 0,
+                   "el adjunto resultados-María.csv no se puede leer"},
         CasoCorreo{"AttachmentNotOurs",
                    [] {
                      return correoConAdjunto("Ejercicios de morfemas x", {"r.csv", "text/csv", "a;b\r\n1;2\r\n"});
