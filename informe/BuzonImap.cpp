@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -19,7 +20,11 @@ namespace {
 
 constexpr const char* kPrefijo = "No se pudo leer el buzón: ";
 constexpr const char* kCancelado = "Lectura cancelada.";
-constexpr std::size_t kCorreosPorPeticion = 25;  // mails fetched per UID FETCH
+// Mails fetched per UID FETCH: a small first batch so that progress shows at
+// once, then doubling, so that a school year of mail over a slow link costs
+// a few round trips rather than hundreds.
+constexpr std::size_t kPrimeraPeticion = 25;
+constexpr std::size_t kMayorPeticion = 1600;
 constexpr int kMsSondeo = 200;                   // how often a wait looks at the cancel flag
 constexpr std::size_t kTrozo = 64 * 1024;
 
@@ -102,6 +107,7 @@ struct BuzonImap::Conexion {
   std::size_t siguienteUid = 0;
   std::size_t todos = 0;            // every mail in the folder
   std::deque<std::string> pendientes;
+  std::size_t porPeticion = kPrimeraPeticion;
 
   [[noreturn]] void falla(const std::string& motivo) const {
     throw std::runtime_error(ocultaSecreto(kPrefijo + motivo + ".", ajustes.password));
@@ -222,13 +228,18 @@ struct BuzonImap::Conexion {
   }
 
   void pideMas() {
+    // Runs of consecutive UIDs as ranges ("1:1600,1700"), so the line stays short.
     std::string lista;
-    std::vector<unsigned long> pedidos;
-    for (; siguienteUid < uids.size() && pedidos.size() < kCorreosPorPeticion; ++siguienteUid) {
+    const std::size_t hasta = std::min(uids.size(), siguienteUid + porPeticion);
+    while (siguienteUid < hasta) {
+      std::size_t fin = siguienteUid;
+      while (fin + 1 < hasta && uids[fin + 1] == uids[fin] + 1) ++fin;
       if (!lista.empty()) lista += ',';
       lista += std::to_string(uids[siguienteUid]);
-      pedidos.push_back(uids[siguienteUid]);
+      if (fin > siguienteUid) lista += ":" + std::to_string(uids[fin]);
+      siguienteUid = fin + 1;
     }
+    porPeticion = std::min(porPeticion * 2, kMayorPeticion);
     for (Respuesta& r : orden("UID FETCH " + lista + " (UID BODY.PEEK[])", "no se pudieron leer los correos")) {
       if (r.texto.find(" FETCH ") == std::string::npos || r.literales.empty()) continue;
       pendientes.push_back(std::move(r.literales.front()));
