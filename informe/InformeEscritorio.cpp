@@ -12,6 +12,7 @@
 
 #include "AjustesInforme.h"
 #include "BuzonImap.h"
+#include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "DialogoEspera.h"
 #include "EscribeInforme.h"
@@ -41,7 +42,7 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
   } catch (const ErrorCorreo& e) {
     throw std::runtime_error(cp1252AUtf8(e.what()));
   }
-  return std::make_unique<BuzonImap>(std::move(a), &cancelado);
+  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario());
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {

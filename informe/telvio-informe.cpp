@@ -13,6 +13,7 @@
 #include "AjustesCorreo.h"
 #include "AjustesInforme.h"
 #include "BuzonImap.h"
+#include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
     if (args[0] == kBuzon) {
-      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon());
+      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
+                                                    telvio::carpetaCacheUsuario());
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }
