@@ -34,36 +34,48 @@ std::string hex(std::uint64_t n) {
 
 // Every field as its length, ':', its bytes and a line end.
 void campo(std::string& s, std::string_view v) {
-  s += std::to_string(v.size());
+  char t[24];
+  const auto fin = std::to_chars(t, t + sizeof t, v.size()).ptr;
+  s.append(t, fin);
   s += ':';
   s += v;
   s += '\n';
 }
-void campo(std::string& s, long long n) { campo(s, std::to_string(n)); }
+void campo(std::string& s, long long n) {
+  char t[24];
+  const auto fin = std::to_chars(t, t + sizeof t, n).ptr;
+  campo(s, std::string_view(t, static_cast<std::size_t>(fin - t)));
+}
 
 class Lectura {
  public:
   explicit Lectura(std::string_view s) : s_(s) {}
   bool texto(std::string& v) {
-    std::size_t largo = 0;
-    const auto [fin, ec] = std::from_chars(s_.data(), s_.data() + s_.size(), largo);
-    if (ec != std::errc() || fin == s_.data() + s_.size() || *fin != ':') return false;
-    const std::size_t inicio = static_cast<std::size_t>(fin - s_.data()) + 1;
-    if (largo > s_.size() - inicio || inicio + largo >= s_.size() || s_[inicio + largo] != '\n') return false;
-    v.assign(s_.substr(inicio, largo));
-    s_.remove_prefix(inicio + largo + 1);
+    std::string_view t;
+    if (!vista(t)) return false;
+    v.assign(t);
     return true;
   }
   template <class T>
   bool numero(T& n) {
-    std::string t;
-    if (!texto(t)) return false;
+    std::string_view t;
+    if (!vista(t)) return false;
     const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     return ec == std::errc() && fin == t.data() + t.size();
   }
   std::string_view resto() const { return s_; }
 
  private:
+  bool vista(std::string_view& v) {
+    std::size_t largo = 0;
+    const auto [fin, ec] = std::from_chars(s_.data(), s_.data() + s_.size(), largo);
+    if (ec != std::errc() || fin == s_.data() + s_.size() || *fin != ':') return false;
+    const std::size_t inicio = static_cast<std::size_t>(fin - s_.data()) + 1;
+    if (largo > s_.size() - inicio || inicio + largo >= s_.size() || s_[inicio + largo] != '\n') return false;
+    v = s_.substr(inicio, largo);
+    s_.remove_prefix(inicio + largo + 1);
+    return true;
+  }
   std::string_view s_;
 };
 
@@ -147,6 +159,7 @@ CacheBuzon::CacheBuzon(std::string carpeta, std::string host, int puerto, std::s
 
 std::string CacheBuzon::texto() const {
   std::string s(kCabecera);
+  s.reserve(entradas_.size() * 1024);
   campo(s, host_);
   campo(s, puerto_);
   campo(s, usuario_);
@@ -195,7 +208,8 @@ bool CacheBuzon::leeTexto(std::string_view texto, unsigned long uidValidity) {
 std::size_t CacheBuzon::carga(unsigned long uidValidity) {
   std::ifstream f(ruta_, std::ios::binary);
   std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  leeTexto(datos, uidValidity);
+  // A file that could not be used is written anew.
+  cambiada_ = !leeTexto(datos, uidValidity);
   return entradas_.size();
 }
 
@@ -204,9 +218,14 @@ const CorreoInterpretado* CacheBuzon::busca(unsigned long uid) const {
   return it == entradas_.end() ? nullptr : &it->second;
 }
 
-void CacheBuzon::anade(unsigned long uid, CorreoInterpretado c) { entradas_[uid] = std::move(c); }
+void CacheBuzon::anade(unsigned long uid, CorreoInterpretado c) {
+  entradas_[uid] = std::move(c);
+  cambiada_ = true;
+}
 
-void CacheBuzon::guarda() const {
+void CacheBuzon::guarda() {
+  if (!cambiada_) return;
+  cambiada_ = false;
   std::error_code ec;
   std::filesystem::create_directories(carpeta_, ec);
   if (ec) return;

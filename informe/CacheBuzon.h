@@ -28,11 +28,12 @@ class CacheBuzon {
   // Keeps only the UIDs `sigue` returns true for (mails deleted meanwhile go).
   template <class F>
   void conserva(F sigue) {
-    std::erase_if(entradas_, [&](const auto& e) { return !sigue(e.first); });
+    if (std::erase_if(entradas_, [&](const auto& e) { return !sigue(e.first); }) > 0) cambiada_ = true;
   }
-  // Writes the file (0600, in a 0700 folder), beside and renamed over. A
-  // cache that cannot be written only costs time next run: no error.
-  void guarda() const;
+  // Writes the file (0600, in a 0700 folder), beside and renamed over, when
+  // anything changed since it was read. A cache that cannot be written only
+  // costs time next run: no error.
+  void guarda();
   std::string ruta() const { return ruta_; }
 
   // The file's text and its reading back, for the tests.
@@ -43,6 +44,7 @@ class CacheBuzon {
   std::string carpeta_, host_, usuario_, buzon_, ruta_;
   int puerto_;
   unsigned long uidValidity_ = 0;
+  bool cambiada_ = false;
   std::map<unsigned long, CorreoInterpretado> entradas_;
 };
 
