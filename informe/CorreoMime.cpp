@@ -55,6 +55,28 @@ std::string contenido(GMimePart* parte) {
   return deMemoria(mem.get());
 }
 
+// A text part's bytes in UTF-8 through GMime's iconv filter, every byte kept
+// (a NUL too); its own bytes when the charset is UTF-8 or unknown to iconv.
+std::string contenidoUtf8(GMimePart* parte, std::string& charset) {
+  if (charset == "utf-8" || charset == "utf8" || charset == "us-ascii") {
+    charset = "utf-8";
+    return contenido(parte);
+  }
+  GMimeFilter* filtro = g_mime_filter_charset_new(charset.c_str(), "UTF-8");
+  if (!filtro) return contenido(parte);
+  GMimeDataWrapper* w = g_mime_part_get_content(parte);
+  Objeto<GMimeStream> mem(g_mime_stream_mem_new());
+  {
+    Objeto<GMimeStream> filtrado(g_mime_stream_filter_new(mem.get()));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtrado.get()), filtro);
+    g_object_unref(filtro);
+    if (w) g_mime_data_wrapper_write_to_stream(w, filtrado.get());
+    g_mime_stream_flush(filtrado.get());
+  }
+  charset = "utf-8";
+  return deMemoria(mem.get());
+}
+
 class Lector {
  public:
   explicit Lector(std::vector<ParteMime>& partes) : partes_(partes) {}
@@ -97,10 +119,7 @@ class Lector {
       GMimePart* parte = GMIME_PART(o);
       if (const char* nombre = g_mime_part_get_filename(parte)) p.nombre = nombre;
       if (GMIME_IS_TEXT_PART(o) && !p.charset.empty()) {
-        // Any charset iconv knows, to UTF-8.
-        Texto t(g_mime_text_part_get_text(GMIME_TEXT_PART(o)));
-        p.datos = t ? t.get() : "";
-        p.charset = "utf-8";
+        p.datos = contenidoUtf8(parte, p.charset);
       } else {
         p.datos = contenido(parte);
       }

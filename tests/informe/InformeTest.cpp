@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "CorreoMime.h"
 #include "CorreosPrueba.h"
@@ -165,6 +166,28 @@ TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
     EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
     EXPECT_NE(informe.defectuosos()[0].motivo.find(motivo), std::string::npos) << informe.defectuosos()[0].motivo;
     EXPECT_TRUE(informe.ficheros().empty()) << "nothing of a bad mail counts";
+  }
+}
+
+// Text parts come out in UTF-8 through iconv with every byte kept (a NUL
+// too, found by the fuzzer); a charset iconv does not know leaves the bytes.
+TEST(LeeCorreoMime, TextInUtf8WithEveryByteKept) {
+  const std::tuple<const char*, std::string, std::string> casos[] = {
+      {"utf-8", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},
+      {"windows-1252", "Mar\xED" "a \x80\r\n", "María €\r\n"},
+      {"iso-8859-15", "\xA4\r\n", "€\r\n"},
+      {"x-desconocido", "\xED\r\n", "\xED\r\n"},
+  };
+  for (const auto& [charset, cuerpo, esperado] : casos) {
+    SCOPED_TRACE(charset);
+    CorreoMime m;
+    std::string error;
+    ASSERT_TRUE(leeCorreoMime(std::string("Subject: x\r\nContent-Type: text/plain; charset=") + charset +
+                                  "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + cuerpo,
+                              m, error))
+        << error;
+    ASSERT_EQ(m.partes.size(), 1u);
+    EXPECT_EQ(m.partes[0].datos, esperado);
   }
 }
 
