@@ -2,3 +2,10 @@
 add_executable(bench_informe ${CMAKE_CURRENT_LIST_DIR}/informe_maildir.cpp)
 target_include_directories(bench_informe PRIVATE ${PROJECT_SOURCE_DIR}/tests/informe)
 target_link_libraries(bench_informe PRIVATE telvio_informe benchmark::benchmark)
+
+# The class report from a real Dovecot over IMAPS (first run, nothing new, one
+# new mail) against one plain UID FETCH, directly and through a 40 ms relay.
+find_package(OpenSSL REQUIRED)
+add_executable(bench_informe_imap ${CMAKE_CURRENT_LIST_DIR}/informe_imap.cpp)
+target_include_directories(bench_informe_imap PRIVATE ${PROJECT_SOURCE_DIR}/tests/informe)
+target_link_libraries(bench_informe_imap PRIVATE telvio_informe telvio_mail_prueba OpenSSL::SSL Qt6::Core)

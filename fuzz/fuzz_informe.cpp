@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     for (const auto& a : f.alumnos) {
       fuzz::exige(a.pa >= 0 && a.pa <= 100 && a.pf >= 0 && a.pf <= 100, "percentages within 0..100");
     }
-    fuzz::exige(paginaInforme(f).find("<script") == std::string::npos, "no script ever gets in");
+    const std::string html = paginaInforme(f);
+    fuzz::exige(html.find("<script") == html.rfind("<script"), "no script but the page's own ever gets in");
     tablaInforme(f);
   }
   return 0;

@@ -3,12 +3,17 @@
 #include <curl/curl.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "CacheBuzon.h"
 #include "TransferenciaCurl.h"
 #include "Informe.h"
 #include "Texto.h"
@@ -19,7 +24,11 @@ namespace {
 
 constexpr const char* kPrefijo = "No se pudo leer el buzón: ";
 constexpr const char* kCancelado = "Lectura cancelada.";
-constexpr std::size_t kCorreosPorPeticion = 25;  // mails fetched per UID FETCH
+// Mails fetched per UID FETCH: a small first batch so that progress shows at
+// once, then doubling, so that a school year of mail over a slow link costs
+// a few round trips rather than hundreds.
+constexpr std::size_t kPrimeraPeticion = 25;
+constexpr std::size_t kMayorPeticion = 1600;
 constexpr int kMsSondeo = 200;                   // how often a wait looks at the cancel flag
 constexpr std::size_t kTrozo = 64 * 1024;
 
@@ -102,7 +111,17 @@ struct BuzonImap::Conexion {
   std::vector<unsigned long> uids;  // the results mails, in mailbox order
   std::size_t siguienteUid = 0;
   std::size_t todos = 0;            // every mail in the folder
-  std::deque<std::string> pendientes;
+  // A mail ready to hand out: as fetched, or as the report reads it.
+  struct Pendiente {
+    std::string crudo;
+    std::optional<CorreoInterpretado> leido;
+  };
+  std::deque<Pendiente> pendientes;
+  std::size_t porPeticion = kPrimeraPeticion;
+  std::unique_ptr<CacheBuzon> cache;
+  unsigned long uidValidity = 0;
+  std::size_t descargados = 0;
+  bool guardada = false;
 
   [[noreturn]] void falla(const std::string& motivo) const {
     throw std::runtime_error(ocultaSecreto(kPrefijo + motivo + ".", ajustes.password));
@@ -211,7 +230,11 @@ struct BuzonImap::Conexion {
   }
 
   void abreCarpeta() {
-    orden("EXAMINE " + entreComillas(ajustes.carpeta), "no se puede abrir la carpeta " + ajustes.carpeta);
+    for (const Respuesta& r :
+         orden("EXAMINE " + entreComillas(ajustes.carpeta), "no se puede abrir la carpeta " + ajustes.carpeta)) {
+      const auto v = numerosTras(r.texto, "* OK [UIDVALIDITY ");
+      if (!v.empty()) uidValidity = v.front();
+    }
     for (const Respuesta& r : orden("UID SEARCH ALL", "el servidor no sabe buscar en la carpeta")) {
       todos += numerosTras(r.texto, "* SEARCH").size();
     }
@@ -222,18 +245,74 @@ struct BuzonImap::Conexion {
     }
   }
 
+  // The UID of a FETCH answer ("* 5 FETCH (UID 12 BODY[] ...)"), 0 when it has none.
+  static unsigned long uidDe(std::string_view texto) {
+    for (std::size_t p = texto.find("UID "); p != std::string_view::npos; p = texto.find("UID ", p + 1)) {
+      if (p == 0 || (texto[p - 1] != '(' && texto[p - 1] != ' ')) continue;
+      const auto n = numerosTras(texto.substr(p), "UID ");
+      if (!n.empty()) return n.front();
+    }
+    return 0;
+  }
+
+  // The next batch in mailbox order: what the cache has as it is, the rest fetched.
   void pideMas() {
-    std::string lista;
-    std::vector<unsigned long> pedidos;
-    for (; siguienteUid < uids.size() && pedidos.size() < kCorreosPorPeticion; ++siguienteUid) {
-      if (!lista.empty()) lista += ',';
-      lista += std::to_string(uids[siguienteUid]);
-      pedidos.push_back(uids[siguienteUid]);
+    std::vector<unsigned long> lote, faltan;
+    while (siguienteUid < uids.size() && faltan.size() < porPeticion) {
+      const unsigned long u = uids[siguienteUid++];
+      lote.push_back(u);
+      if (!cache || !cache->busca(u)) faltan.push_back(u);
     }
-    for (Respuesta& r : orden("UID FETCH " + lista + " (UID BODY.PEEK[])", "no se pudieron leer los correos")) {
-      if (r.texto.find(" FETCH ") == std::string::npos || r.literales.empty()) continue;
-      pendientes.push_back(std::move(r.literales.front()));
+    std::map<unsigned long, std::string> traidos;
+    if (!faltan.empty()) {
+      porPeticion = std::min(porPeticion * 2, kMayorPeticion);
+      // Runs of consecutive UIDs as ranges ("1:1600,1700"), so the line stays short.
+      std::string lista;
+      for (std::size_t i = 0; i < faltan.size();) {
+        std::size_t fin = i;
+        while (fin + 1 < faltan.size() && faltan[fin + 1] == faltan[fin] + 1) ++fin;
+        if (!lista.empty()) lista += ',';
+        lista += std::to_string(faltan[i]);
+        if (fin > i) lista += ":" + std::to_string(faltan[fin]);
+        i = fin + 1;
+      }
+      for (Respuesta& r : orden("UID FETCH " + lista + " (UID BODY.PEEK[])", "no se pudieron leer los correos")) {
+        if (r.texto.find(" FETCH ") == std::string::npos || r.literales.empty()) continue;
+        traidos[uidDe(r.texto)] = std::move(r.literales.front());
+        ++descargados;
+      }
     }
+    for (unsigned long u : lote) {
+      if (const CorreoInterpretado* c = cache ? cache->busca(u) : nullptr) {
+        pendientes.push_back({{}, *c});
+        continue;
+      }
+      // A mail deleted meanwhile is simply not there.
+      const auto it = traidos.find(u);
+      if (it == traidos.end()) continue;
+      if (cache) {
+        CorreoInterpretado leido = interpretaCorreo(it->second);
+        cache->anade(u, leido);
+        pendientes.push_back({{}, std::move(leido)});
+      } else {
+        pendientes.push_back({std::move(it->second), std::nullopt});
+      }
+    }
+  }
+
+  // False when every mail has been handed out; the cache is written then.
+  bool hayPendientes() {
+    while (pendientes.empty()) {
+      if (siguienteUid >= uids.size()) {
+        if (cache && !guardada) {
+          cache->guarda();
+          guardada = true;
+        }
+        return false;
+      }
+      pideMas();
+    }
+    return true;
   }
 
   ~Conexion() {
@@ -246,13 +325,21 @@ struct BuzonImap::Conexion {
   }
 };
 
-BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado)
+BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado, const std::string& carpetaCache)
     : c_(std::make_unique<Conexion>()) {
   if (!TransferenciaCurl::iniciaLibcurl()) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
   c_->ajustes = std::move(ajustes);
   c_->cancelado = cancelado;
   c_->conecta();
   c_->abreCarpeta();
+  // Without a UIDVALIDITY, UIDs may not name the same mails next time: no cache.
+  if (!carpetaCache.empty() && c_->uidValidity != 0) {
+    const AjustesBuzon& a = c_->ajustes;
+    c_->cache = std::make_unique<CacheBuzon>(carpetaCache, a.host, a.puerto, a.usuario, a.carpeta);
+    c_->cache->carga(c_->uidValidity);
+    const std::set<unsigned long> presentes(c_->uids.begin(), c_->uids.end());
+    c_->cache->conserva([&](unsigned long u) { return presentes.count(u) > 0; });
+  }
 }
 
 BuzonImap::~BuzonImap() = default;
@@ -262,14 +349,21 @@ std::size_t BuzonImap::total() const { return c_->uids.size(); }
 std::size_t BuzonImap::saltados() const { return c_->todos - std::min(c_->todos, c_->uids.size()); }
 
 bool BuzonImap::siguiente(std::string& crudo) {
-  // A batch can come back empty when its mails were deleted meanwhile.
-  while (c_->pendientes.empty()) {
-    if (c_->siguienteUid >= c_->uids.size()) return false;
-    c_->pideMas();
-  }
-  crudo = std::move(c_->pendientes.front());
+  if (c_->cache) throw std::logic_error("BuzonImap: con caché, los correos se leen con siguienteLeido");
+  if (!c_->hayPendientes()) return false;
+  crudo = std::move(c_->pendientes.front().crudo);
   c_->pendientes.pop_front();
   return true;
 }
+
+bool BuzonImap::siguienteLeido(CorreoInterpretado& correo) {
+  if (!c_->hayPendientes()) return false;
+  auto& p = c_->pendientes.front();
+  correo = p.leido ? std::move(*p.leido) : interpretaCorreo(p.crudo);
+  c_->pendientes.pop_front();
+  return true;
+}
+
+std::size_t BuzonImap::descargados() const { return c_->descargados; }
 
 }  // namespace telvio

@@ -29,12 +29,21 @@ class BuzonImap : public FuenteCorreos {
   // connection, untrusted certificate, wrong user or password, missing
   // folder, silence beyond the time limits; or
   // "Lectura cancelada." once `cancelado` turns true.
-  explicit BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado = nullptr);
+  //
+  // With `carpetaCache` (carpetaCacheUsuario() for the teacher), what the
+  // report needs of each mail is kept there, and a later run fetches only the
+  // mails it has not seen (CacheBuzon.h); siguienteLeido() then hands out
+  // both, and siguiente() only serves a reading without a cache.
+  explicit BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado = nullptr,
+                     const std::string& carpetaCache = {});
   ~BuzonImap() override;
 
   std::size_t total() const override;
   std::size_t saltados() const override;
   bool siguiente(std::string& crudo) override;
+  bool siguienteLeido(CorreoInterpretado& correo) override;
+  // Mails fetched from the server so far (those the cache had are not).
+  std::size_t descargados() const;
 
  private:
   struct Conexion;

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "HojaInforme.h"
 #include "Informe.h"
 
 namespace telvio {
@@ -29,7 +30,8 @@ void escribe(const fs::path& ruta, const std::string& texto) {
 
 }  // namespace
 
-std::string escribeInforme(const Informe& informe, const std::string& carpeta) {
+std::string escribeInforme(const Informe& informe, const std::string& carpeta,
+                          const OpcionesInforme& opciones) {
   const fs::path raiz(carpeta);
   std::error_code ec;
   fs::create_directories(raiz, ec);
@@ -43,9 +45,14 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta) {
     usadas.insert(nombre);
     fs::create_directories(raiz / nombre, ec);
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + (raiz / nombre).string() + ".");
-    const InformeFichero f = informe.calcula(fichero);
+    const InformeFichero f = informe.calcula(fichero, opciones);
     escribe(raiz / nombre / "informe.html", paginaInforme(f));
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
+    // Written beside and renamed over, as the others.
+    const fs::path hoja = raiz / nombre / "informe.xlsx";
+    escribeHojaInforme(f, hoja.string() + ".tmp");
+    fs::rename(hoja.string() + ".tmp", hoja, ec);
+    if (ec) throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + ec.message() + ".");
     enlaces.emplace_back(fichero, nombre + "/informe.html");
   }
   const fs::path indice = raiz / "index.html";

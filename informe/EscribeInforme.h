@@ -1,16 +1,17 @@
 #pragma once
-// Writes the report to a folder: <carpeta>/<fichero>/informe.html and
-// informe.csv for each word file, and <carpeta>/index.html that links them
+// Writes the report to a folder: <carpeta>/<fichero>/informe.html,
+// informe.csv and informe.xlsx for each word file, and <carpeta>/index.html that links them
 // and lists the mails left out.
 
 #include <string>
 
-namespace telvio {
+#include "Informe.h"
 
-class Informe;
+namespace telvio {
 
 // Returns the path of index.html. Throws std::runtime_error (Spanish, UTF-8)
 // when the folder or a file cannot be written.
-std::string escribeInforme(const Informe& informe, const std::string& carpeta);
+std::string escribeInforme(const Informe& informe, const std::string& carpeta,
+                          const OpcionesInforme& opciones = {});
 
 }  // namespace telvio

@@ -143,10 +143,11 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,
                const std::function<bool(std::size_t, std::size_t)>& progreso) {
   informe.cuentaOtros(static_cast<int>(fuente.saltados()));
-  std::string crudo;
+  CorreoInterpretado correo;
   std::size_t leidos = 0;
-  while (fuente.siguiente(crudo)) {
-    informe.anade(crudo);
+  while (fuente.siguienteLeido(correo)) {
+    informe.anade(std::move(correo));
+    correo = {};
     ++leidos;
     if (progreso && !progreso(leidos, fuente.total())) return false;
   }

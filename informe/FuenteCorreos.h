@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "Informe.h"
+
 namespace telvio {
 
 class FuenteCorreos {
@@ -19,6 +21,15 @@ class FuenteCorreos {
   // The next mail into `crudo`; false when there are no more. Throws
   // std::runtime_error (Spanish, UTF-8) when the source cannot be read.
   virtual bool siguiente(std::string& crudo) = 0;
+  // The next mail as the report reads it; by default the next raw mail read.
+  // A source that remembers mails it read before (BuzonImap with a cache)
+  // hands them out here without reading them again.
+  virtual bool siguienteLeido(CorreoInterpretado& correo) {
+    std::string crudo;
+    if (!siguiente(crudo)) return false;
+    correo = interpretaCorreo(crudo);
+    return true;
+  }
   // Mails the source already knows are not results mails (a server-side
   // search left them out); they count as other mails.
   virtual std::size_t saltados() const { return 0; }
@@ -29,7 +40,6 @@ class FuenteCorreos {
 // with the reason when the path is none of them or cannot be read.
 std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta);
 
-class Informe;
 // Feeds every mail of the source into the report. `progreso(leidos, total)` is
 // called after each mail; when it returns false the reading stops and this
 // returns false.

@@ -156,13 +156,6 @@ std::string_view enUtf8(const ParteMime& p, std::string& copia) {
   return p.datos;
 }
 
-// A sort key that puts "Álvaro" beside "Alvaro", not after "Zoe".
-std::string claveNombre(std::string_view utf8) {
-  std::string c = utf8ACp1252(utf8);
-  for (char& ch : c) ch = quitaAcento(ch);
-  return mayusculas(c);
-}
-
 std::string escapaHtml(std::string_view s) {
   std::string r;
   r.reserve(s.size());
@@ -190,30 +183,23 @@ std::string colorTasa(int porcentaje) {
   return "#c62828";
 }
 
-// Horizontal bars, one per rate, with the name on the left and the figure on the right.
+// "46 % (134 de 290)": every percentage with the answers behind it.
+std::string cifraTasa(int porcentaje, int aciertos, int total) {
+  return std::to_string(porcentaje) + " % (" + std::to_string(aciertos) + " de " + std::to_string(total) + ")";
+}
+
+// Horizontal bars, one per rate, with the name on the left and the figure on
+// the right. HTML boxes rather than a drawing, so that names and figures of
+// any length wrap or widen their column instead of being cut.
 std::string barras(const std::vector<InformeFichero::Tasa>& tasas, const std::string& titulo) {
-  constexpr int kAnchoNombre = 170, kAnchoBarra = 360, kAltoFila = 26, kMargen = 8;
-  const int alto = static_cast<int>(tasas.size()) * kAltoFila + 2 * kMargen;
-  const int ancho = kAnchoNombre + kAnchoBarra + 110;
-  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
-                  std::to_string(ancho) + "\" height=\"" + std::to_string(alto) + "\" viewBox=\"0 0 " +
-                  std::to_string(ancho) + " " + std::to_string(alto) + "\" aria-label=\"" +
-                  escapaHtml(titulo) + "\"><title>" + escapaHtml(titulo) + "</title>";
-  for (std::size_t i = 0; i < tasas.size(); ++i) {
-    const auto& t = tasas[i];
-    const int y = kMargen + static_cast<int>(i) * kAltoFila;
-    const int largo = kAnchoBarra * t.porcentaje / 100;
-    s += "<text x=\"" + std::to_string(kAnchoNombre - 8) + "\" y=\"" + std::to_string(y + 17) +
-         "\" text-anchor=\"end\">" + escapaHtml(t.nombre) + "</text>";
-    s += "<rect x=\"" + std::to_string(kAnchoNombre) + "\" y=\"" + std::to_string(y + 4) +
-         "\" width=\"" + std::to_string(kAnchoBarra) + "\" height=\"18\" fill=\"#eceff1\"/>";
-    s += "<rect x=\"" + std::to_string(kAnchoNombre) + "\" y=\"" + std::to_string(y + 4) +
-         "\" width=\"" + std::to_string(largo) + "\" height=\"18\" fill=\"" + colorTasa(t.porcentaje) + "\"/>";
-    s += "<text x=\"" + std::to_string(kAnchoNombre + kAnchoBarra + 8) + "\" y=\"" +
-         std::to_string(y + 17) + "\">" + std::to_string(t.porcentaje) + " % (" +
-         std::to_string(t.aciertos) + " de " + std::to_string(t.total) + ")</text>";
+  std::string s = "<div class=\"grafico\" role=\"img\" aria-label=\"" + escapaHtml(titulo) + "\">\n";
+  for (const auto& t : tasas) {
+    s += "<div class=\"fila\"><span class=\"etq\">" + escapaHtml(t.nombre) +
+         "</span><span class=\"barra\"><span style=\"width:" + std::to_string(t.porcentaje) +
+         "%;background:" + colorTasa(t.porcentaje) + "\"></span></span><span class=\"cifra\">" +
+         cifraTasa(t.porcentaje, t.aciertos, t.total) + "</span></div>\n";
   }
-  return s + "</svg>";
+  return s + "</div>";
 }
 
 constexpr const char* kEstilo =
@@ -221,11 +207,49 @@ constexpr const char* kEstilo =
     "padding:0 1em}h1{color:#1565c0;margin-bottom:.2em}h2{color:#1565c0;border-bottom:2px solid "
     "#bbdefb;padding-bottom:.2em;margin-top:1.8em}.sub{color:#546e7a;margin-top:0}table{border-"
     "collapse:collapse;width:100%}th,td{padding:.35em .6em;border-bottom:1px solid #cfd8dc;text-"
-    "align:left}th{background:#e3f2fd}td.n{text-align:right}svg text{font-family:'DejaVu Sans',"
-    "Arial,sans-serif;font-size:13px;fill:#263238}.nota{color:#546e7a;font-size:.9em}";
+    "align:left;overflow-wrap:anywhere;vertical-align:top}th{background:#e3f2fd}td.n{text-align:right;"
+    "white-space:nowrap}.nota{color:#546e7a;font-size:.9em}tr.bajo td{background:#ffebee}"
+    ".marca{color:#c62828;font-weight:bold}summary{cursor:pointer}details ol{margin:.3em 0;"
+    "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
+    "columns:minmax(0,13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
+    "text-align:right;overflow-wrap:anywhere}.barra{background:#eceff1;height:1.3em;display:block}"
+    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em 0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}"
+    "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
+    "@media (max-width:40em){body{padding:0 .4em;margin-top:1em}th,td{padding:.3em .25em}"
+    ".grafico{font-size:12px}.fila{grid-template-columns:minmax(0,8em) minmax(2em,1fr) auto}}";
+
+// Sorting by a column (a click on its title), a group filter and the order of
+// names. Without scripts the page is the same, in the order it was written.
+constexpr const char* kGuion = R"JS(
+(function(){
+var c=document.getElementById('controles');if(!c)return;
+var secciones=[].slice.call(document.querySelectorAll('section.grupo'));
+function selector(txt,opciones,cambia){var l=document.createElement('label');l.textContent=txt+' ';
+var s=document.createElement('select');opciones.forEach(function(o){var e=document.createElement('option');
+e.value=o[0];e.textContent=o[1];s.appendChild(e);});s.onchange=function(){cambia(s.value);};
+l.appendChild(s);c.appendChild(l);return s;}
+if(secciones.length>1)selector('Grupo:',[['','Todos']].concat(secciones.map(function(x){
+return[x.dataset.grupo,x.dataset.nombre];})),function(v){secciones.forEach(function(x){
+x.hidden=v!==''&&x.dataset.grupo!==v;});});
+function ordena(t,col,clave,baja){var b=t.tBodies[0];var f=[].slice.call(b.rows);
+f.sort(function(x,y){var a=clave(x,col),z=clave(y,col);var r=typeof a==='number'?a-z:
+a.localeCompare(z,'es');return baja?-r:r;});f.forEach(function(x){b.appendChild(x);});}
+function valor(fila,col){var d=fila.cells[col];var v=d.getAttribute('data-v');
+return v!==null&&v!==''&&!isNaN(v)?Number(v):(v!==null?v:d.textContent);}
+var tablas=[].slice.call(document.querySelectorAll('table.ordenable'));
+var so=selector('Ordenar por:',[['apellido','apellido'],['nombre','nombre']],function(v){
+tablas.forEach(function(t){if(t.classList.contains('alumnos'))ordena(t,0,function(f){
+return f.getAttribute('data-'+v);},false);});});
+so.value=c.dataset.orden;
+tablas.forEach(function(t){[].slice.call(t.tHead.rows[0].cells).forEach(function(th,i){
+th.classList.add('ordenable');th.title='Pulse para ordenar';th.onclick=function(){
+var baja=th.dataset.baja!=='1';th.dataset.baja=baja?'1':'0';ordena(t,i,valor,!baja);};});});
+})();
+)JS";
 
 std::string cabeceraPagina(const std::string& titulo) {
-  return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+  return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          escapaHtml(titulo) + "</title>\n<style>" + kEstilo + "</style>\n</head>\n<body>\n";
 }
 
@@ -235,7 +259,87 @@ std::string nombreVisible(const std::string& fichero) {
 
 }  // namespace
 
-CorreoInterpretado interpretaCorreo(std::string_view crudo) {
+std::string claveAlumno(std::string_view utf8) {
+  std::string r;
+  bool blanco = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    std::size_t largo = 1;
+    char32_t cp = c;
+    if (c >= 0xC0 && c < 0xE0 && i + 1 < utf8.size()) {
+      largo = 2;
+      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+    } else if (c >= 0xE0 && c < 0xF0) {
+      largo = 3;
+    } else if (c >= 0xF0) {
+      largo = 4;
+    }
+    largo = std::min(largo, utf8.size() - i);
+    if (cp == ' ' || cp == '\t' || cp == 0xA0) {
+      blanco = true;
+      i += largo;
+      continue;
+    }
+    if (blanco && !r.empty()) r += ' ';
+    blanco = false;
+    const int b = cp < 0x100 ? unicodeACp1252(cp) : -1;
+    char ascii = 0;
+    if (cp < 0x80) {
+      ascii = static_cast<char>(cp);
+    } else if (b >= 0) {
+      const char sin = quitaAcento(static_cast<char>(b));
+      if (static_cast<unsigned char>(sin) < 0x80) ascii = sin;
+    }
+    if (ascii) {
+      r += (ascii >= 'a' && ascii <= 'z') ? static_cast<char>(ascii - 'a' + 'A') : ascii;
+    } else {
+      r.append(utf8.substr(i, largo));
+    }
+    i += largo;
+  }
+  return r;
+}
+
+std::string claveApellido(std::string_view utf8) {
+  const std::string clave = claveAlumno(utf8);
+  const std::size_t blanco = clave.find(' ');
+  if (blanco == std::string::npos) return clave;
+  return clave.substr(blanco + 1) + " " + clave.substr(0, blanco);
+}
+
+bool leeNotaElegida(std::string_view texto, NotaElegida& nota) {
+  const std::string c = claveAlumno(texto);
+  if (c == "ULTIMA") nota = NotaElegida::Ultima;
+  else if (c == "MEJOR") nota = NotaElegida::Mejor;
+  else if (c == "PRIMERA") nota = NotaElegida::Primera;
+  else if (c == "MEDIA") nota = NotaElegida::Media;
+  else return false;
+  return true;
+}
+
+bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden) {
+  const std::string c = claveAlumno(texto);
+  if (c == "APELLIDO") orden = OrdenAlumnos::Apellido;
+  else if (c == "NOMBRE") orden = OrdenAlumnos::Nombre;
+  else return false;
+  return true;
+}
+
+std::string textoNota(NotaElegida nota) {
+  switch (nota) {
+    case NotaElegida::Mejor: return "el mejor envío de cada alumno";
+    case NotaElegida::Primera: return "el primer envío de cada alumno";
+    case NotaElegida::Media: return "la media de los envíos de cada alumno";
+    case NotaElegida::Ultima: break;
+  }
+  return "el último envío de cada alumno";
+}
+
+namespace {
+
+constexpr int kReenviosMaximos = 4;
+
+CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
   CorreoInterpretado c;
   CorreoMime m;
   std::string error;
@@ -246,10 +350,19 @@ CorreoInterpretado interpretaCorreo(std::string_view crudo) {
     c.error = "el correo " + error;
     return c;
   }
-  if (!m.asunto.starts_with(kPrefijoAsunto)) return c;
+  if (!m.asunto.starts_with(kPrefijoAsunto)) {
+    // A results mail forwarded as an attachment is that mail.
+    for (const ParteMime& p : m.partes) {
+      if (p.tipo != "message/rfc822" || profundidad >= kReenviosMaximos) continue;
+      CorreoInterpretado dentro = interpreta(p.datos, profundidad + 1);
+      if (dentro.tipo == TipoCorreo::Resultados) return dentro;
+    }
+    return c;
+  }
 
   c.tipo = TipoCorreo::Defectuoso;
   Envio& e = c.envio;
+  e.idMensaje = m.idMensaje;
   int desfase = 0;
   if (leeFechaCorreo(m.fecha, e.momento, &desfase)) {
     const long long local = e.momento + desfase * 60LL;
@@ -288,6 +401,10 @@ CorreoInterpretado interpretaCorreo(std::string_view crudo) {
   return c;
 }
 
+}  // namespace
+
+CorreoInterpretado interpretaCorreo(std::string_view crudo) { return interpreta(crudo, 0); }
+
 void Informe::anade(std::string_view crudo) { anade(interpretaCorreo(crudo)); }
 
 void Informe::anade(CorreoInterpretado c) {
@@ -302,11 +419,15 @@ void Informe::anade(CorreoInterpretado c) {
     case TipoCorreo::Resultados:
       break;
   }
+  // The same mail read twice (two folders, an exported copy, a forward) counts once.
+  if (!c.envio.idMensaje.empty() && !vistos_.insert(c.envio.idMensaje).second) {
+    ++repetidos_;
+    return;
+  }
   ++resultados_;
-  Entrada& entrada = porFichero_[c.envio.fichero][{c.envio.alumno, c.envio.grupo}];
-  ++entrada.envios;
-  // The latest counts; of two with the same moment, the one read last.
-  if (entrada.envios == 1 || c.envio.momento >= entrada.ultimo.momento) entrada.ultimo = std::move(c.envio);
+  Entrada& entrada =
+      porFichero_[c.envio.fichero][{claveAlumno(c.envio.alumno), claveAlumno(c.envio.grupo)}];
+  entrada.envios.push_back(std::move(c.envio));
 }
 
 std::vector<std::string> Informe::ficheros() const {
@@ -315,9 +436,79 @@ std::vector<std::string> Informe::ficheros() const {
   return r;
 }
 
-InformeFichero Informe::calcula(const std::string& fichero) const {
+namespace {
+
+std::string sinBlancosDeMas(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    const bool blanco = c == ' ' || c == '\t';
+    if (blanco && (r.empty() || r.back() == ' ')) continue;
+    r += blanco ? ' ' : c;
+  }
+  if (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+// The pupil's row from their sends, oldest first.
+InformeFichero::Alumno alumnoDe(const std::vector<const Envio*>& envios, const OpcionesInforme& o,
+                                const Envio*& contado) {
+  const Envio& ultimo = *envios.back();
+  InformeFichero::Alumno a;
+  // As most recently typed, without the blanks a slip adds.
+  a.alumno = sinBlancosDeMas(ultimo.alumno);
+  a.grupo = sinBlancosDeMas(ultimo.grupo);
+  a.envios = static_cast<int>(envios.size());
+  for (const Envio* e : envios) a.intentos.push_back({e->fecha, e->pa});
+  contado = &ultimo;
+  switch (o.nota) {
+    case NotaElegida::Ultima:
+      break;
+    case NotaElegida::Primera:
+      contado = envios.front();
+      break;
+    case NotaElegida::Mejor:
+      // Of two equal bests, the later.
+      for (const Envio* e : envios)
+        if (e->pa >= contado->pa) contado = e;
+      break;
+    case NotaElegida::Media:
+      break;
+  }
+  a.fecha = contado->fecha;
+  a.pa = contado->pa;
+  a.pf = contado->pf;
+  if (o.nota == NotaElegida::Media) {
+    long long sa = 0, sf = 0;
+    for (const Envio* e : envios) {
+      sa += e->pa;
+      sf += e->pf;
+    }
+    const long long n = static_cast<long long>(envios.size()) * 100;
+    a.pa = porcentaje(sa, n);
+    a.pf = porcentaje(sf, n);
+  }
+  a.bajoUmbral = a.pa < o.umbral;
+  a.categoriaDebil = kSinCategoria;
+  return a;
+}
+
+// Mean and median of the chosen figures, rounded like every percentage.
+void mediaYMediana(std::vector<int> v, int& media, int& mediana) {
+  if (v.empty()) return;
+  long long suma = 0;
+  for (int x : v) suma += x;
+  media = porcentaje(suma, static_cast<long long>(v.size()) * 100);
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  mediana = v.size() % 2 ? v[m] : porcentaje(static_cast<long long>(v[m - 1]) + v[m], 200);
+}
+
+}  // namespace
+
+InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInforme& opciones) const {
   InformeFichero r;
   r.fichero = fichero;
+  r.opciones = opciones;
   const auto it = porFichero_.find(fichero);
   if (it == porFichero_.end()) return r;
 
@@ -327,9 +518,23 @@ InformeFichero Informe::calcula(const std::string& fichero) const {
     std::size_t orden = 0;
   };
   std::map<std::string, Palabra> palabras;
+  struct Pregunta {
+    std::string esperada;
+    int aciertos = 0, total = 0;
+    std::size_t orden = 0;
+    std::map<std::string, int> errores;
+    std::vector<std::string> ordenErrores;  // first seen first
+  };
+  std::map<std::pair<std::string, int>, Pregunta> preguntas;
   for (const auto& [clave, entrada] : it->second) {
-    const Envio& e = entrada.ultimo;
-    InformeFichero::Alumno a{e.alumno, e.grupo, e.fecha, e.pa, e.pf, entrada.envios, kSinCategoria, -1};
+    std::vector<const Envio*> envios;
+    for (const Envio& e : entrada.envios) envios.push_back(&e);
+    // Oldest first; of two with the same moment, the one read first.
+    std::stable_sort(envios.begin(), envios.end(),
+                     [](const Envio* x, const Envio* y) { return x->momento < y->momento; });
+    const Envio* contado = nullptr;
+    InformeFichero::Alumno a = alumnoDe(envios, opciones, contado);
+    const Envio& e = *contado;
     if (!e.conDetalle) ++r.sinDetalle;
     std::array<int, kNumCategorias + 1> propios{}, totalPropio{};
     for (const FilaRespuesta& f : e.filas) {
@@ -343,6 +548,20 @@ InformeFichero Informe::calcula(const std::string& fichero) const {
         propios[f.categoria]++;
         p.aciertos++;
       }
+      // An answer where the word has no solution counts for the pupil, but
+      // there is nothing to re-teach in it.
+      if (f.esperada.empty()) continue;
+      Pregunta& q = preguntas[{f.palabra, f.categoria}];
+      if (q.total == 0) {
+        q.orden = preguntas.size();
+        q.esperada = f.esperada;
+      }
+      q.total++;
+      if (f.acierto) {
+        q.aciertos++;
+      } else {
+        if (q.errores[f.respuesta]++ == 0) q.ordenErrores.push_back(f.respuesta);
+      }
     }
     int debil = 0;
     for (int k = 1; k <= kNumCategorias; ++k) {
@@ -351,15 +570,46 @@ InformeFichero Informe::calcula(const std::string& fichero) const {
     }
     if (debil != 0) {
       a.pctCategoriaDebil = porcentaje(propios[debil], totalPropio[debil]);
-      a.categoriaDebil = propios[debil] == totalPropio[debil] ? kNingunaCategoria : nombreCategoria(debil);
+      a.aciertosDebil = propios[debil];
+      a.totalDebil = totalPropio[debil];
+      if (propios[debil] == totalPropio[debil]) {
+        a.categoriaDebil = kNingunaCategoria;
+      } else {
+        // Every category as weak as the weakest is named.
+        a.categoriaDebil.clear();
+        for (int k = 1; k <= kNumCategorias; ++k) {
+          if (totalPropio[k] == 0 || menorTasa(propios[debil], totalPropio[debil], propios[k], totalPropio[k]))
+            continue;
+          if (!a.categoriaDebil.empty()) a.categoriaDebil += ", ";
+          a.categoriaDebil += nombreCategoria(k);
+        }
+      }
     }
     r.alumnos.push_back(std::move(a));
   }
-  std::stable_sort(r.alumnos.begin(), r.alumnos.end(), [](const auto& x, const auto& y) {
-    const std::string cx = claveNombre(x.alumno), cy = claveNombre(y.alumno);
-    if (cx != cy) return cx < cy;
-    return claveNombre(x.grupo) < claveNombre(y.grupo);
+  const bool porApellido = opciones.orden == OrdenAlumnos::Apellido;
+  std::stable_sort(r.alumnos.begin(), r.alumnos.end(), [porApellido](const auto& x, const auto& y) {
+    const std::string gx = claveAlumno(x.grupo), gy = claveAlumno(y.grupo);
+    if (gx != gy) return gx < gy;
+    const std::string cx = porApellido ? claveApellido(x.alumno) : claveAlumno(x.alumno);
+    const std::string cy = porApellido ? claveApellido(y.alumno) : claveAlumno(y.alumno);
+    return cx < cy;
   });
+  for (std::size_t i = 0; i < r.alumnos.size();) {
+    InformeFichero::Grupo g;
+    g.nombre = r.alumnos[i].grupo;
+    g.desde = i;
+    std::vector<int> notas;
+    const std::string clave = claveAlumno(g.nombre);
+    while (i < r.alumnos.size() && claveAlumno(r.alumnos[i].grupo) == clave) {
+      notas.push_back(r.alumnos[i].pa);
+      g.bajoUmbral += r.alumnos[i].bajoUmbral;
+      ++i;
+    }
+    g.hasta = i;
+    mediaYMediana(std::move(notas), g.media, g.mediana);
+    r.grupos.push_back(std::move(g));
+  }
   for (int k = 1; k <= kNumCategorias; ++k) {
     if (totalCat[k] == 0) continue;
     r.categorias.push_back({nombreCategoria(k), aciertosCat[k], totalCat[k], porcentaje(aciertosCat[k], totalCat[k])});
@@ -372,63 +622,188 @@ InformeFichero Informe::calcula(const std::string& fichero) const {
   });
   for (const auto& [nombre, p] : lista)
     r.palabras.push_back({nombre, p.aciertos, p.total, porcentaje(p.aciertos, p.total)});
+
+  std::vector<std::pair<const std::pair<std::string, int>*, const Pregunta*>> qs;
+  for (const auto& [clave, q] : preguntas) qs.emplace_back(&clave, &q);
+  std::stable_sort(qs.begin(), qs.end(), [](const auto& x, const auto& y) {
+    const Pregunta& a = *x.second;
+    const Pregunta& b = *y.second;
+    if (menorTasa(a.aciertos, a.total, b.aciertos, b.total)) return true;
+    if (menorTasa(b.aciertos, b.total, a.aciertos, a.total)) return false;
+    // Equally hard: the one more pupils answered first, then word order.
+    if (a.total != b.total) return a.total > b.total;
+    return a.orden < b.orden;
+  });
+  for (std::size_t i = 0; i < qs.size(); ++i) {
+    const Pregunta& q = *qs[i].second;
+    InformeFichero::Pregunta p;
+    p.palabra = qs[i].first->first;
+    p.categoria = nombreCategoria(qs[i].first->second);
+    p.esperada = q.esperada;
+    p.aciertos = q.aciertos;
+    p.total = q.total;
+    p.porcentaje = porcentaje(q.aciertos, q.total);
+    const auto& anterior = r.preguntas.empty() ? p : r.preguntas.back();
+    const bool empate = !r.preguntas.empty() &&
+                        !menorTasa(anterior.aciertos, anterior.total, p.aciertos, p.total) &&
+                        !menorTasa(p.aciertos, p.total, anterior.aciertos, anterior.total);
+    p.puesto = empate ? anterior.puesto : static_cast<int>(i) + 1;
+    for (const std::string& respuesta : q.ordenErrores) p.errores.emplace_back(respuesta, q.errores.at(respuesta));
+    std::stable_sort(p.errores.begin(), p.errores.end(),
+                     [](const auto& x, const auto& y) { return x.second > y.second; });
+    r.preguntas.push_back(std::move(p));
+  }
   return r;
 }
 
+namespace {
+
+std::string textoIntento(const InformeFichero::Intento& i) { return std::to_string(i.pa); }
+
+// "3 envíos: 100 → 12 → 38 %", the last five when there are more.
+std::string historial(const InformeFichero::Alumno& a) {
+  constexpr std::size_t kVisibles = 5;
+  std::string s;
+  const std::size_t desde = a.intentos.size() > kVisibles ? a.intentos.size() - kVisibles : 0;
+  if (desde > 0) s += "… → ";
+  for (std::size_t i = desde; i < a.intentos.size(); ++i) {
+    if (i > desde) s += " → ";
+    s += textoIntento(a.intentos[i]);
+  }
+  return s + " %";
+}
+
+std::string celdaEnvios(const InformeFichero::Alumno& a) {
+  if (a.intentos.size() <= 1) {
+    return "<td data-v=\"" + std::to_string(a.envios) + "\">" + std::to_string(a.envios) + "</td>";
+  }
+  std::string s = "<td data-v=\"" + std::to_string(a.envios) + "\"><details><summary>" +
+                  std::to_string(a.envios) + ": " + historial(a) + "</summary><ol>";
+  for (const auto& i : a.intentos)
+    s += "<li>" + escapaHtml(i.fecha.empty() ? std::string("sin fecha") : i.fecha) + " · " +
+         std::to_string(i.pa) + " %</li>";
+  return s + "</ol></details></td>";
+}
+
+std::string celdaDebil(const InformeFichero::Alumno& a) {
+  std::string s = "<td>" + escapaHtml(a.categoriaDebil);
+  if (a.pctCategoriaDebil >= 0 && a.categoriaDebil != kNingunaCategoria)
+    s += " · " + cifraTasa(a.pctCategoriaDebil, a.aciertosDebil, a.totalDebil);
+  return s + "</td>";
+}
+
+std::string textoGrupo(const std::string& grupo) { return grupo.empty() ? "Sin grupo" : "Grupo " + grupo; }
+
+std::string cifrasGrupo(const InformeFichero& f, const InformeFichero::Grupo& g) {
+  const std::size_t n = g.hasta - g.desde;
+  return std::to_string(n) + (n == 1 ? " alumno" : " alumnos") + " · media " + std::to_string(g.media) +
+         " % · mediana " + std::to_string(g.mediana) + " % · " + std::to_string(g.bajoUmbral) +
+         " por debajo del " + std::to_string(f.opciones.umbral) + " %";
+}
+
+std::string textoErrores(const InformeFichero::Pregunta& p) {
+  constexpr std::size_t kVisibles = 3;
+  std::string s;
+  for (std::size_t i = 0; i < p.errores.size() && i < kVisibles; ++i) {
+    if (i) s += ", ";
+    const auto& [respuesta, veces] = p.errores[i];
+    s += respuesta.empty() ? std::string("(en blanco)") : "«" + respuesta + "»";
+    s += " ×" + std::to_string(veces);
+  }
+  if (p.errores.size() > kVisibles) {
+    const std::size_t resto = p.errores.size() - kVisibles;
+    s += " y " + std::to_string(resto) + (resto == 1 ? " más" : " más distintas");
+  }
+  return s.empty() ? "—" : s;
+}
+
+}  // namespace
+
 std::string paginaInforme(const InformeFichero& f) {
   const std::string nombre = nombreVisible(f.fichero);
+  const std::string umbral = std::to_string(f.opciones.umbral);
   std::string s = cabeceraPagina("Informe de la clase: " + nombre);
   s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">Fichero de palabras: <b>" + escapaHtml(nombre) +
-       "</b> · " + std::to_string(f.alumnos.size()) +
-       (f.alumnos.size() == 1 ? " alumno" : " alumnos") + "</p>\n";
+       "</b> · " + std::to_string(f.alumnos.size()) + (f.alumnos.size() == 1 ? " alumno" : " alumnos");
+  if (f.grupos.size() > 1) s += " en " + std::to_string(f.grupos.size()) + " grupos";
+  s += "</p>\n<p class=\"sub\">Nota de la tabla: <b>" + textoNota(f.opciones.nota) +
+       "</b>. <span class=\"marca\">▼</span> marca a quien queda por debajo del " + umbral + " %.</p>\n";
+  s += std::string("<div id=\"controles\" data-orden=\"") +
+       (f.opciones.orden == OrdenAlumnos::Apellido ? "apellido" : "nombre") + "\"></div>\n";
 
-  s += "<h2>Resultados de cada alumno</h2>\n<table>\n<tr><th>Alumno</th><th>Grupo</th>"
-       "<th>Aciertos</th><th>Fallos</th><th>Fecha</th><th>Envíos</th></tr>\n";
-  for (const auto& a : f.alumnos) {
-    s += "<tr><td>" + escapaHtml(a.alumno) + "</td><td>" + escapaHtml(a.grupo) + "</td><td class=\"n\">" +
-         std::to_string(a.pa) + " %</td><td class=\"n\">" + std::to_string(a.pf) + " %</td><td>" +
-         escapaHtml(a.fecha) + "</td><td class=\"n\">" + std::to_string(a.envios) + "</td></tr>\n";
+  for (const auto& g : f.grupos) {
+    s += "<section class=\"grupo\" data-grupo=\"" + escapaHtml(claveAlumno(g.nombre)) + "\" data-nombre=\"" +
+         escapaHtml(textoGrupo(g.nombre)) + "\">\n<h2>" + escapaHtml(textoGrupo(g.nombre)) +
+         "</h2>\n<p class=\"sub\">" + cifrasGrupo(f, g) + "</p>\n";
+    s += "<table class=\"alumnos ordenable\">\n<thead><tr><th>Alumno</th><th>Aciertos</th><th>Envíos "
+         "(aciertos %)</th><th>Fecha</th><th>Categoría más débil</th></tr></thead>\n<tbody>\n";
+    for (std::size_t i = g.desde; i < g.hasta; ++i) {
+      const auto& a = f.alumnos[i];
+      s += std::string("<tr") + (a.bajoUmbral ? " class=\"bajo\"" : "") + " data-apellido=\"" +
+           escapaHtml(claveApellido(a.alumno)) + "\" data-nombre=\"" + escapaHtml(claveAlumno(a.alumno)) +
+           "\"><td>" + escapaHtml(a.alumno) + "</td><td class=\"n\" data-v=\"" + std::to_string(a.pa) + "\">" +
+           (a.bajoUmbral ? "<span class=\"marca\" title=\"por debajo del " + umbral + " %\">▼</span> " : "") +
+           std::to_string(a.pa) + " %</td>" + celdaEnvios(a) + "<td>" + escapaHtml(a.fecha) + "</td>" +
+           celdaDebil(a) + "</tr>\n";
+    }
+    s += "</tbody>\n</table>\n</section>\n";
   }
-  s += "</table>\n";
 
   const std::string sinRespuestas =
       "<p class=\"nota\">Ningún correo de este fichero trae las respuestas de cada palabra "
       "(los enviaron versiones anteriores de Telvio o un centro con <code>Detalle=no</code>).</p>\n";
   s += "<h2>Aciertos de la clase por categoría</h2>\n";
   s += f.categorias.empty() ? sinRespuestas : barras(f.categorias, "Aciertos de la clase por categoría") + "\n";
+
+  s += "<h2>Lo que la clase falla: cada palabra y categoría</h2>\n";
+  if (f.preguntas.empty()) {
+    s += sinRespuestas;
+  } else {
+    s += "<table class=\"preguntas ordenable\">\n<thead><tr><th>Puesto</th><th>Palabra</th><th>Categoría</th>"
+         "<th>Respuesta correcta</th><th>Aciertos</th><th>Respuestas equivocadas más frecuentes</th></tr>"
+         "</thead>\n<tbody>\n";
+    for (const auto& p : f.preguntas) {
+      s += "<tr><td class=\"n\" data-v=\"" + std::to_string(p.puesto) + "\">" + std::to_string(p.puesto) +
+           "</td><td>" + escapaHtml(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
+           escapaHtml(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
+           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + escapaHtml(textoErrores(p)) +
+           "</td></tr>\n";
+    }
+    s += "</tbody>\n</table>\n<p class=\"nota\">De la más difícil a la más fácil; las que empatan "
+         "comparten puesto.</p>\n";
+  }
   s += "<h2>Palabras, de la más difícil a la más fácil</h2>\n";
   s += f.palabras.empty() ? sinRespuestas : barras(f.palabras, "Aciertos de la clase en cada palabra") + "\n";
 
-  s += "<h2>Categoría más débil de cada alumno</h2>\n<table>\n<tr><th>Alumno</th><th>Grupo</th>"
-       "<th>Categoría</th><th>Aciertos en ella</th></tr>\n";
-  for (const auto& a : f.alumnos) {
-    s += "<tr><td>" + escapaHtml(a.alumno) + "</td><td>" + escapaHtml(a.grupo) + "</td><td>" +
-         escapaHtml(a.categoriaDebil) + "</td><td class=\"n\">" +
-         (a.pctCategoriaDebil < 0 ? std::string(kSinCategoria) : std::to_string(a.pctCategoriaDebil) + " %") +
-         "</td></tr>\n";
-  }
-  s += "</table>\n<p class=\"nota\">De cada alumno cuenta su último correo. Los porcentajes se "
-       "calculan con las respuestas adjuntas al correo y se redondean al número entero más "
-       "cercano; si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
+  s += "<p class=\"nota\">De cada alumno cuenta " + textoNota(f.opciones.nota) +
+       (f.opciones.nota == NotaElegida::Media ? " (las respuestas, las del último)" : "") +
+       "; los nombres escritos de otra manera (mayúsculas, acentos, blancos) son el mismo alumno, "
+       "con el nombre de su último envío, y un correo leído dos veces cuenta una. Los porcentajes se "
+       "calculan con las respuestas adjuntas al correo y se redondean al número entero más cercano; "
+       "si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
   if (f.sinDetalle > 0) {
     s += "; " + std::to_string(f.sinDetalle) +
          (f.sinDetalle == 1 ? " correo no trae" : " correos no traen") +
          " las respuestas y cuenta con los porcentajes de su línea de resultados";
   }
-  s += ".</p>\n</body>\n</html>\n";
+  s += ".</p>\n<script>" + std::string(kGuion) + "</script>\n</body>\n</html>\n";
   return s;
 }
 
 std::string tablaInforme(const InformeFichero& f) {
   std::string s(kBom);
   const std::string_view titulos[] = {"Alumno", "Grupo", "Aciertos %", "Fallos %", "Fecha", "Envíos",
-                                      "Categoría más débil"};
+                                      "Categoría más débil", "Aciertos de cada envío %",
+                                      "Por debajo del umbral"};
   for (std::size_t i = 0; i < std::size(titulos); ++i) s += (i ? ";" : "") + campoCsv(titulos[i]);
   s += "\r\n";
   for (const auto& a : f.alumnos) {
+    std::string intentos;
+    for (const auto& i : a.intentos) intentos += (intentos.empty() ? "" : " → ") + textoIntento(i);
     s += campoCsv(a.alumno) + ";" + campoCsv(a.grupo) + ";" + std::to_string(a.pa) + ";" +
          std::to_string(a.pf) + ";" + campoCsv(a.fecha) + ";" + std::to_string(a.envios) + ";" +
-         campoCsv(a.categoriaDebil) + "\r\n";
+         campoCsv(a.categoriaDebil) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") +
+         "\r\n";
   }
   return s;
 }
@@ -439,7 +814,12 @@ std::string resumenLectura(const Informe& informe) {
   return std::to_string(leidos) + (leidos == 1 ? " correo leído: " : " correos leídos: ") +
          std::to_string(informe.deResultados()) + " de resultados, " + std::to_string(otros) +
          (otros == 1 ? " de otro asunto (no se usa) y " : " de otros asuntos (no se usan) y ") +
-         std::to_string(defectuosos) + (defectuosos == 1 ? " que no se pudo leer." : " que no se pudieron leer.");
+         std::to_string(defectuosos) + (defectuosos == 1 ? " que no se pudo leer" : " que no se pudieron leer") +
+         (informe.repetidos() == 0 ? std::string()
+          : informe.repetidos() == 1
+              ? "; 1 correo repetido (ya leído) cuenta una sola vez"
+              : "; " + std::to_string(informe.repetidos()) + " correos repetidos (ya leídos) cuentan una sola vez") +
+         ".";
 }
 
 std::string indiceInforme(const Informe& informe,

@@ -1,11 +1,12 @@
 #pragma once
 // The class report: results mails understood one by one, gathered per word
-// file (the latest mail of each pupil counts), and written as a page and a
-// table. Pure code, no I/O: the sources and the program around it read and
-// write the files.
+// file and pupil (every send kept; the figure shown is the one the teacher
+// chooses), and written as a page and a table. Pure code, no I/O: the sources
+// and the program around it read and write the files.
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,7 @@ struct Envio {
   std::string alumno, grupo, fichero;
   long long momento = 0;   // Date header, seconds since 1970 UTC; 0 when it had none
   std::string fecha;       // as shown: "15/12/2026 10:31"
+  std::string idMensaje;   // Message-ID, empty when it had none
   bool conDetalle = false; // it carried the answers' attachment
   int aciertos = 0, fallos = 0;  // counted from the attachment
   int pa = 0, pf = 0;      // hit and failure percentages
@@ -45,29 +47,76 @@ struct CorreoInterpretado {
   Envio envio;
 };
 
-// Reads one raw mail. Mails whose subject does not begin with kPrefijoAsunto
+// Reads one raw mail. A results mail forwarded as an attachment
+// (message/rfc822) is read as the mail it carries. Mails whose subject does not begin with kPrefijoAsunto
 // are Otro; results mails whose text line or attachment cannot be read are
 // Defectuoso with the reason. A mail without the attachment counts with the
 // percentages of its text line.
 CorreoInterpretado interpretaCorreo(std::string_view crudo);
 
+// Which of a pupil's sends for a word file gives the figure of the class table.
+enum class NotaElegida { Ultima, Mejor, Primera, Media };
+enum class OrdenAlumnos { Apellido, Nombre };
+
+struct OpcionesInforme {
+  NotaElegida nota = NotaElegida::Ultima;
+  int umbral = 50;  // pupils under this hit percentage are marked
+  OrdenAlumnos orden = OrdenAlumnos::Apellido;
+};
+
+// "ultima", "mejor", "primera", "media" (accents and capitals as typed: "Última").
+bool leeNotaElegida(std::string_view texto, NotaElegida& nota);
+// "apellido", "nombre".
+bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden);
+// How the page names the choice: "el último envío de cada alumno", ...
+std::string textoNota(NotaElegida nota);
+
+// A name compared as a person would: without capitals, accents or extra
+// blanks ("  LUCÍA  Núñez" and "lucia nuñez" give the same key).
+std::string claveAlumno(std::string_view utf8);
+// The sort key by surname: a name of more than one word is sorted by the
+// words after the first, then the first ("Lucía Núñez Gil" → "NUNEZ GIL LUCIA").
+std::string claveApellido(std::string_view utf8);
+
 // The report of one word file, every figure already computed.
 struct InformeFichero {
+  struct Intento {
+    std::string fecha;
+    int pa = 0;
+  };
   struct Alumno {
-    std::string alumno, grupo, fecha;
-    int pa = 0, pf = 0, envios = 0;
-    std::string categoriaDebil;  // "—" without the answers, "ninguna" with all right
+    std::string alumno, grupo, fecha;  // as most recently typed; the date of the send shown
+    int pa = 0, pf = 0, envios = 0;    // the chosen figure
+    std::vector<Intento> intentos;     // every send, oldest first
+    std::string categoriaDebil;  // "—" without the answers, "ninguna" with all right; ties joined by ", "
     int pctCategoriaDebil = -1;  // its hit percentage, -1 when none
+    int aciertosDebil = 0, totalDebil = 0;  // the answers behind it
+    bool bajoUmbral = false;
   };
   struct Tasa {
     std::string nombre;
     int aciertos = 0, total = 0, porcentaje = 0;
   };
+  // One word and category with a solution: what the class answered.
+  struct Pregunta {
+    std::string palabra, categoria, esperada;
+    int aciertos = 0, total = 0, porcentaje = 0;
+    int puesto = 0;  // 1 = hardest; ties share it
+    std::vector<std::pair<std::string, int>> errores;  // wrong answers, most frequent first
+  };
+  struct Grupo {
+    std::string nombre;
+    std::size_t desde = 0, hasta = 0;  // its pupils in `alumnos`
+    int media = 0, mediana = 0, bajoUmbral = 0;
+  };
   std::string fichero;
-  std::vector<Alumno> alumnos;       // by name, then group
+  OpcionesInforme opciones;
+  std::vector<Alumno> alumnos;       // by group, then by surname or name
+  std::vector<Grupo> grupos;         // in group order
   std::vector<Tasa> categorias;      // in category order, those that had answers
   std::vector<Tasa> palabras;        // hardest first
-  int sinDetalle = 0;                // pupils whose latest mail had no attachment
+  std::vector<Pregunta> preguntas;   // hardest first
+  int sinDetalle = 0;                // pupils whose counted mail had no attachment
 };
 
 struct CorreoDescartado {
@@ -88,20 +137,22 @@ class Informe {
   int leidos() const { return leidos_; }
   int deResultados() const { return resultados_; }
   int otros() const { return otros_; }
+  // Mails read again (the same Message-ID): counted once.
+  int repetidos() const { return repetidos_; }
   const std::vector<CorreoDescartado>& defectuosos() const { return defectuosos_; }
 
   // The word files seen, in name order.
   std::vector<std::string> ficheros() const;
-  InformeFichero calcula(const std::string& fichero) const;
+  InformeFichero calcula(const std::string& fichero, const OpcionesInforme& opciones = {}) const;
 
  private:
   struct Entrada {
-    Envio ultimo;
-    int envios = 0;
+    std::vector<Envio> envios;  // in the order read; sorted by moment when computed
   };
-  using Clave = std::pair<std::string, std::string>;  // pupil, group
+  using Clave = std::pair<std::string, std::string>;  // claveAlumno of pupil and group
   std::map<std::string, std::map<Clave, Entrada>> porFichero_;
-  int leidos_ = 0, resultados_ = 0, otros_ = 0;
+  std::set<std::string> vistos_;  // Message-IDs
+  int leidos_ = 0, resultados_ = 0, otros_ = 0, repetidos_ = 0;
   std::vector<CorreoDescartado> defectuosos_;
 };
 
@@ -109,7 +160,9 @@ class Informe {
 // otro asunto (no se usa) y 1 que no se pudo leer." (singular where a count is 1).
 std::string resumenLectura(const Informe& informe);
 
-// informe.html: one self-contained page in Spanish, charts as inline SVG, no scripts.
+// informe.html: one self-contained page in Spanish: a section per group, the
+// charts as HTML bars, a small inline script for sorting and filtering that
+// the page does without; nothing loaded from anywhere.
 std::string paginaInforme(const InformeFichero& f);
 // informe.csv: the class table (UTF-8 with BOM, ';').
 std::string tablaInforme(const InformeFichero& f);

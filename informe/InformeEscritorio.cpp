@@ -12,7 +12,9 @@
 #include <atomic>
 #include <thread>
 
+#include "AjustesInforme.h"
 #include "BuzonImap.h"
+#include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "DialogoEspera.h"
 #include "EscribeInforme.h"
@@ -44,7 +46,7 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
   } catch (const ErrorCorreo& e) {
     throw std::runtime_error(cp1252AUtf8(e.what()));
   }
-  return std::make_unique<BuzonImap>(std::move(a), &cancelado);
+  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario());
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {
@@ -104,7 +106,8 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
     return r;
   }
   try {
-    r.indice = QString::fromStdString(escribeInforme(informe, QFile::encodeName(carpeta).toStdString()));
+    r.indice = QString::fromStdString(
+        escribeInforme(informe, QFile::encodeName(carpeta).toStdString(), leeAjustesInforme()));
   } catch (const std::exception& e) {
     r.error = QString::fromStdString(e.what());
     return r;

@@ -1,14 +1,18 @@
 // telvio-informe: the class report from the results mails.
-//   telvio-informe ORIGEN CARPETA   reads an mbox file, a Maildir folder or .eml
-//                                   files (or the [buzon] mailbox when ORIGEN is
-//                                   --buzon) and writes the report into CARPETA.
+//   telvio-informe [--nota N] [--umbral U] [--orden O] ORIGEN CARPETA
+//       reads an mbox file, a Maildir folder or .eml files (or the [buzon]
+//       mailbox when ORIGEN is --buzon) and writes the report into CARPETA.
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AjustesCorreo.h"
+#include "AjustesInforme.h"
 #include "BuzonImap.h"
+#include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
@@ -21,13 +25,48 @@ namespace {
 constexpr const char* kBuzon = "--buzon";
 
 constexpr const char* kUso =
-    "Uso: telvio-informe ORIGEN CARPETA\n"
+    "Uso: telvio-informe [--nota ultima|mejor|primera|media] [--umbral N] [--orden apellido|nombre]\n"
+    "                    ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
-    "  (un informe.html y un informe.csv por fichero de palabras, y un index.html).\n"
+    "  (un informe.html, un informe.csv y un informe.xlsx por fichero de palabras, y un\n"
+    "  index.html).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
     "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
     "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
+    "  --nota    qué envío de cada alumno muestra la tabla: el último (por omisión), el mejor,\n"
+    "            el primero o la media de todos\n"
+    "  --umbral  marca a quien queda por debajo de este porcentaje de aciertos (50)\n"
+    "  --orden   los alumnos por apellido (por omisión) o por nombre\n"
+    "  Sin estas opciones valen Nota=, Umbral= y Orden= de la sección [informe] de ese archivo.\n"
     "Sin argumentos, lee ese buzón, escribe el informe en su carpeta de documentos y lo abre.\n";
+
+// The options of the report, over the teacher's [informe] settings; the rest
+// of the arguments in `posicionales`. Throws std::runtime_error on a bad value.
+telvio::OpcionesInforme leeOpciones(int argc, char** argv, std::vector<std::string>& posicionales) {
+  telvio::OpcionesInforme o = telvio::leeAjustesInforme();
+  constexpr std::pair<const char*, const char*> kOpciones[] = {
+      {"--nota", "Nota"}, {"--umbral", "Umbral"}, {"--orden", "Orden"}};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    bool opcion = false;
+    for (const auto& [nombre, clave] : kOpciones) {
+      std::string valor;
+      if (a == nombre) {
+        if (i + 1 >= argc) throw std::runtime_error(std::string("Falta el valor de ") + nombre + ".");
+        valor = argv[++i];
+      } else if (a.starts_with(std::string(nombre) + "=")) {
+        valor = a.substr(std::string(nombre).size() + 1);
+      } else {
+        continue;
+      }
+      telvio::aplicaAjusteInforme(o, clave, valor, std::string("La opción ") + nombre);
+      opcion = true;
+      break;
+    }
+    if (!opcion) posicionales.push_back(a);
+  }
+  return o;
+}
 
 void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("%s\n", telvio::resumenLectura(informe).c_str());
@@ -52,20 +91,29 @@ int main(int argc, char** argv) {
     std::fputs(kUso, stdout);
     return 0;
   }
-  if (argc != 3) {
+  std::vector<std::string> args;
+  telvio::OpcionesInforme opciones;
+  try {
+    opciones = leeOpciones(argc, argv, args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  if (args.size() != 2) {
     std::fputs(kUso, stderr);
     return 2;
   }
   try {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
-    if (std::string(argv[1]) == kBuzon) {
-      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon());
+    if (args[0] == kBuzon) {
+      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
+                                                    telvio::carpetaCacheUsuario());
     } else {
-      fuente = telvio::abreFuenteLocal(argv[1]);
+      fuente = telvio::abreFuenteLocal(args[0]);
     }
     telvio::leeFuente(*fuente, informe);
-    resumen(informe, telvio::escribeInforme(informe, argv[2]));
+    resumen(informe, telvio::escribeInforme(informe, args[1], opciones));
     return 0;
   } catch (const telvio::ErrorCorreo& e) {
     std::fprintf(stderr, "%s\n", telvio::cp1252AUtf8(e.what()).c_str());

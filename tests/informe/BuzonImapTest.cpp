@@ -23,6 +23,9 @@
 #include "CorreosPrueba.h"
 #include "Informe.h"
 #include "ServidorImap.h"
+#include "CacheBuzon.h"
+#include <QDir>
+#include <QTemporaryDir>
 #include "ServidorPrueba.h"
 
 namespace telvio {
@@ -73,8 +76,13 @@ class BuzonImapTest : public ::testing::Test {
     imap_->entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n", "1765791099.M9.equipo");
 
     imap_->creaCarpeta(kCarpetaClase);
-    for (int i = 0; i < kCorreosClase; ++i)
-      imap_->entrega(recibidos[0].datos.toStdString(), QString("17657920%1.M%1.equipo").arg(10 + i), kCarpetaClase);
+    // Each copy a mail of its own: the same Message-ID twice would count once.
+    for (int i = 0; i < kCorreosClase; ++i) {
+      std::string copia = recibidos[0].datos.toStdString();
+      const auto id = copia.find("Message-ID: <");
+      if (id != std::string::npos) copia.insert(id + 13, "copia" + std::to_string(i) + ".");
+      imap_->entrega(copia, QString("17657920%1.M%1.equipo").arg(10 + i), kCarpetaClase);
+    }
   }
   static void TearDownTestSuite() {
     delete imap_;
@@ -147,6 +155,117 @@ TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
   ASSERT_EQ(f.alumnos.size(), 1u);
   EXPECT_EQ(f.alumnos[0].envios, kCorreosClase);
   for (const QString& flags : imap_->flags(kCarpetaClase)) EXPECT_EQ(flags.toStdString(), "");
+}
+
+// The report of every word file of a mailbox, as written, in one text.
+std::string informeCompleto(const Informe& informe) {
+  std::string s = indiceInforme(informe, {});
+  for (const std::string& f : informe.ficheros()) {
+    const InformeFichero i = informe.calcula(f);
+    s += paginaInforme(i) + tablaInforme(i);
+  }
+  return s;
+}
+
+// With a cache a later run fetches only what is new, and its report is byte
+// for byte the report without one; a damaged cache starts over.
+TEST_F(BuzonImapTest, CacheMakesALaterRunFetchOnlyNewMail) {
+  constexpr const char* kCarpeta = "Cache";
+  imap_->creaCarpeta(kCarpeta);
+  int numero = 0;
+  auto entrega = [&](const std::string& correo) {
+    ++numero;
+    imap_->entrega(correo, QString("17657930%1.M%1.equipo").arg(10 + numero), kCarpeta);
+  };
+  entrega(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  entrega(correoResultados(ejercicioDe("ana  ruiz", "1A", 4, 7), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n");
+  entrega("Subject: Claustro\r\n\r\nA las cinco.\r\n");
+  const std::string repetido = correoResultados(ejercicioDe("Eva", "1B", 4, 2), "g.txt", "Tue, 15 Dec 2026 11:00:00 +0100");
+  entrega(repetido);
+  entrega(repetido);
+
+  AjustesBuzon a = ajustes();
+  a.carpeta = kCarpeta;
+  QTemporaryDir cache;
+  struct Lectura {
+    std::string informe;
+    std::size_t descargados;
+  };
+  auto lee = [&](bool conCache) {
+    BuzonImap buzon(a, nullptr, conCache ? cache.path().toStdString() : std::string());
+    Informe informe;
+    EXPECT_TRUE(leeFuente(buzon, informe));
+    return Lectura{informeCompleto(informe), buzon.descargados()};
+  };
+  const Lectura sinCache = lee(false);
+  EXPECT_EQ(sinCache.descargados, 5u) << "the other-subject mail is left out by the search";
+  const Lectura primera = lee(true);
+  EXPECT_EQ(primera.descargados, 5u);
+  EXPECT_EQ(primera.informe, sinCache.informe);
+  const QStringList ficheros = QDir(cache.path()).entryList({"buzon-*.cache"});
+  ASSERT_EQ(ficheros.size(), 1);
+  const QString ruta = cache.filePath(ficheros[0]);
+  EXPECT_EQ(QFile::permissions(ruta) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFileDevice::Permissions()) << "readable by the teacher alone";
+  QFile contenido(ruta);
+  ASSERT_TRUE(contenido.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(contenido.readAll().contains("Content-Type")) << "what the report needs, not the mails";
+  contenido.close();
+
+  const Lectura nadaNuevo = lee(true);
+  EXPECT_EQ(nadaNuevo.descargados, 0u);
+  EXPECT_EQ(nadaNuevo.informe, sinCache.informe);
+
+  entrega(correoResultados(ejercicioDe("Luis", "1A", 4, 8), "f.txt", "Tue, 15 Dec 2026 12:00:00 +0100"));
+  const Lectura unoNuevo = lee(true);
+  EXPECT_EQ(unoNuevo.descargados, 1u);
+  EXPECT_EQ(unoNuevo.informe, lee(false).informe);
+
+  // Damaged in three ways: cut short, one byte changed, rubbish.
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bueno = f.readAll();
+  f.close();
+  QByteArray cambiado = bueno;
+  cambiado[cambiado.size() / 2] = static_cast<char>(cambiado[cambiado.size() / 2] ^ 1);
+  for (const QByteArray& malo : {bueno.left(bueno.size() / 2), cambiado, QByteArray("\x01\x02 nada")}) {
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(malo);
+    f.close();
+    const Lectura trasDano = lee(true);
+    EXPECT_EQ(trasDano.descargados, 6u);
+    EXPECT_EQ(trasDano.informe, unoNuevo.informe);
+  }
+}
+
+// A cache of another UIDVALIDITY, mailbox or program is no cache.
+TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
+  QTemporaryDir d;
+  CacheBuzon c(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX");
+  c.carga(7);
+  CorreoInterpretado correo = interpretaCorreo(correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt",
+                                                                "Tue, 15 Dec 2026 09:00:00 +0100"));
+  ASSERT_EQ(correo.tipo, TipoCorreo::Resultados);
+  c.anade(41, correo);
+  c.anade(42, CorreoInterpretado{TipoCorreo::Defectuoso, "Ejercicios de morfemas x", "el correo no tiene cabeceras", {}});
+  c.guarda();
+
+  CacheBuzon misma(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX");
+  ASSERT_EQ(misma.carga(7), 2u);
+  const CorreoInterpretado* leido = misma.busca(41);
+  ASSERT_NE(leido, nullptr);
+  EXPECT_EQ(leido->envio.alumno, "Ana");
+  EXPECT_EQ(leido->envio.filas.size(), 4u);
+  EXPECT_EQ(leido->envio.filas[2].esperada, correo.envio.filas[2].esperada);
+  EXPECT_EQ(leido->envio.idMensaje, correo.envio.idMensaje);
+  EXPECT_EQ(misma.busca(42)->error, "el correo no tiene cabeceras");
+  EXPECT_EQ(misma.texto(), c.texto()) << "read back whole";
+
+  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX").carga(8), 0u)
+      << "another UIDVALIDITY";
+  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "Clase").carga(7), 0u)
+      << "another folder";
 }
 
 struct CasoFallo {
@@ -223,12 +342,16 @@ class EscritorioTest : public BuzonImapTest {
  protected:
   EscritorioTest() {
     casaAntes_ = qgetenv("HOME");
+    cacheAntes_ = qgetenv("XDG_CACHE_HOME");
     qputenv("HOME", casa_.path().toUtf8());
+    qunsetenv("XDG_CACHE_HOME");
     QDesktopServices::setUrlHandler("file", &navegador_, "abre");
   }
   ~EscritorioTest() override {
     QDesktopServices::unsetUrlHandler("file");
     qputenv("HOME", casaAntes_);
+    if (cacheAntes_.isNull()) qunsetenv("XDG_CACHE_HOME");
+    else qputenv("XDG_CACHE_HOME", cacheAntes_);
   }
 
   void escribeBuzon(const AjustesBuzon& a) {
@@ -260,6 +383,7 @@ class EscritorioTest : public BuzonImapTest {
 
   QTemporaryDir casa_;
   QByteArray casaAntes_;
+  QByteArray cacheAntes_;
   CarpetasAjustes ajustes_;
   Navegador navegador_;
   std::set<QString> etiquetas_;

@@ -33,7 +33,8 @@ inline Ejercicio ejercicioDe(const std::string& alumno, const std::string& grupo
   return e;
 }
 
-// The whole message as the client sends it; `fecha` is the Date header.
+// The whole message as the client sends it; `fecha` is the Date header. Each
+// call gives a mail of its own Message-ID, as the client does.
 inline std::string correoResultados(const Ejercicio& e, const std::string& fichero, const std::string& fecha,
                                     bool conAdjunto = true, int pa = 0, int pf = 0) {
   DatosMensaje d;
@@ -42,7 +43,8 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   d.asunto = std::string(textos::kAsunto) + "15/12/26 10:31";
   d.cuerpo = cp1252AUtf8(e.NombreAlumno + ", " + e.CursoAlumno + "  " + Motor::lineaResumen(fichero, pa, pf) + "\r\n");
   d.fecha = fecha;
-  d.idMensaje = "<0123abcd.4567ef01@colegio.example>";
+  static int numero = 0;
+  d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";
   if (conAdjunto) {
     d.adjuntos.push_back({nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8",
                           csvResultados(e, fichero, "2026-12-15 10:31:05")});

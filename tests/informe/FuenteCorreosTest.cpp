@@ -122,6 +122,9 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   escribe(d.filePath("Maildir/cur/2"), correoResultados(ejercicioDe("Eva", "1A", 2, 3), "otro.txt", kFecha));
   escribe(d.filePath("Maildir/cur/3"), "Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
   QProcess p;
+  auto entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
+  p.setProcessEnvironment(entorno);
   p.start(TELVIO_INFORME, {d.filePath("Maildir"), d.filePath("salida")});
   ASSERT_TRUE(p.waitForFinished(10000));
   const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -137,11 +140,71 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   EXPECT_TRUE(html.contains("Ejercicios de morfemas roto"));
 
   QProcess malo;
+  malo.setProcessEnvironment(entorno);
   malo.start(TELVIO_INFORME, {d.filePath("no-existe"), d.filePath("salida2")});
   ASSERT_TRUE(malo.waitForFinished(10000));
   EXPECT_EQ(malo.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(malo.readAllStandardError()).contains("No existe"));
   EXPECT_FALSE(QFile::exists(d.filePath("salida2")));
+}
+
+// The grade and the threshold: the teacher's [informe] settings, and the
+// command line over them; a bad value names where it came from.
+TEST(TelvioInforme, GradeAndThresholdFromSettingsAndCommandLine) {
+  QTemporaryDir d;
+  const char* fechas[] = {"Tue, 15 Dec 2026 09:00:00 +0100", "Tue, 15 Dec 2026 10:00:00 +0100",
+                          "Tue, 15 Dec 2026 11:00:00 +0100"};
+  const int aciertos[] = {1, 3, 2};  // of 4: 25, 75, 50 %
+  for (int i = 0; i < 3; ++i)
+    escribe(d.filePath(QString("eml/%1.eml").arg(i)),
+            correoResultados(ejercicioDe("Ana", "1A", 2, aciertos[i]), "f.txt", fechas[i]));
+  auto entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
+  auto ejecuta = [&](const QString& ajustes, QStringList args, QString& err) {
+    escribe(d.filePath("config/telvio/telvio.ini"), ajustes.toStdString());
+    QDir(d.filePath("salida")).removeRecursively();
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.start(TELVIO_INFORME, args << d.filePath("eml") << d.filePath("salida"));
+    EXPECT_TRUE(p.waitForFinished(10000));
+    err = QString::fromUtf8(p.readAllStandardError());
+    QFile csv(d.filePath("salida/f/informe.csv"));
+    if (!csv.open(QIODevice::ReadOnly)) return std::make_pair(p.exitCode(), QStringList());
+    return std::make_pair(p.exitCode(), QString::fromUtf8(csv.readAll()).split("\r\n").value(1).split(';'));
+  };
+  struct Caso {
+    QString ajustes;
+    QStringList args;
+    QString nota, bajo;
+  };
+  const Caso casos[] = {
+      {"", {}, "50", "no"},
+      {"[informe]\nNota=mejor\nUmbral=80\n", {}, "75", "sí"},
+      {"[informe]\nNota=mejor\nUmbral=80\n", {"--nota=primera", "--umbral", "20"}, "25", "no"},
+      {"[informe]\nNota=media\n", {}, "50", "no"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE((c.ajustes + c.args.join(' ')).toStdString());
+    QString err;
+    const auto [codigo, fila] = ejecuta(c.ajustes, c.args, err);
+    ASSERT_EQ(codigo, 0) << err.toStdString();
+    ASSERT_EQ(fila.size(), 9);
+    EXPECT_EQ(fila[2], c.nota);
+    EXPECT_EQ(fila[7], "25 → 75 → 50");
+    EXPECT_EQ(fila[8], c.bajo);
+  }
+  const std::pair<QString, QStringList> malos[] = {
+      {"[informe]\nNota=peor\n", {}},
+      {"", {"--umbral", "101"}},
+  };
+  for (const auto& [ajustes, args] : malos) {
+    QString err;
+    const auto [codigo, fila] = ejecuta(ajustes, args, err);
+    EXPECT_EQ(codigo, 2);
+    EXPECT_TRUE(err.contains(ajustes.isEmpty() ? "La opción --umbral no admite «101»"
+                                               : "El ajuste Nota de la sección [informe]"))
+        << err.toStdString();
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "CorreoMime.h"
 #include "CorreosPrueba.h"
@@ -48,6 +51,17 @@ std::string correoDeOtroCliente() {
          "Content-Type: text/plain; charset=ISO-8859-1\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\n" +
          base64EnLineas("Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n");
+}
+
+std::string correoConNombre2231() {
+  return "Date: 15 Dec 2026 11:00 +0000\r\nSubject: Ejercicios de morfemas 15/12/26\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"a\"\r\n\r\n"
+         "--a\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+         "--b\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+         "Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n--b--\r\n"
+         "--a\r\nContent-Type: application/octet-stream\r\n"
+         "Content-Disposition: attachment; filename*=UTF-8''resultados-Mar%C3%ADa.csv\r\n\r\n"
+         "a;b\r\n--a--\r\n";
 }
 
 struct CasoCorreo {
@@ -114,10 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"MultipartWithoutBoundary",
                    [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), " boundary=\"=_telvio_resultados\"", ""); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "varias partes"},
-        // Found by the fuzzer: a boundary with a bare CR in it.
+        // Found by the fuzzer: a boundary with a bare CR in it, which the
+        // mail library drops as it unfolds the header.
         CasoCorreo{"BoundaryWithCarriageReturn",
                    [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"=_telvio\r_resultados\""); },
+                   TipoCorreo::Resultados, "María Peña", "6º B", "p.txt", 38, 62, 8},
+        CasoCorreo{"BoundaryMissingFromTheBody",
+                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"otra\""); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no dice bien dónde empieza"},
+        // A name given only in the RFC 2231 form, in another client's mail
+        // nested one level deeper, with its text in Windows-1252.
+        CasoCorreo{"NameOnlyInRfc2231Form", correoConNombre2231, TipoCorreo::Defectuoso, "", "", "", 0, 0, 0,
+                   "el adjunto resultados-María.csv no se puede leer"},
         CasoCorreo{"AttachmentNotOurs",
                    [] {
                      return correoConAdjunto("Ejercicios de morfemas x", {"r.csv", "text/csv", "a;b\r\n1;2\r\n"});
@@ -147,6 +169,28 @@ TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
   }
 }
 
+// Text parts come out in UTF-8 through iconv with every byte kept (a NUL
+// too, found by the fuzzer); a charset iconv does not know leaves the bytes.
+TEST(LeeCorreoMime, TextInUtf8WithEveryByteKept) {
+  const std::tuple<const char*, std::string, std::string> casos[] = {
+      {"utf-8", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},
+      {"windows-1252", "Mar\xED" "a \x80\r\n", "María €\r\n"},
+      {"iso-8859-15", "\xA4\r\n", "€\r\n"},
+      {"x-desconocido", "\xED\r\n", "\xED\r\n"},
+  };
+  for (const auto& [charset, cuerpo, esperado] : casos) {
+    SCOPED_TRACE(charset);
+    CorreoMime m;
+    std::string error;
+    ASSERT_TRUE(leeCorreoMime(std::string("Subject: x\r\nContent-Type: text/plain; charset=") + charset +
+                                  "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + cuerpo,
+                              m, error))
+        << error;
+    ASSERT_EQ(m.partes.size(), 1u);
+    EXPECT_EQ(m.partes[0].datos, esperado);
+  }
+}
+
 TEST(LeeFechaCorreo, ReadsTheFormsMailProgramsWrite) {
   const std::tuple<const char*, long long, int> casos[] = {
       {"Tue, 15 Dec 2026 10:31:05 +0100", 1797327065LL, 60},
@@ -168,8 +212,8 @@ TEST(LeeFechaCorreo, ReadsTheFormsMailProgramsWrite) {
   }
 }
 
-// Same pupil, group and file twice: the latest by its Date counts, whatever
-// the order the mails are read in, and the table says how many came.
+// Same pupil, group and file twice: both sends are kept in date order, the
+// latest by its Date counts by default, whatever the order the mails are read in.
 TEST(Informe, LatestMailOfEachPupilCountsAndSendsAreCounted) {
   const Ejercicio primero = ejercicioDe("Luis", "1A", 4, 2);
   const Ejercicio segundo = ejercicioDe("Luis", "1A", 4, 7);
@@ -187,8 +231,186 @@ TEST(Informe, LatestMailOfEachPupilCountsAndSendsAreCounted) {
     EXPECT_EQ(f.alumnos[0].envios, 2);
     EXPECT_EQ(f.alumnos[0].pa, 88) << "7 of 8 is 87.5, halves to even";
     EXPECT_EQ(f.alumnos[0].pf, 12);
+    ASSERT_EQ(f.alumnos[0].intentos.size(), 2u);
+    EXPECT_EQ(f.alumnos[0].intentos[0].pa, 25);
+    EXPECT_EQ(f.alumnos[0].intentos[1].pa, 88);
     EXPECT_EQ(f.alumnos[1].envios, 1);
   }
+}
+
+// A results mail forwarded as an attachment, as a teacher keeps one.
+std::string reenviado(const std::string& original) {
+  return "From: profesora@colegio.example\r\nSubject: Fwd: Ejercicios de morfemas\r\n"
+         "Message-ID: <reenvio.1@colegio.example>\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"fw\"\r\n\r\n--fw\r\n"
+         "Content-Type: text/plain; charset=UTF-8\r\n\r\nLo reenvío.\r\n--fw\r\n"
+         "Content-Type: message/rfc822\r\n\r\n" + original + "\r\n--fw--\r\n";
+}
+
+// One pupil who went 100 % → 12 % → 38 %, typing the name three ways, with the
+// same mails read again in a copy and a forward: three sends, and the figure
+// the teacher chooses.
+TEST(Informe, EverySendOfOnePupilAndTheChosenGrade) {
+  const std::string cien = correoResultados(ejercicioDe("Luc\xED" "a N\xFA\xF1" "ez", "6\xBA B", 4, 8), "f.txt",
+                                            "Mon, 14 Dec 2026 09:00:00 +0100");
+  const std::string doce = correoResultados(ejercicioDe("lucia nu\xF1" "ez ", "6\xBA B", 4, 1), "f.txt",
+                                            "Mon, 14 Dec 2026 10:00:00 +0100");
+  const std::string treinta = correoResultados(ejercicioDe("  LUC\xCD" "A  N\xDA\xD1" "EZ", "6\xBA b", 4, 3),
+                                               "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100");
+  struct Caso {
+    NotaElegida nota;
+    int pa;
+    bool bajo;
+  };
+  // The mean of 100, 12.5 → 12 and 37.5 → 38 is 50.
+  for (const Caso c : {Caso{NotaElegida::Ultima, 38, true}, Caso{NotaElegida::Mejor, 100, false},
+                       Caso{NotaElegida::Primera, 100, false}, Caso{NotaElegida::Media, 50, false}}) {
+    SCOPED_TRACE(textoNota(c.nota));
+    Informe informe;
+    for (const std::string* m : {&treinta, &cien, &doce, &treinta}) informe.anade(*m);
+    informe.anade(reenviado(doce));
+    EXPECT_EQ(informe.leidos(), 5);
+    EXPECT_EQ(informe.deResultados(), 3);
+    EXPECT_EQ(informe.repetidos(), 2);
+    const InformeFichero f = informe.calcula("f.txt", {c.nota, 50, OrdenAlumnos::Apellido});
+    ASSERT_EQ(f.alumnos.size(), 1u);
+    const auto& a = f.alumnos[0];
+    EXPECT_EQ(a.alumno, "LUCÍA NÚÑEZ") << "as most recently typed";
+    EXPECT_EQ(a.grupo, "6º b");
+    EXPECT_EQ(a.envios, 3);
+    ASSERT_EQ(a.intentos.size(), 3u);
+    EXPECT_EQ(a.intentos[0].pa, 100);
+    EXPECT_EQ(a.intentos[1].pa, 12);
+    EXPECT_EQ(a.intentos[2].pa, 38);
+    EXPECT_EQ(a.pa, c.pa);
+    EXPECT_EQ(a.bajoUmbral, c.bajo);
+    const std::string html = paginaInforme(f);
+    EXPECT_NE(html.find(textoNota(c.nota)), std::string::npos) << "the page says which figure it shows";
+    EXPECT_NE(html.find("3: 100 → 12 → 38 %"), std::string::npos);
+  }
+  // A forward alone is the mail it carries.
+  Informe solo;
+  solo.anade(reenviado(doce));
+  EXPECT_EQ(solo.deResultados(), 1);
+  ASSERT_EQ(solo.calcula("f.txt").alumnos.size(), 1u);
+}
+
+TEST(Informe, NamesFoldedForComparisonAndSortedBySurname) {
+  EXPECT_EQ(claveAlumno("  Lucía   Núñez "), "LUCIA NUNEZ");
+  EXPECT_EQ(claveAlumno("LUCÍA NÚÑEZ"), claveAlumno("lucia nuñez"));
+  EXPECT_NE(claveAlumno("李 明"), claveAlumno("王 明")) << "letters with no plain form stay themselves";
+  EXPECT_EQ(claveApellido("Lucía Núñez Gil"), "NUNEZ GIL LUCIA");
+  EXPECT_EQ(claveApellido("Luis"), "LUIS");
+  NotaElegida n{};
+  EXPECT_TRUE(leeNotaElegida("Última", n));
+  EXPECT_EQ(n, NotaElegida::Ultima);
+  EXPECT_TRUE(leeNotaElegida("media", n));
+  EXPECT_EQ(n, NotaElegida::Media);
+  EXPECT_FALSE(leeNotaElegida("peor", n));
+}
+
+// Two groups, each its own section with mean and median, pupils by surname
+// (or by name), those under the threshold marked.
+TEST(Informe, GroupsAtAGlance) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Zoe Abad", "1A", 4, 2), "f.txt", kFecha));   // 25
+  informe.anade(correoResultados(ejercicioDe("Luis", "1A", 4, 8), "f.txt", kFecha));       // 100
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", kFecha));   // 62
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 4), "f.txt", kFecha));   // same moment, read last: 50
+  informe.anade(correoResultados(ejercicioDe("Eva Sanz", "1B", 4, 3), "f.txt", kFecha));   // 38
+  informe.anade(correoResultados(ejercicioDe("Blas Gil", "1B", 4, 6), "f.txt", kFecha));   // 75
+  const InformeFichero f = informe.calcula("f.txt", {NotaElegida::Ultima, 60, OrdenAlumnos::Apellido});
+  ASSERT_EQ(f.grupos.size(), 2u);
+  std::vector<std::string> orden;
+  for (const auto& a : f.alumnos) orden.push_back(a.alumno);
+  EXPECT_EQ(orden, (std::vector<std::string>{"Zoe Abad", "Luis", "Ana Ruiz", "Blas Gil", "Eva Sanz"}));
+  EXPECT_EQ(f.grupos[0].nombre, "1A");
+  EXPECT_EQ(f.grupos[0].hasta - f.grupos[0].desde, 3u);
+  EXPECT_EQ(f.grupos[0].media, 58) << "(25 + 100 + 50) / 3 = 58.3";
+  EXPECT_EQ(f.grupos[0].mediana, 50);
+  EXPECT_EQ(f.grupos[0].bajoUmbral, 2);
+  EXPECT_EQ(f.grupos[1].media, 56) << "(38 + 75) / 2 = 56.5, halves to even";
+  EXPECT_EQ(f.grupos[1].mediana, 56);
+  EXPECT_EQ(f.grupos[1].bajoUmbral, 1);
+  const InformeFichero porNombre = informe.calcula("f.txt", {NotaElegida::Ultima, 60, OrdenAlumnos::Nombre});
+  EXPECT_EQ(porNombre.alumnos[0].alumno, "Ana Ruiz");
+  const std::string html = paginaInforme(f);
+  EXPECT_NE(html.find("<h2>Grupo 1A</h2>"), std::string::npos);
+  EXPECT_NE(html.find("3 alumnos · media 58 % · mediana 50 % · 2 por debajo del 60 %"), std::string::npos);
+  EXPECT_LT(html.find("<h2>Grupo 1A</h2>"), html.find("<h2>Grupo 1B</h2>"));
+  EXPECT_LT(html.find("Zoe Abad"), html.find(">Luis<"));
+  std::size_t marcas = 0;
+  for (std::size_t p = html.find("<tr class=\"bajo\""); p != std::string::npos; p = html.find("<tr class=\"bajo\"", p + 1))
+    ++marcas;
+  EXPECT_EQ(marcas, 3u);
+}
+
+// What the class gets wrong, per word and category: hardest first, ties
+// sharing their place, the wrong answers most frequent first; weakest
+// categories with their counts, ties named together.
+TEST(Informe, WhatTheClassGetsWrong) {
+  auto pupila = [](const std::string& nombre, const std::string& lexema, const std::string& sufijo) {
+    Ejercicio e = ejercicioDe(nombre, "1A", 2, 4);
+    e.Palabras[1] = "panes";
+    e.Soluciones[1][1] = "pan";
+    e.Soluciones[4][1] = "es";
+    e.Respuestas[1][1] = lexema;
+    e.Respuestas[4][1] = sufijo;
+    for (int k : {1, 4}) e.Corregidas[k][1] = corrigeRespuesta(e.Soluciones[k][1], e.Respuestas[k][1]);
+    return e;
+  };
+  Informe informe;
+  informe.anade(correoResultados(pupila("Ana", "pan", "s"), "f.txt", kFecha));
+  informe.anade(correoResultados(pupila("Eva", "pan", "s"), "f.txt", kFecha));
+  informe.anade(correoResultados(pupila("Ivo", "pa", "nes"), "f.txt", kFecha));
+  informe.anade(correoResultados(pupila("Olga", "pane", "es"), "f.txt", kFecha));
+  const InformeFichero f = informe.calcula("f.txt");
+  ASSERT_EQ(f.preguntas.size(), 4u);
+  EXPECT_EQ(f.preguntas[0].palabra, "panes");
+  EXPECT_EQ(f.preguntas[0].categoria, "SUFIJO");
+  EXPECT_EQ(f.preguntas[0].esperada, "es");
+  EXPECT_EQ(f.preguntas[0].aciertos, 1);
+  EXPECT_EQ(f.preguntas[0].total, 4);
+  EXPECT_EQ(f.preguntas[0].puesto, 1);
+  EXPECT_EQ(f.preguntas[0].errores, (std::vector<std::pair<std::string, int>>{{"s", 2}, {"nes", 1}}));
+  EXPECT_EQ(f.preguntas[1].categoria, "LEXEMA");
+  EXPECT_EQ(f.preguntas[1].porcentaje, 50);
+  EXPECT_EQ(f.preguntas[1].puesto, 2);
+  // palabra2's two categories: all right, tied.
+  EXPECT_EQ(f.preguntas[2].puesto, 3);
+  EXPECT_EQ(f.preguntas[3].puesto, 3);
+  EXPECT_TRUE(f.preguntas[3].errores.empty());
+  const std::string html = paginaInforme(f);
+  EXPECT_NE(html.find("<td>panes</td><td>SUFIJO</td><td>es</td><td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
+                      "<td>«s» ×2, «nes» ×1</td>"),
+            std::string::npos);
+  // Ana: LEXEMA 2 of 2, SUFIJO 1 of 2. Olga: LEXEMA 1 of 2, SUFIJO 2 of 2. Ivo: both 1 of 2, a tie.
+  std::map<std::string, std::string> debil;
+  for (const auto& a : f.alumnos) debil[a.alumno] = a.categoriaDebil;
+  EXPECT_EQ(debil["Ana"], "SUFIJO");
+  EXPECT_EQ(debil["Olga"], "LEXEMA");
+  EXPECT_EQ(debil["Ivo"], "LEXEMA, SUFIJO");
+  EXPECT_NE(html.find("<td>LEXEMA, SUFIJO · 50 % (1 de 2)</td>"), std::string::npos);
+}
+
+// A row with no expected answer (the word has no solution there, the pupil
+// wrote one): a failure of the pupil, nothing to re-teach.
+TEST(Informe, AnswerWhereNoneWasExpectedCountsAsAFailure) {
+  const std::string csv = std::string(kBom) +
+      "Alumno;Grupo;Fichero;Fecha;Palabra;Categoría;Respuesta esperada;Respuesta del alumno;Acierto\r\n"
+      "Ana;1A;f.txt;2026-12-15 10:31:05;casa;LEXEMA;cas;cas;sí\r\n"
+      "Ana;1A;f.txt;2026-12-15 10:31:05;casa;PREFIJO;;re;no\r\n";
+  Informe informe;
+  informe.anade(correoConAdjunto("Ejercicios de morfemas x", {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", csv}));
+  ASSERT_TRUE(informe.defectuosos().empty()) << informe.defectuosos()[0].motivo;
+  const InformeFichero f = informe.calcula("f.txt");
+  ASSERT_EQ(f.alumnos.size(), 1u);
+  EXPECT_EQ(f.alumnos[0].pa, 50);
+  EXPECT_EQ(f.alumnos[0].categoriaDebil, "PREFIJO");
+  EXPECT_EQ(f.alumnos[0].totalDebil, 1);
+  ASSERT_EQ(f.preguntas.size(), 1u);
+  EXPECT_EQ(f.preguntas[0].categoria, "LEXEMA");
+  ASSERT_EQ(f.categorias.size(), 2u);
 }
 
 TEST(Informe, ClassFiguresPerCategoryWordAndPupil) {
@@ -255,16 +477,19 @@ TEST(Informe, PageIsSelfContainedSpanishAndEscaped) {
   EXPECT_TRUE(html.starts_with("<!DOCTYPE html>\n<html lang=\"es\">"));
   EXPECT_NE(html.find("&lt;b&gt;Ana&lt;/b&gt; &amp; &quot;Eva&quot;"), std::string::npos);
   EXPECT_EQ(html.find("<b>Ana"), std::string::npos);
-  for (const char* prohibido : {"<script", "src=", "href=", "@import", "url("}) {
+  // A small inline script at most, loading nothing from anywhere.
+  for (const char* prohibido : {"src=", "href=", "@import", "url(", "http", "fetch(", "XMLHttpRequest"}) {
     EXPECT_EQ(html.find(prohibido), std::string::npos) << prohibido;
   }
-  EXPECT_NE(html.find("<svg"), std::string::npos);
+  EXPECT_EQ(html.find("<script>"), html.rfind("<script"));
+  EXPECT_NE(html.find("class=\"grafico\""), std::string::npos);
   EXPECT_NE(html.find("Aciertos de la clase por categoría"), std::string::npos);
   EXPECT_NE(html.find("50 % (1 de 2)"), std::string::npos) << "the word bar's figure";
 
   EXPECT_EQ(tablaInforme(f),
-            "\xEF\xBB\xBF" "Alumno;Grupo;Aciertos %;Fallos %;Fecha;Envíos;Categoría más débil\r\n"
-            "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO\r\n");
+            "\xEF\xBB\xBF" "Alumno;Grupo;Aciertos %;Fallos %;Fecha;Envíos;Categoría más débil;"
+            "Aciertos de cada envío %;Por debajo del umbral\r\n"
+            "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO;75;no\r\n");
 }
 
 // How many mails were read, in singular where a count is one: on the index

@@ -1,0 +1,20 @@
+#pragma once
+// informe.xlsx: the class table and what the class gets wrong as a workbook a
+// double click opens right in LibreOffice or Excel: one sheet each, numbers as
+// numbers, percentages formatted as such, the title row frozen.
+
+#include <string>
+
+#include "Informe.h"
+
+namespace telvio {
+
+// Sheet names, as the tests read them back.
+inline constexpr const char* kHojaClase = "Clase";
+inline constexpr const char* kHojaPalabras = "Palabras";
+
+// Writes the workbook at `ruta`. Throws std::runtime_error (Spanish, UTF-8)
+// when it cannot be written.
+void escribeHojaInforme(const InformeFichero& f, const std::string& ruta);
+
+}  // namespace telvio

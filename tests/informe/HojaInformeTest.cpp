@@ -1,0 +1,98 @@
+// informe.xlsx read back as a spreadsheet program reads it (openpyxl):
+// numbers as numbers, percentages formatted, the title row frozen, every
+// figure the same as the report's.
+#include "HojaInforme.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "CorreosPrueba.h"
+#include "EscribeInforme.h"
+
+namespace telvio {
+namespace {
+
+using prueba::correoResultados;
+using prueba::ejercicioDe;
+
+// Each sheet: its frozen cell, and every row as [value, number format] pairs.
+constexpr const char* kLector = R"PY(
+import json, sys, openpyxl
+libro = openpyxl.load_workbook(sys.argv[1], data_only=True)
+print(json.dumps({h.title: {"congelada": h.freeze_panes,
+                            "filas": [[[c.value, c.number_format] for c in fila] for fila in h.iter_rows()]}
+                  for h in libro.worksheets}))
+)PY";
+
+QJsonObject leeHoja(const QString& ruta) {
+  QProcess p;
+  p.start("/usr/bin/python3", {"-c", kLector, ruta});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  // A name a spreadsheet would take for a formula stays text.
+  informe.anade(correoResultados(ejercicioDe("=1+1", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  const OpcionesInforme opciones{NotaElegida::Mejor, 50, OrdenAlumnos::Apellido};
+  QTemporaryDir d;
+  escribeInforme(informe, d.path().toStdString(), opciones);
+  const InformeFichero f = informe.calcula("f.txt", opciones);
+  const QJsonObject libro = leeHoja(d.filePath("f/informe.xlsx"));
+
+  const QJsonObject clase = libro[kHojaClase].toObject();
+  EXPECT_EQ(clase["congelada"].toString(), "A2");
+  const QJsonArray filas = clase["filas"].toArray();
+  ASSERT_EQ(filas.size(), static_cast<int>(f.alumnos.size()) + 1);
+  EXPECT_EQ(filas[0].toArray()[0].toArray()[0].toString(), "Alumno");
+  for (std::size_t i = 0; i < f.alumnos.size(); ++i) {
+    const auto& a = f.alumnos[i];
+    SCOPED_TRACE(a.alumno);
+    const QJsonArray fila = filas[static_cast<int>(i) + 1].toArray();
+    auto celda = [&](int c) { return fila[c].toArray()[0]; };
+    auto formato = [&](int c) { return fila[c].toArray()[1].toString(); };
+    EXPECT_EQ(celda(0).toString().toStdString(), a.alumno);
+    EXPECT_EQ(celda(1).toString().toStdString(), a.grupo);
+    ASSERT_TRUE(celda(2).isDouble()) << "a number, not text";
+    EXPECT_DOUBLE_EQ(celda(2).toDouble(), a.pa / 100.0);
+    EXPECT_EQ(formato(2), "0%");
+    EXPECT_DOUBLE_EQ(celda(3).toDouble(), a.pf / 100.0);
+    EXPECT_EQ(celda(4).toString().toStdString(), a.fecha);
+    EXPECT_EQ(celda(5).toInt(), a.envios);
+    EXPECT_EQ(celda(7).toString().toStdString(), a.categoriaDebil);
+    EXPECT_EQ(celda(8).toInt(), a.aciertosDebil);
+    EXPECT_EQ(celda(9).toInt(), a.totalDebil);
+  }
+  EXPECT_EQ(filas[1].toArray()[0].toArray()[0].toString(), "Ana Ruiz");
+  EXPECT_DOUBLE_EQ(filas[1].toArray()[2].toArray()[0].toDouble(), 0.62) << "the best of 62 and 25";
+  EXPECT_EQ(filas[1].toArray()[6].toArray()[0].toString(), "62 → 25");
+
+  const QJsonObject palabras = libro[kHojaPalabras].toObject();
+  EXPECT_EQ(palabras["congelada"].toString(), "A2");
+  const QJsonArray pf = palabras["filas"].toArray();
+  ASSERT_EQ(pf.size(), static_cast<int>(f.preguntas.size()) + 1);
+  for (std::size_t i = 0; i < f.preguntas.size(); ++i) {
+    const auto& p = f.preguntas[i];
+    const QJsonArray fila = pf[static_cast<int>(i) + 1].toArray();
+    EXPECT_EQ(fila[0].toArray()[0].toInt(), p.puesto);
+    EXPECT_EQ(fila[1].toArray()[0].toString().toStdString(), p.palabra);
+    EXPECT_EQ(fila[2].toArray()[0].toString().toStdString(), p.categoria);
+    EXPECT_DOUBLE_EQ(fila[4].toArray()[0].toDouble(), static_cast<double>(p.aciertos) / p.total);
+    EXPECT_EQ(fila[4].toArray()[1].toString(), "0%");
+    EXPECT_EQ(fila[5].toArray()[0].toInt(), p.aciertos);
+    EXPECT_EQ(fila[6].toArray()[0].toInt(), p.total);
+  }
+  EXPECT_EQ(pf[1].toArray()[7].toArray()[0].toString(), "«mal» ×2") << "the hardest: palabra4, wrong twice";
+}
+
+}  // namespace
+}  // namespace telvio
