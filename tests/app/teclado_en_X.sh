@@ -10,31 +10,11 @@
 set -eu
 programa=$(realpath "$1")
 fichero=$(realpath "$2")
-[ -n "${DISPLAY:-}" ] || { echo "sin DISPLAY: ejecútese con xvfb-run"; exit 1; }
-
-tmp=$(mktemp -d)
-pidWm='' pidPrograma=''
-fin() {
-  [ -z "$pidPrograma" ] || kill "$pidPrograma" 2>/dev/null || true
-  [ -z "$pidWm" ] || kill "$pidWm" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap fin EXIT
-
-openbox --sm-disable >/dev/null 2>&1 &
-pidWm=$!
-# The window manager is up once it owns the root window's _NET_SUPPORTING_WM_CHECK;
-# on a machine busy with other tests that can take a while (up to 30 s here).
-i=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  i=$((i + 1)); [ $i -lt 600 ] || { echo "openbox no arranca"; exit 1; }; sleep 0.05
-done
+. "$(dirname "$0")/escritorio_x.sh"
 # The pointer stays out of the window: its entering the word panel would
 # start a new choice, as it should, and this test is about the keys.
 xdotool mousemove 0 0
 
-mkdir -p "$tmp/config" "$tmp/run"
-chmod 700 "$tmp/run"
 salida="$tmp/salida"
 (cd "$tmp" && XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb \
    exec "$programa" "$fichero") >"$salida" 2>"$tmp/errores" &

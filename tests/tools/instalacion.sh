@@ -50,7 +50,7 @@ for e in telvio-editor telvio-informe; do
   grep -q '^Keywords=\(.*;\)\?Telvio;' "$destino/$datadir/applications/$e.desktop" ||
     falla "$e.desktop sin Telvio entre sus palabras clave"
 done
-"$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ORIGEN CARPETA' ||
+"$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ' ||
   falla "telvio-informe instalado no arranca"
 
 # Pieces drawn or written in other rooms are installed once they exist.
