@@ -194,10 +194,15 @@ Apertura abreDocumento(const std::string& bytes) {
   return a;
 }
 
-Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
+namespace {
+
+// Takes `utf8` character by character into an Admitido: `regla` may turn a
+// character into another (a pasted line break into a blank) or refuse it with
+// a reason; characters Windows-1252 lacks and those past `largo` are refused
+// too. The first reason given is the one kept.
+template <class Regla>
+Admitido admite(std::string_view utf8, std::size_t largo, const std::string& demasiado, Regla regla) {
   Admitido r;
-  const bool esPalabra = columnaRegla == kColumnaPalabra;
-  const std::size_t largo = esPalabra ? kLargoLinea : kLargoRespuesta;
   std::size_t caracteres = 0;
   auto motivo = [&r](std::string m) {
     if (r.motivo.empty()) r.motivo = std::move(m);
@@ -207,23 +212,16 @@ Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
     const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     std::string c(utf8.substr(i, n));
     i += n;
-    if (b < 0x20 || b == 0x7F) c = " ";  // a pasted line break or tab
     if (n > 1 && utf8ACp1252(c) == "?") {
       motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
       continue;
     }
-    if (!esPalabra && (c == ":" || c == "*")) {
-      motivo(c == "*" ? "una respuesta no puede llevar «*»: en el fichero termina la palabra"
-                      : "una respuesta no puede llevar «:»: el programa guardaría solo lo escrito delante");
-      continue;
-    }
-    if (esPalabra && c == "N" && r.texto.ends_with("FL")) {
-      motivo("una palabra no puede llevar «FLN», la marca de fin del fichero");
+    if (std::string m = regla(c, r.texto); !m.empty()) {
+      motivo(std::move(m));
       continue;
     }
     if (caracteres == largo) {
-      motivo(std::string(esPalabra ? "una palabra" : "una respuesta") + " tiene como mucho " +
-             std::to_string(largo) + " caracteres: el programa no lee los demás");
+      motivo(demasiado);
       continue;
     }
     r.texto += c;
@@ -232,43 +230,43 @@ Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
   return r;
 }
 
+bool esControl(std::string_view c) {
+  const auto b = static_cast<unsigned char>(c.front());
+  return c.size() == 1 && (b < 0x20 || b == 0x7F);
+}
+
+}  // namespace
+
+Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
+  const bool esPalabra = columnaRegla == kColumnaPalabra;
+  const std::size_t largo = esPalabra ? kLargoLinea : kLargoRespuesta;
+  return admite(utf8, largo,
+                std::string(esPalabra ? "una palabra" : "una respuesta") + " tiene como mucho " +
+                    std::to_string(largo) + " caracteres: el programa no lee los demás",
+                [esPalabra](std::string& c, const std::string& texto) -> std::string {
+                  if (esControl(c)) c = " ";  // a pasted line break or tab
+                  if (!esPalabra && c == "*") return "una respuesta no puede llevar «*»: en el fichero termina la palabra";
+                  if (!esPalabra && c == ":")
+                    return "una respuesta no puede llevar «:»: el programa guardaría solo lo escrito delante";
+                  if (esPalabra && c == "N" && texto.ends_with("FL"))
+                    return "una palabra no puede llevar «FLN», la marca de fin del fichero";
+                  return {};
+                });
+}
+
 Admitido admiteEnNota(std::string_view utf8) {
-  Admitido r;
-  std::size_t caracteres = 0;
-  auto motivo = [&r](std::string m) {
-    if (r.motivo.empty()) r.motivo = std::move(m);
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    const std::string c(utf8.substr(i, n));
-    i += n;
-    if (c == ":" || c == "*") {
-      motivo(c == "*" ? "una nota no puede llevar «*»: en el fichero termina la palabra"
-                      : "una nota no puede llevar «:»: el programa la leería como una respuesta y rechazaría "
-                        "el fichero");
-      continue;
-    }
-    if (b < 0x20 || b == 0x7F) {
-      if (b != '\t') motivo("una nota no puede llevar caracteres de control: uno de ellos termina el fichero");
-      if (b == '\t') {
-        r.texto += ' ';
-        ++caracteres;
-      }
-      continue;
-    }
-    if (n > 1 && utf8ACp1252(c) == "?") {
-      motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
-      continue;
-    }
-    if (caracteres == kLargoLinea) {
-      motivo("una línea de nota tiene como mucho " + std::to_string(kLargoLinea) + " caracteres");
-      continue;
-    }
-    r.texto += c;
-    ++caracteres;
-  }
-  return r;
+  return admite(utf8, kLargoLinea,
+                "una línea de nota tiene como mucho " + std::to_string(kLargoLinea) + " caracteres",
+                [](std::string& c, const std::string&) -> std::string {
+                  if (c == "*") return "una nota no puede llevar «*»: en el fichero termina la palabra";
+                  if (c == ":")
+                    return "una nota no puede llevar «:»: el programa la leería como una respuesta y rechazaría "
+                           "el fichero";
+                  if (c == "\t") c = " ";
+                  if (esControl(c))
+                    return "una nota no puede llevar caracteres de control: uno de ellos termina el fichero";
+                  return {};
+                });
 }
 
 std::string escribeDocumento(const Documento& d) {
