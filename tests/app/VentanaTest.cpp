@@ -175,6 +175,15 @@ class VentanaTest : public ::testing::Test {
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(120, 32 * fila + 16));
   }
 
+  // Both words of ejemplo.txt chosen from "Palabras" and corrected, as answered (or not).
+  void corrigeLasDosPalabras() {
+    for (int fila : {0, 1}) {
+      pulsaPestana(1);
+      pulsaFila(fila);
+      pulsa("Corregir");
+    }
+  }
+
   void pulsaPestana(int indice) {
     QTabBar* pestanas = w<QTabWidget>(QStringLiteral("PageControl1"))->tabBar();
     QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(indice).center());
@@ -536,11 +545,7 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
             QString::fromUtf8(telvio::cp1252AUtf8(telvio::textos::avisoCorreo())));
   EXPECT_TRUE(correo.pasos.empty());
 
-  for (int fila : {0, 1}) {
-    pulsaPestana(1);
-    pulsaFila(fila);
-    pulsa("Corregir");
-  }
+  corrigeLasDosPalabras();
 
   // The name through the pupil-data dialog.
   pulsa("Edicion");
@@ -570,11 +575,7 @@ TEST_F(VentanaTest, MailClientErrorsReachTheErrorBoxAndTheWindowGoesOn) {
   ficheros = {fixture("ejemplo.txt")};
   abre();
   v->motor().BitBtn1Click("Ana", "");
-  for (int fila : {0, 1}) {
-    pulsaPestana(1);
-    pulsaFila(fila);
-    pulsa("Corregir");
-  }
+  corrigeLasDosPalabras();
 
   // The client's own error: its text in the error box, and a new attempt is possible.
   correo.alConectar = [] { throw telvio::ErrorCorreo("Connection refused"); };
@@ -674,11 +675,7 @@ TEST_F(VentanaTest, TheSendErrorBoxOffersToSaveTheResults) {
   cajaErrorEnvioReal = true;
   abre();
   v->motor().BitBtn1Click("Ana", "");
-  for (int fila : {0, 1}) {
-    pulsaPestana(1);
-    pulsaFila(fila);
-    pulsa("Corregir");
-  }
+  corrigeLasDosPalabras();
   correo.alConectar = [] { throw telvio::ErrorCorreo("No se pudo enviar el correo: sin red"); };
   ficheroResultados = QStringLiteral("/tmp/resultados.eml");
   QString textoCaja;

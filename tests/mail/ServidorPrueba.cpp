@@ -61,19 +61,31 @@ Certificados::Certificados() {
   haceServidor(c, "otro", "DNS:otro.example");
 }
 
-int puertoLibre() {
+namespace {
+
+// A socket on a free port of 127.0.0.1, bound and, when `escucha`, listening;
+// `puerto` gets its number. Throws with `que` when it cannot be had.
+int socketLocal(bool escucha, int& puerto, const char* que) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t largo = sizeof a;
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (escucha && ::listen(s, 8) != 0) ||
       ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
     if (s >= 0) ::close(s);
-    throw std::runtime_error("no hay puerto libre");
+    throw std::runtime_error(que);
   }
-  ::close(s);
-  return ntohs(a.sin_port);
+  puerto = ntohs(a.sin_port);
+  return s;
+}
+
+}  // namespace
+
+int puertoLibre() {
+  int puerto = 0;
+  ::close(socketLocal(false, puerto, "no hay puerto libre"));
+  return puerto;
 }
 
 bool aceptaConexiones(int puerto) {
@@ -146,37 +158,14 @@ void ServidorSmtp::suelta() const {
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("no se pudo soltar el servidor");
 }
 
-ServidorMudo::ServidorMudo() {
-  socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof a;
-  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(socket_, 8) != 0 ||
-      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
-    throw std::runtime_error("no se pudo abrir el servidor mudo");
-  }
-  puerto_ = ntohs(a.sin_port);
-}
+ServidorMudo::ServidorMudo() { socket_ = socketLocal(true, puerto_, "no se pudo abrir el servidor mudo"); }
 
 ServidorMudo::~ServidorMudo() {
   if (socket_ >= 0) ::close(socket_);
 }
 
 ServidorCuelga::ServidorCuelga(Modo modo) {
-  socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof a;
-  if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(socket_, 8) != 0 ||
-      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
-    if (socket_ >= 0) ::close(socket_);
-    throw std::runtime_error("no se pudo abrir el servidor que cuelga");
-  }
-  puerto_ = ntohs(a.sin_port);
+  socket_ = socketLocal(true, puerto_, "no se pudo abrir el servidor que cuelga");
   hilo_ = std::thread([this, modo] {
     while (!fin_) {
       pollfd escucha{socket_, POLLIN, 0};
