@@ -374,6 +374,8 @@ class EscritorioTest : public BuzonImapTest {
       titulo_ = d->windowTitle();
       if (cancelaEn && cancelaEn(d->labelText())) {
         if (auto* b = d->findChild<QPushButton*>()) b->click();
+        // The press changes the label at once; the dialog may be gone before the next look.
+        etiquetas_.insert(d->labelText());
         cancelaEn = {};
       }
     });
