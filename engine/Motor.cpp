@@ -42,6 +42,7 @@ constexpr const char* kLabel17 = "Label17";
 constexpr const char* kPanel = "SelPanel1";
 constexpr const char* kPaginaPalabras = "TabSheet2";
 constexpr const char* kPaginaAnalisis = "TabSheet3";
+constexpr const char* kSinCliente = "No hay ning\xFAn cliente de correo disponible.";
 
 struct Calificacion {
   const char* dibujo;
@@ -325,7 +326,7 @@ void Motor::CorreoClick() {
   }
   const MensajeCorreo m = mensajeResultados();
   if (!correo_) {
-    v_.error("No hay ning\xFAn cliente de correo disponible.");
+    v_.error(kSinCliente);
     return;
   }
   // Whatever happens, the connection is closed after the attempt.
@@ -359,7 +360,7 @@ MensajeCorreo Motor::mensajeResultados() {
 
 bool Motor::guardaResultados() {
   if (!correo_) {
-    v_.error("No hay ning\xFAn cliente de correo disponible.");
+    v_.error(kSinCliente);
     return false;
   }
   const MensajeCorreo m = mensajeResultados();
