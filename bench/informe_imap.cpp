@@ -174,9 +174,13 @@ double informe(int puerto, const std::string& ca, const std::string& cache, cons
   a.msEspera = 600000;
   const auto t = Reloj::now();
   telvio::BuzonImap buzon(a, nullptr, cache);
+  const double tc = segundosDesde(t);
   telvio::Informe inf;
   telvio::leeFuente(buzon, inf);
-  telvio::escribeInforme(inf, salida);
+  const double tl = segundosDesde(t);
+  telvio::escribeInforme(inf, salida, {}, cache);
+  std::printf("    (entrar, abrir la carpeta y cargar la caché %.3f s; leer %.3f s; escribir %.3f s)\n", tc, tl - tc,
+              segundosDesde(t) - tl);
   descargados = buzon.descargados();
   return segundosDesde(t);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -106,7 +107,11 @@ struct BuzonImap::Conexion {
   std::atomic<bool> nuncaCancelado{false};
   std::unique_ptr<TransferenciaCurl> transferencia;
   curl_socket_t socket = CURL_SOCKET_BAD;
-  std::string entrada;  // received and not yet consumed
+  // Received bytes; those before `consumidos` have been taken. The taken
+  // part is dropped only now and then, so that taking a mail out of a large
+  // answer does not move the rest of it each time.
+  std::string entrada;
+  std::size_t consumidos = 0;
   int etiqueta = 0;
   std::vector<unsigned long> uids;  // the results mails, in mailbox order
   std::size_t siguienteUid = 0;
@@ -174,10 +179,14 @@ struct BuzonImap::Conexion {
     }
   }
 
-  // Makes sure `entrada` holds at least `n` bytes.
+  // Makes sure at least `n` bytes are received and not yet taken.
   void recibe(std::size_t n) {
+    if (consumidos > kTrozo && consumidos * 2 > entrada.size()) {
+      entrada.erase(0, consumidos);
+      consumidos = 0;
+    }
     char trozo[kTrozo];
-    while (entrada.size() < n) {
+    while (entrada.size() - consumidos < n) {
       std::size_t leido = 0;
       const CURLcode r = curl_easy_recv(easy(), trozo, sizeof trozo, &leido);
       if (r == CURLE_AGAIN) {
@@ -189,27 +198,55 @@ struct BuzonImap::Conexion {
     }
   }
 
+  // The next `n` bytes, taken.
+  std::string toma(std::size_t n) {
+    recibe(n);
+    std::string r = entrada.substr(consumidos, n);
+    consumidos += n;
+    return r;
+  }
+
   // The next line without its CR LF.
   std::string linea() {
     std::size_t fin;
-    while ((fin = entrada.find("\r\n")) == std::string::npos) recibe(entrada.size() + 1);
-    std::string l = entrada.substr(0, fin);
-    entrada.erase(0, fin + 2);
+    while ((fin = entrada.find("\r\n", consumidos)) == std::string::npos) recibe(entrada.size() - consumidos + 1);
+    std::string l = entrada.substr(consumidos, fin - consumidos);
+    consumidos = fin + 2;
     return l;
   }
 
-  // Sends a command and gathers its untagged responses up to the tagged
-  // completion; anything but OK fails with `siNo` and the server's words.
-  std::vector<Respuesta> orden(const std::string& comando, const std::string& siNo) {
-    const std::string tag = "T" + std::to_string(++etiqueta);
+  // Sends a command without waiting for its answer, so that the next can
+  // follow on the same round trip; returns its tag.
+  std::string manda(const std::string& comando) {
+    std::string tag = "T" + std::to_string(++etiqueta);
     envia(tag + " " + comando + "\r\n");
+    return tag;
+  }
+
+  // Completions read while waiting for another command's: a server may run
+  // pipelined commands side by side and finish them in any order.
+  std::map<std::string, std::string> terminadas;
+  // Mails that have arrived and not yet been taken by their batch, by UID:
+  // the answers of commands run side by side may come in any order too.
+  std::map<unsigned long, std::string> llegados;
+
+  static bool esEtiqueta(std::string_view l, std::size_t& espacio) {
+    espacio = l.find(' ');
+    return l.size() > 1 && l[0] == 'T' && espacio != std::string_view::npos && espacio > 1 &&
+           l.substr(1, espacio - 1).find_first_not_of("0123456789") == std::string_view::npos;
+  }
+
+  // Gathers the untagged responses up to the completion tagged `tag`; anything
+  // but OK fails with `siNo` and the server's words. A mail fetched on the
+  // way goes to `llegados`, whichever command brought it.
+  std::vector<Respuesta> recoge(const std::string& tag, const std::string& siNo) {
     std::vector<Respuesta> respuestas;
-    while (true) {
+    while (!terminadas.count(tag)) {
       std::string l = linea();
-      if (l.starts_with(tag + " ")) {
-        const std::string estado = l.substr(tag.size() + 1);
-        if (estado.starts_with("OK")) return respuestas;
-        falla(siNo + " (" + estado + ")");
+      std::size_t espacio = 0;
+      if (esEtiqueta(l, espacio)) {
+        terminadas[l.substr(0, espacio)] = l.substr(espacio + 1);
+        continue;
       }
       Respuesta r;
       // A line ending in {n} is followed by n bytes, then the line goes on.
@@ -218,29 +255,38 @@ struct BuzonImap::Conexion {
         const std::string numero = l.substr(abre + 1, l.size() - abre - 2);
         if (numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos) break;
         const std::size_t largo = std::stoul(numero);
-        recibe(largo);
-        r.literales.push_back(entrada.substr(0, largo));
-        entrada.erase(0, largo);
+        r.literales.push_back(toma(largo));
         r.texto += l.substr(0, abre);
         l = linea();
       }
       r.texto += l;
+      if (r.texto.find(" FETCH ") != std::string::npos && !r.literales.empty()) {
+        llegados[uidDe(r.texto)] = std::move(r.literales.front());
+        ++descargados;
+        continue;
+      }
       respuestas.push_back(std::move(r));
     }
+    const auto nodo = terminadas.extract(tag);
+    if (!nodo.mapped().starts_with("OK")) falla(siNo + " (" + nodo.mapped() + ")");
+    return respuestas;
   }
 
+  // The folder opened and searched on one round trip: EXAMINE tells how many
+  // mails there are and the UIDVALIDITY, the search which are results mails.
   void abreCarpeta() {
-    for (const Respuesta& r :
-         orden("EXAMINE " + entreComillas(ajustes.carpeta), "no se puede abrir la carpeta " + ajustes.carpeta)) {
+    const std::string prefijo(kPrefijoAsunto.substr(0, kPrefijoAsunto.size() - 1));
+    const std::string examina = manda("EXAMINE " + entreComillas(ajustes.carpeta));
+    const std::string busca = manda("UID SEARCH SUBJECT " + entreComillas(prefijo));
+    std::vector<Respuesta> respuestas = recoge(examina, "no se puede abrir la carpeta " + ajustes.carpeta);
+    for (Respuesta& r : recoge(busca, "el servidor no sabe buscar en la carpeta")) respuestas.push_back(std::move(r));
+    for (const Respuesta& r : respuestas) {
       const auto v = numerosTras(r.texto, "* OK [UIDVALIDITY ");
       if (!v.empty()) uidValidity = v.front();
-    }
-    for (const Respuesta& r : orden("UID SEARCH ALL", "el servidor no sabe buscar en la carpeta")) {
-      todos += numerosTras(r.texto, "* SEARCH").size();
-    }
-    const std::string prefijo(kPrefijoAsunto.substr(0, kPrefijoAsunto.size() - 1));
-    for (const Respuesta& r : orden("UID SEARCH SUBJECT " + entreComillas(prefijo),
-                                    "el servidor no sabe buscar en la carpeta")) {
+      if (r.texto.ends_with(" EXISTS")) {
+        const auto n = numerosTras(r.texto, "* ");
+        if (n.size() == 1) todos = n.front();
+      }
       for (unsigned long u : numerosTras(r.texto, "* SEARCH")) uids.push_back(u);
     }
   }
@@ -255,62 +301,134 @@ struct BuzonImap::Conexion {
     return 0;
   }
 
-  // The next batch in mailbox order: what the cache has as it is, the rest fetched.
-  void pideMas() {
-    std::vector<unsigned long> lote, faltan;
+  // The next batch in mailbox order: its UIDs, and the tag of the UID FETCH
+  // that asked for the mails among them the cache lacks (none when it has
+  // them all).
+  struct Pedido {
+    std::vector<unsigned long> uids;
+    std::string tag;
+  };
+  Pedido pide() {
+    Pedido p;
+    std::vector<unsigned long> faltan;
     while (siguienteUid < uids.size() && faltan.size() < porPeticion) {
       const unsigned long u = uids[siguienteUid++];
-      lote.push_back(u);
+      p.uids.push_back(u);
       if (!cache || !cache->busca(u)) faltan.push_back(u);
     }
-    std::map<unsigned long, std::string> traidos;
-    if (!faltan.empty()) {
-      porPeticion = std::min(porPeticion * 2, kMayorPeticion);
-      // Runs of consecutive UIDs as ranges ("1:1600,1700"), so the line stays short.
-      std::string lista;
-      for (std::size_t i = 0; i < faltan.size();) {
-        std::size_t fin = i;
-        while (fin + 1 < faltan.size() && faltan[fin + 1] == faltan[fin] + 1) ++fin;
-        if (!lista.empty()) lista += ',';
-        lista += std::to_string(faltan[i]);
-        if (fin > i) lista += ":" + std::to_string(faltan[fin]);
-        i = fin + 1;
-      }
-      for (Respuesta& r : orden("UID FETCH " + lista + " (UID BODY.PEEK[])", "no se pudieron leer los correos")) {
-        if (r.texto.find(" FETCH ") == std::string::npos || r.literales.empty()) continue;
-        traidos[uidDe(r.texto)] = std::move(r.literales.front());
-        ++descargados;
-      }
+    if (faltan.empty()) return p;
+    porPeticion = std::min(porPeticion * 2, kMayorPeticion);
+    // Runs of consecutive UIDs as ranges ("1:1600,1700"), so the line stays short.
+    std::string lista;
+    for (std::size_t i = 0; i < faltan.size();) {
+      std::size_t fin = i;
+      while (fin + 1 < faltan.size() && faltan[fin + 1] == faltan[fin] + 1) ++fin;
+      if (!lista.empty()) lista += ',';
+      lista += std::to_string(faltan[i]);
+      if (fin > i) lista += ":" + std::to_string(faltan[fin]);
+      i = fin + 1;
     }
+    p.tag = manda("UID FETCH " + lista + " (UID BODY.PEEK[])");
+    return p;
+  }
+
+  // A batch's UIDs and the mails fetched for it.
+  struct Lote {
+    std::vector<unsigned long> uids;
+    std::map<unsigned long, std::string> traidos;
+  };
+  Lote recoge(Pedido p) {
+    Lote l{std::move(p.uids), {}};
+    if (p.tag.empty()) return l;
+    recoge(p.tag, "no se pudieron leer los correos");
+    for (unsigned long u : l.uids) {
+      if (auto nodo = llegados.extract(u)) l.traidos.insert(std::move(nodo));
+    }
+    return l;
+  }
+
+  // Requests sent and not yet collected: two at a time, so that the server
+  // goes on sending while an answer is taken in, without a round trip between
+  // batches.
+  std::deque<Pedido> enVuelo;
+  void mantenEnVuelo() {
+    while (enVuelo.size() < 2 && siguienteUid < uids.size()) enVuelo.push_back(pide());
+  }
+  std::optional<Lote> siguienteLote() {
+    mantenEnVuelo();
+    if (enVuelo.empty()) return std::nullopt;
+    Pedido p = std::move(enVuelo.front());
+    enVuelo.pop_front();
+    Lote l = recoge(std::move(p));
+    mantenEnVuelo();
+    return l;
+  }
+
+  // A fetched batch being read on a second thread, while the connection
+  // fetches the next one: on a school year of mail, reading the mails costs
+  // as much as fetching them.
+  struct LoteLeyendose {
+    std::vector<unsigned long> uids;
+    std::future<std::map<unsigned long, CorreoInterpretado>> leidos;
+  };
+  static LoteLeyendose leeAparte(Lote l) {
+    LoteLeyendose r{std::move(l.uids), {}};
+    r.leidos = std::async(std::launch::async, [traidos = std::move(l.traidos)] {
+      std::map<unsigned long, CorreoInterpretado> leidos;
+      for (const auto& [u, crudo] : traidos) leidos.emplace(u, interpretaCorreo(crudo));
+      return leidos;
+    });
+    return r;
+  }
+
+  // Hands out a batch in mailbox order: what the cache has as it is, the rest
+  // as fetched (`leidos` empty) or as read (`leidos` given). A mail deleted
+  // meanwhile is simply not there.
+  void reparte(const std::vector<unsigned long>& lote, std::map<unsigned long, std::string>& traidos,
+               std::map<unsigned long, CorreoInterpretado>& leidos) {
     for (unsigned long u : lote) {
       if (const CorreoInterpretado* c = cache ? cache->busca(u) : nullptr) {
         pendientes.push_back({{}, *c});
-        continue;
-      }
-      // A mail deleted meanwhile is simply not there.
-      const auto it = traidos.find(u);
-      if (it == traidos.end()) continue;
-      if (cache) {
-        CorreoInterpretado leido = interpretaCorreo(it->second);
-        cache->anade(u, leido);
-        pendientes.push_back({{}, std::move(leido)});
-      } else {
-        pendientes.push_back({std::move(it->second), std::nullopt});
+      } else if (const auto it = leidos.find(u); it != leidos.end()) {
+        if (cache) cache->anade(u, it->second);
+        pendientes.push_back({{}, std::move(it->second)});
+      } else if (const auto jt = traidos.find(u); jt != traidos.end()) {
+        pendientes.push_back({std::move(jt->second), std::nullopt});
       }
     }
   }
 
+  std::optional<LoteLeyendose> leyendose;
+
   // False when every mail has been handed out; the cache is written then.
+  // With a cache the mails are handed out read, and each batch is read while
+  // the next is fetched; without one they are handed out as fetched.
   bool hayPendientes() {
     while (pendientes.empty()) {
-      if (siguienteUid >= uids.size()) {
-        if (cache && !guardada) {
-          cache->guarda();
-          guardada = true;
-        }
-        return false;
+      std::map<unsigned long, std::string> ninguno;
+      std::map<unsigned long, CorreoInterpretado> ningunoLeido;
+      if (!cache) {
+        std::optional<Lote> l = siguienteLote();
+        if (!l) return false;
+        reparte(l->uids, l->traidos, ningunoLeido);
+        continue;
       }
-      pideMas();
+      if (!leyendose) {
+        std::optional<Lote> l = siguienteLote();
+        if (!l) {
+          if (!guardada) {
+            cache->guarda();
+            guardada = true;
+          }
+          return false;
+        }
+        leyendose = leeAparte(std::move(*l));
+      }
+      std::optional<Lote> proximo = siguienteLote();
+      auto leidos = leyendose->leidos.get();
+      reparte(leyendose->uids, ninguno, leidos);
+      leyendose.reset();
+      if (proximo) leyendose = leeAparte(std::move(*proximo));
     }
     return true;
   }

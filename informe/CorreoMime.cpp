@@ -46,13 +46,29 @@ std::string deMemoria(GMimeStream* mem) {
   return b ? std::string(reinterpret_cast<const char*>(b->data), b->len) : std::string();
 }
 
-// The part's bytes, its transfer encoding undone.
+// The part's bytes, its transfer encoding undone: read as they stand and
+// decoded in one step, which on a year of results mails costs far less than a
+// stream with a decoding filter for each part.
 std::string contenido(GMimePart* parte) {
   GMimeDataWrapper* w = g_mime_part_get_content(parte);
   if (!w) return {};
-  Objeto<GMimeStream> mem(g_mime_stream_mem_new());
-  g_mime_data_wrapper_write_to_stream(w, mem.get());
-  return deMemoria(mem.get());
+  GMimeStream* flujo = g_mime_data_wrapper_get_stream(w);
+  if (!flujo) return {};
+  std::string crudo;
+  g_mime_stream_reset(flujo);
+  char trozo[4096];
+  for (gssize n; (n = g_mime_stream_read(flujo, trozo, sizeof trozo)) > 0;) crudo.append(trozo, static_cast<std::size_t>(n));
+  g_mime_stream_reset(flujo);
+  const GMimeContentEncoding codificacion = g_mime_data_wrapper_get_encoding(w);
+  if (codificacion != GMIME_CONTENT_ENCODING_BASE64 && codificacion != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE &&
+      codificacion != GMIME_CONTENT_ENCODING_UUENCODE)
+    return crudo;
+  GMimeEncoding estado;
+  g_mime_encoding_init_decode(&estado, codificacion);
+  std::string r(g_mime_encoding_outlen(&estado, crudo.size()) + 16, '\0');
+  const std::size_t n = g_mime_encoding_flush(&estado, crudo.data(), crudo.size(), r.data());
+  r.resize(n);
+  return r;
 }
 
 // A text part's bytes in UTF-8 through GMime's iconv filter, every byte kept

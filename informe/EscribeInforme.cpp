@@ -1,8 +1,19 @@
 #include "EscribeInforme.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "HojaInforme.h"
@@ -14,8 +25,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string leeEntero(const fs::path& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  if (!f) return {};
+  std::ostringstream s;
+  s << f.rdbuf();
+  return std::move(s).str();
+}
+
+// Written beside and renamed over, so a report open in the browser is never
+// half new; a file that already holds these very bytes is left as it is, so a
+// report run again with nothing new writes nothing.
 void escribe(const fs::path& ruta, const std::string& texto) {
-  // Written beside and renamed over, so a report open in the browser is never half new.
+  std::error_code ec;
+  if (fs::file_size(ruta, ec) == texto.size() && !ec && leeEntero(ruta) == texto) return;
   const fs::path temporal = ruta.string() + ".tmp";
   {
     std::ofstream f(temporal, std::ios::binary | std::ios::trunc);
@@ -23,15 +46,91 @@ void escribe(const fs::path& ruta, const std::string& texto) {
     f.close();
     if (!f) throw std::runtime_error("No se puede escribir " + ruta.string() + ".");
   }
-  std::error_code ec;
   fs::rename(temporal, ruta, ec);
   if (ec) throw std::runtime_error("No se puede escribir " + ruta.string() + ": " + ec.message() + ".");
 }
 
+// The fingerprint of each workbook written, with the size and time of the
+// file it became, kept in the teacher's cache folder: a workbook whose
+// fingerprint has not changed, and whose file nobody has touched since, is
+// not written again. Without a cache folder every workbook is written.
+class HuellasHojas {
+ public:
+  explicit HuellasHojas(const std::string& carpetaCache) {
+    if (carpetaCache.empty()) return;
+    ruta_ = carpetaCache + "/hojas.cache";
+    std::istringstream f(leeEntero(ruta_));
+    std::string linea;
+    // One workbook a line: fingerprint, size, time in nanoseconds, path.
+    while (std::getline(f, linea)) {
+      std::istringstream l(linea);
+      Registro r;
+      std::string ruta;
+      if (l >> std::hex >> r.huella >> std::dec >> r.tamano >> r.momento && l.get() == ' ' &&
+          std::getline(l, ruta) && !ruta.empty())
+        registros_[ruta] = r;
+    }
+  }
+
+  bool igual(const fs::path& hoja, std::uint64_t huella) const {
+    if (ruta_.empty()) return false;
+    std::lock_guard l(m_);
+    const auto it = registros_.find(hoja.string());
+    return it != registros_.end() && it->second.huella == huella && it->second == estado(hoja, huella);
+  }
+
+  void escrita(const fs::path& hoja, std::uint64_t huella) {
+    if (ruta_.empty() || hoja.string().find('\n') != std::string::npos) return;
+    std::lock_guard l(m_);
+    registros_[hoja.string()] = estado(hoja, huella);
+    cambiada_ = true;
+  }
+
+  // Written beside and renamed over, readable by its owner alone; workbooks
+  // that are gone are forgotten. A file that cannot be written only costs
+  // time next run.
+  void guarda() {
+    if (ruta_.empty() || !cambiada_) return;
+    std::string texto;
+    for (const auto& [ruta, r] : registros_) {
+      std::error_code ec;
+      if (!fs::exists(ruta, ec)) continue;
+      std::ostringstream l;
+      l << std::hex << r.huella << std::dec << ' ' << r.tamano << ' ' << r.momento << ' ' << ruta << '\n';
+      texto += l.str();
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(ruta_).parent_path(), ec);
+    const std::string temporal = ruta_ + ".tmp";
+    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool bien = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+    if (::close(fd) != 0 || !bien || ::rename(temporal.c_str(), ruta_.c_str()) != 0) ::unlink(temporal.c_str());
+  }
+
+ private:
+  struct Registro {
+    std::uint64_t huella = 0;
+    std::uintmax_t tamano = 0;
+    long long momento = 0;
+    bool operator==(const Registro&) const = default;
+  };
+  static Registro estado(const fs::path& hoja, std::uint64_t huella) {
+    struct stat s {};
+    if (::stat(hoja.c_str(), &s) != 0) return {};
+    return {huella, static_cast<std::uintmax_t>(s.st_size), s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec};
+  }
+
+  std::string ruta_;
+  mutable std::mutex m_;
+  std::map<std::string, Registro> registros_;
+  bool cambiada_ = false;
+};
+
 }  // namespace
 
-std::string escribeInforme(const Informe& informe, const std::string& carpeta,
-                          const OpcionesInforme& opciones) {
+std::string escribeInforme(const Informe& informe, const std::string& carpeta, const OpcionesInforme& opciones,
+                           const std::string& carpetaCache) {
   const fs::path raiz(carpeta);
   std::error_code ec;
   fs::create_directories(raiz, ec);
@@ -43,18 +142,47 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
     std::string nombre = carpetaFichero(fichero);
     for (int n = 2; usadas.count(nombre); ++n) nombre = carpetaFichero(fichero) + "-" + std::to_string(n);
     usadas.insert(nombre);
+    enlaces.emplace_back(fichero, nombre);
+  }
+
+  HuellasHojas huellas(carpetaCache);
+  auto escribeFichero = [&](const std::string& fichero, const std::string& nombre) {
+    std::error_code ec;
     fs::create_directories(raiz / nombre, ec);
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + (raiz / nombre).string() + ".");
     const InformeFichero f = informe.calcula(fichero, opciones);
     escribe(raiz / nombre / "informe.html", paginaInforme(f));
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
+    const fs::path hoja = fs::absolute(raiz / nombre / "informe.xlsx");
+    const std::uint64_t huella = huellaHojaInforme(f);
+    if (huellas.igual(hoja, huella)) return;
     // Written beside and renamed over, as the others.
-    const fs::path hoja = raiz / nombre / "informe.xlsx";
     escribeHojaInforme(f, hoja.string() + ".tmp");
     fs::rename(hoja.string() + ".tmp", hoja, ec);
     if (ec) throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + ec.message() + ".");
-    enlaces.emplace_back(fichero, nombre + "/informe.html");
+    huellas.escrita(hoja, huella);
+  };
+  // A school year holds a hundred word files: the second core writes every
+  // other one.
+  auto escribeCada = [&](std::size_t primero) {
+    for (std::size_t i = primero; i < enlaces.size(); i += 2) escribeFichero(enlaces[i].first, enlaces[i].second);
+  };
+  auto otro = std::async(std::launch::async, escribeCada, 1);
+  std::exception_ptr fallo;
+  try {
+    escribeCada(0);
+  } catch (...) {
+    fallo = std::current_exception();
   }
+  try {
+    otro.get();
+  } catch (...) {
+    if (!fallo) fallo = std::current_exception();
+  }
+  if (fallo) std::rethrow_exception(fallo);
+  huellas.guarda();
+
+  for (auto& [fichero, nombre] : enlaces) nombre += "/informe.html";
   const fs::path indice = raiz / "index.html";
   escribe(indice, indiceInforme(informe, enlaces));
   return indice.string();

@@ -10,8 +10,11 @@
 namespace telvio {
 
 // Returns the path of index.html. Throws std::runtime_error (Spanish, UTF-8)
-// when the folder or a file cannot be written.
+// when the folder or a file cannot be written. A file that would get the
+// bytes it already has is not written again; with `carpetaCache`
+// (carpetaCacheUsuario() for the teacher) neither is a workbook whose
+// contents have not changed since this program wrote it.
 std::string escribeInforme(const Informe& informe, const std::string& carpeta,
-                          const OpcionesInforme& opciones = {});
+                           const OpcionesInforme& opciones = {}, const std::string& carpetaCache = {});
 
 }  // namespace telvio

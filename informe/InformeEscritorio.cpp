@@ -107,7 +107,7 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
   }
   try {
     r.indice = QString::fromStdString(
-        escribeInforme(informe, QFile::encodeName(carpeta).toStdString(), leeAjustesInforme()));
+        escribeInforme(informe, QFile::encodeName(carpeta).toStdString(), leeAjustesInforme(), carpetaCacheUsuario()));
   } catch (const std::exception& e) {
     r.error = QString::fromStdString(e.what());
     return r;

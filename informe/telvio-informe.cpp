@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
       fuente = telvio::abreFuenteLocal(args[0]);
     }
     telvio::leeFuente(*fuente, informe);
-    resumen(informe, telvio::escribeInforme(informe, args[1], opciones));
+    resumen(informe, telvio::escribeInforme(informe, args[1], opciones, telvio::carpetaCacheUsuario()));
     return 0;
   } catch (const telvio::ErrorCorreo& e) {
     std::fprintf(stderr, "%s\n", telvio::cp1252AUtf8(e.what()).c_str());
