@@ -36,7 +36,9 @@ using namespace prueba;
 constexpr const char* kUsuario = "profesora";
 constexpr const char* kPassword = "Cl4ve-del-buz\xC3\xB3n";  // UTF-8, as the INI file gives it
 constexpr const char* kCarpetaClase = "Clase6B";
-constexpr int kCorreosClase = 27;  // more than one request's worth
+// Four requests' worth (25, 50, 100, then the rest), two of them in flight at
+// a time, which the server may answer side by side.
+constexpr int kCorreosClase = 200;
 
 class BuzonImapTest : public ::testing::Test {
  protected:
@@ -146,14 +148,19 @@ TEST_F(BuzonImapTest, ReadsTheClassWithoutChangingTheMailbox) {
 TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
   AjustesBuzon a = ajustes();
   a.carpeta = kCarpetaClase;
-  BuzonImap buzon(a);
-  EXPECT_EQ(buzon.total(), static_cast<std::size_t>(kCorreosClase));
-  Informe informe;
-  ASSERT_TRUE(leeFuente(buzon, informe));
-  EXPECT_EQ(informe.deResultados(), kCorreosClase);
-  const InformeFichero f = informe.calcula("palabras1.txt");
-  ASSERT_EQ(f.alumnos.size(), 1u);
-  EXPECT_EQ(f.alumnos[0].envios, kCorreosClase);
+  QTemporaryDir cache;
+  // Without a cache, with an empty one (read on a second thread) and with a full one.
+  for (const std::string carpetaCache : {std::string(), cache.path().toStdString(), cache.path().toStdString()}) {
+    SCOPED_TRACE(carpetaCache.empty() ? "sin caché" : "con caché");
+    BuzonImap buzon(a, nullptr, carpetaCache);
+    EXPECT_EQ(buzon.total(), static_cast<std::size_t>(kCorreosClase));
+    Informe informe;
+    ASSERT_TRUE(leeFuente(buzon, informe));
+    EXPECT_EQ(informe.deResultados(), kCorreosClase);
+    const InformeFichero f = informe.calcula("palabras1.txt");
+    ASSERT_EQ(f.alumnos.size(), 1u);
+    EXPECT_EQ(f.alumnos[0].envios, kCorreosClase);
+  }
   for (const QString& flags : imap_->flags(kCarpetaClase)) EXPECT_EQ(flags.toStdString(), "");
 }
 

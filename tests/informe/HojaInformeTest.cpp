@@ -4,6 +4,12 @@
 #include "HojaInforme.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <map>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +98,89 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
     EXPECT_EQ(fila[6].toArray()[0].toInt(), p.total);
   }
   EXPECT_EQ(pf[1].toArray()[7].toArray()[0].toString(), "«mal» ×2") << "the hardest: palabra4, wrong twice";
+}
+
+// The workbook's fingerprint follows every cell, however deep in the sheet.
+TEST(HojaInforme, FingerprintFollowsEveryCell) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioDe("Luis Gil", "1B", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  const InformeFichero f = informe.calcula("f.txt");
+  ASSERT_FALSE(f.preguntas.empty());
+  ASSERT_GE(f.preguntas.front().errores.size(), 1u);
+  EXPECT_EQ(huellaHojaInforme(f), huellaHojaInforme(informe.calcula("f.txt")));
+  const std::vector<std::pair<const char*, std::function<void(InformeFichero&)>>> cambios = {
+      {"a name", [](InformeFichero& g) { g.alumnos[0].alumno += "a"; }},
+      {"a percentage", [](InformeFichero& g) { g.alumnos[1].pa += 1; }},
+      {"one send of the history", [](InformeFichero& g) { g.alumnos[0].intentos.push_back({"", 10}); }},
+      {"the mark under the threshold", [](InformeFichero& g) { g.alumnos[1].bajoUmbral = !g.alumnos[1].bajoUmbral; }},
+      {"the last wrong answer's text", [](InformeFichero& g) { g.preguntas.front().errores.back().first += "s"; }},
+      {"the last wrong answer's count", [](InformeFichero& g) { g.preguntas.front().errores.back().second += 1; }},
+      {"a text moved to the next cell", [](InformeFichero& g) {
+         g.preguntas[0].esperada = g.preguntas[0].categoria + g.preguntas[0].esperada;
+         g.preguntas[0].categoria.clear();
+       }},
+  };
+  for (const auto& [que, cambia] : cambios) {
+    InformeFichero g = f;
+    cambia(g);
+    EXPECT_NE(huellaHojaInforme(g), huellaHojaInforme(f)) << que;
+  }
+}
+
+// A report written again with nothing new writes nothing; what changed, and
+// a workbook someone else changed, are written anew.
+TEST(EscribeInforme, WritesOnlyWhatChanged) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioDe("Eva Sanz", "1A", 4, 3), "g.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  QTemporaryDir d, cache;
+  const QStringList ficheros = {"index.html",       "f/informe.html", "f/informe.csv", "f/informe.xlsx",
+                                "g/informe.html",   "g/informe.csv",  "g/informe.xlsx"};
+  // Each file is written beside and renamed over: a file written anew is a new file.
+  auto nodos = [&] {
+    std::map<QString, ino_t> r;
+    for (const QString& f : ficheros) {
+      struct stat s {};
+      EXPECT_EQ(::stat(QFile::encodeName(d.filePath(f)).constData(), &s), 0) << f.toStdString();
+      r[f] = s.st_ino;
+    }
+    return r;
+  };
+  auto escritos = [&](const std::map<QString, ino_t>& antes) {
+    QStringList r;
+    for (const auto& [f, nodo] : nodos())
+      if (antes.at(f) != nodo) r << f;
+    return r.join(' ').toStdString();
+  };
+  const std::string carpeta = d.path().toStdString(), carpetaCache = cache.path().toStdString();
+  escribeInforme(informe, carpeta, {}, carpetaCache);
+  auto antes = nodos();
+  escribeInforme(informe, carpeta, {}, carpetaCache);
+  EXPECT_EQ(escritos(antes), "");
+
+  // A new send for f changes f's files and the index's figures, not g's.
+  informe.anade(correoResultados(ejercicioDe("Luis Gil", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
+  antes = nodos();
+  escribeInforme(informe, carpeta, {}, carpetaCache);
+  EXPECT_EQ(escritos(antes), "f/informe.csv f/informe.html f/informe.xlsx index.html");
+  const QJsonObject libro = leeHoja(d.filePath("f/informe.xlsx"));
+  EXPECT_EQ(libro[kHojaClase].toObject()["filas"].toArray().size(), 3) << "the titles and two pupils";
+
+  // A workbook changed by someone else since is written anew, and so is one gone.
+  QFile cambiado(d.filePath("g/informe.xlsx"));
+  ASSERT_TRUE(cambiado.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  cambiado.write("otra cosa");
+  cambiado.close();
+  ASSERT_TRUE(QFile::remove(d.filePath("f/informe.xlsx")));
+  escribeInforme(informe, carpeta, {}, carpetaCache);
+  EXPECT_EQ(leeHoja(d.filePath("g/informe.xlsx"))[kHojaClase].toObject()["filas"].toArray().size(), 2);
+  EXPECT_TRUE(QFile::exists(d.filePath("f/informe.xlsx")));
+
+  // Without a cache folder there is nowhere to keep fingerprints: every workbook is written.
+  antes = nodos();
+  escribeInforme(informe, carpeta);
+  EXPECT_EQ(escritos(antes), "f/informe.xlsx g/informe.xlsx");
 }
 
 }  // namespace
