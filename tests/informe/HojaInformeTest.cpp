@@ -64,7 +64,8 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
     const auto& a = f.alumnos[i];
     SCOPED_TRACE(a.alumno);
     const QJsonArray fila = filas[static_cast<int>(i) + 1].toArray();
-    auto celda = [&](int c) { return fila[c].toArray()[0]; };
+    // A value, not a reference into the temporary array of the cell.
+    auto celda = [&](int c) -> QJsonValue { return fila[c].toArray()[0]; };
     auto formato = [&](int c) { return fila[c].toArray()[1].toString(); };
     EXPECT_EQ(celda(0).toString().toStdString(), a.alumno);
     EXPECT_EQ(celda(1).toString().toStdString(), a.grupo);
