@@ -163,8 +163,11 @@ std::size_t lecturaPlana(int puerto, const std::string& ca) {
 }
 
 // One report as the teacher's run makes it: read through the cache, written out.
-double informe(int puerto, const std::string& ca, const std::string& cache, const std::string& salida,
-               std::size_t& descargados) {
+struct Informe {
+  double total, abrir, leer, escribir;  // seconds
+  std::size_t descargados;
+};
+Informe informe(int puerto, const std::string& ca, const std::string& cache, const std::string& salida) {
   telvio::AjustesBuzon a;
   a.host = "localhost";
   a.puerto = puerto;
@@ -172,17 +175,26 @@ double informe(int puerto, const std::string& ca, const std::string& cache, cons
   a.password = kPassword;
   a.ficheroCa = ca;
   a.msEspera = 600000;
+  // A teacher runs the report again after a while, not on the heels of the
+  // last one: the server's own work after a run (its index and cache files)
+  // is left to end first, on this machine of two cores.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto t = Reloj::now();
   telvio::BuzonImap buzon(a, nullptr, cache);
-  const double tc = segundosDesde(t);
+  const double abierto = segundosDesde(t);
   telvio::Informe inf;
   telvio::leeFuente(buzon, inf);
-  const double tl = segundosDesde(t);
+  const double leido = segundosDesde(t);
   telvio::escribeInforme(inf, salida, {}, cache);
-  std::printf("    (entrar, abrir la carpeta y cargar la caché %.3f s; leer %.3f s; escribir %.3f s)\n", tc, tl - tc,
-              segundosDesde(t) - tl);
-  descargados = buzon.descargados();
-  return segundosDesde(t);
+  const double total = segundosDesde(t);
+  return {total, abierto, leido - abierto, total - leido, buzon.descargados()};
+}
+
+// Where a report's time went: signing in, opening and searching the folder
+// and loading the cache; fetching and reading the mails; writing the files.
+void detalle(const Informe& i) {
+  std::printf("      (entrar, abrir la carpeta y cargar la caché %.3f s; leer %.3f s; escribir %.3f s)\n", i.abrir,
+              i.leer, i.escribir);
 }
 
 }  // namespace
@@ -209,22 +221,25 @@ int main(int argc, char** argv) {
   for (const bool lento : {false, true}) {
     const int puerto = lento ? retardo.puerto() : imap.puerto();
     QTemporaryDir cache, salida;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     auto t = Reloj::now();
     const std::size_t bytes = lecturaPlana(puerto, ca);
     const double plana = segundosDesde(t);
-    std::size_t d1 = 0, d2 = 0, d3 = 0;
-    const double primero = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString(), d1);
-    const double nada = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString(), d2);
+    const Informe primero = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
+    const Informe nada = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
     entrega();
-    const double uno = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString(), d3);
+    const Informe uno = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
     std::printf("%s: %d correos, %.1f MB\n", lento ? "con 40 ms de retardo en cada sentido" : "sin retardo",
                 numero, static_cast<double>(bytes) / 1e6);
     std::printf("  lectura plana (un UID FETCH)   %7.3f s\n", plana);
-    std::printf("  primer informe                 %7.3f s  (%.2f x la lectura plana; %zu descargados)\n", primero,
-                primero / plana, d1);
-    std::printf("  informe sin nada nuevo         %7.3f s  (%.3f x el primero; %zu descargados)\n", nada,
-                nada / primero, d2);
-    std::printf("  informe tras un correo nuevo   %7.3f s  (%zu descargados)\n", uno, d3);
+    std::printf("  primer informe                 %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
+                primero.total, primero.total / plana, primero.descargados);
+    detalle(primero);
+    std::printf("  informe sin nada nuevo         %7.3f s  (%.3f x el primero; %zu descargados)\n", nada.total,
+                nada.total / primero.total, nada.descargados);
+    detalle(nada);
+    std::printf("  informe tras un correo nuevo   %7.3f s  (%zu descargados)\n", uno.total, uno.descargados);
+    detalle(uno);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.
   return 0;
