@@ -143,6 +143,19 @@ std::vector<QByteArray> ejecutaChromium(const QString& chromium, const std::vect
   return salidas;
 }
 
+// The JSON a page wrote into <pre id="medidas">, out of Chromium's --dump-dom.
+QJsonObject medidas(const QByteArray& dom) {
+  const auto inicio = dom.indexOf("<pre id=\"medidas\">");
+  if (inicio < 0) {
+    ADD_FAILURE() << "the page's script did not run:\n" << dom.left(2000).toStdString();
+    return {};
+  }
+  const auto fin = dom.indexOf("</pre>", inicio);
+  QByteArray json = dom.mid(inicio + 18, fin - inicio - 18);
+  json.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+  return QJsonDocument::fromJson(json).object();
+}
+
 TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
   const QString chromium = QStandardPaths::findExecutable("chromium");
   ASSERT_FALSE(chromium.isEmpty()) << "Debian's chromium is needed (scripts/setup installs it)";
@@ -172,18 +185,117 @@ TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
     foto << ventana << "--screenshot=" + captura << QUrl::fromLocalFile(pagina).toString();
     const QByteArray dom = ejecutaChromium(chromium, {args, foto})[0];
     EXPECT_TRUE(QFile::exists(captura));
-    const auto inicio = dom.indexOf("<pre id=\"medidas\">");
-    ASSERT_GE(inicio, 0) << "the measuring script did not run:\n" << dom.left(2000).toStdString();
-    const auto fin = dom.indexOf("</pre>", inicio);
-    QByteArray json = dom.mid(inicio + 18, fin - inicio - 18);
-    json.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
-    const QJsonObject m = QJsonDocument::fromJson(json).object();
-    EXPECT_EQ(m["ancho"].toInt(), ancho) << json.toStdString();
+    const QJsonObject m = medidas(dom);
+    EXPECT_EQ(m["ancho"].toInt(), ancho);
     EXPECT_EQ(m["graficos"].toInt(), 2);
     EXPECT_GT(m["textos"].toInt(), 100) << "the page's texts were measured";
     for (const auto& fallo : m["fallos"].toArray()) ADD_FAILURE() << fallo.toString().toStdString();
 
   }
+}
+
+// Two groups; the first written in surname order, as the report writes it.
+InformeFichero informeDosGrupos() {
+  InformeFichero f;
+  f.fichero = "f.txt";
+  f.opciones.orden = OrdenAlumnos::Apellido;
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, int>>>> grupos = {
+      {"1A", {{"Zoe Abad", 40}, {"Luis Gil", 70}, {"Ana Ruiz", 90}}}, {"1B", {{"Eva Sanz", 55}}}};
+  for (const auto& [nombre, alumnos] : grupos) {
+    InformeFichero::Grupo g;
+    g.nombre = nombre;
+    g.desde = f.alumnos.size();
+    for (const auto& [alumno, pa] : alumnos) {
+      InformeFichero::Alumno a;
+      a.alumno = alumno;
+      a.grupo = nombre;
+      a.pa = pa;
+      a.pf = 100 - pa;
+      a.envios = 1;
+      a.intentos.push_back({"15/12/2026 10:31", pa});
+      f.alumnos.push_back(a);
+    }
+    g.hasta = f.alumnos.size();
+    f.grupos.push_back(g);
+  }
+  return f;
+}
+
+// The page's small script, driven as a teacher would: the order of names,
+// a click on a column's title (twice), the group filter. The outcome is
+// written into the frame's parent, where --dump-dom shows it.
+// Without its script (a browser with scripts off) only what is there is
+// recorded.
+constexpr const char* kManejo = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<iframe id="f" src="%1" style="width:1000px;height:2000px"></iframe><script>
+document.getElementById('f').addEventListener('load',function(){
+var d=this.contentDocument,r={};
+function nombres(g){return [].slice.call(d.querySelectorAll('section.grupo')[g].querySelectorAll('tbody tr'))
+  .map(function(t){return t.cells[0].textContent;});}
+function selector(txt){var ls=[].slice.call(d.querySelectorAll('#controles label'));
+  for(var i=0;i<ls.length;i++)if(ls[i].textContent.indexOf(txt)===0)return ls[i].querySelector('select');return null;}
+function elige(txt,v){var s=selector(txt);if(!s){r.falta=txt;return;}s.value=v;s.dispatchEvent(new Event('change'));}
+function visibles(){return [].slice.call(d.querySelectorAll('section.grupo')).map(function(x){return !x.hidden;});}
+r.inicial=nombres(0).concat(nombres(1));
+r.selectores=d.querySelectorAll('#controles select').length;
+r.visibles=visibles();
+if(r.selectores){elige('Ordenar por:','nombre');r.porNombre=nombres(0);
+elige('Ordenar por:','apellido');r.porApellido=nombres(0);
+var th=d.querySelectorAll('section.grupo')[0].querySelectorAll('thead th')[1];
+th.click();r.aciertosSube=nombres(0);th.click();r.aciertosBaja=nombres(0);
+elige('Grupo:',d.querySelectorAll('section.grupo')[1].dataset.grupo);r.soloSegundo=visibles();
+elige('Grupo:','');r.todos=visibles();}
+var p=document.createElement('pre');p.id='medidas';p.textContent=JSON.stringify(r);document.body.appendChild(p);});
+</script></body></html>)";
+
+std::string lista(const QJsonValue& v) {
+  QStringList r;
+  for (const auto& e : v.toArray()) r << (e.isBool() ? (e.toBool() ? "sí" : "no") : e.toString());
+  return r.join(", ").toStdString();
+}
+
+TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
+  const QString chromium = QStandardPaths::findExecutable("chromium");
+  ASSERT_FALSE(chromium.isEmpty()) << "Debian's chromium is needed (scripts/setup installs it)";
+  QTemporaryDir d;
+  const QByteArray html = QByteArray::fromStdString(paginaInforme(informeDosGrupos()));
+  const auto guion = html.indexOf("<script>"), finGuion = html.indexOf("</script>");
+  ASSERT_TRUE(guion > 0 && finGuion > guion);
+  const QByteArray sinGuion = html.left(guion) + html.mid(finGuion + 9);
+  const std::vector<std::pair<QString, QByteArray>> ficheros = {
+      {"informe.html", html},
+      {"sin-guion.html", sinGuion},
+      {"manejo.html", QString(kManejo).arg("informe.html").toUtf8()},
+      {"manejo-sin-guion.html", QString(kManejo).arg("sin-guion.html").toUtf8()}};
+  for (const auto& [nombre, texto] : ficheros) {
+    QFile f(d.filePath(nombre));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+  }
+  std::vector<QStringList> ejecuciones;
+  for (const QString& pagina : {"manejo.html", "manejo-sin-guion.html"}) {
+    QStringList args = opcionesChromium(d.filePath("perfil-" + pagina));
+    args << "--window-size=1000,2000" << "--dump-dom" << QUrl::fromLocalFile(d.filePath(pagina)).toString();
+    ejecuciones.push_back(args);
+  }
+  const std::vector<QByteArray> doms = ejecutaChromium(chromium, ejecuciones);
+
+  const QJsonObject r = medidas(doms[0]);
+  EXPECT_FALSE(r.contains("falta")) << r["falta"].toString().toStdString();
+  EXPECT_EQ(r["selectores"].toInt(), 2) << "the group filter and the order of names";
+  EXPECT_EQ(lista(r["inicial"]), "Zoe Abad, Luis Gil, Ana Ruiz, Eva Sanz");
+  EXPECT_EQ(lista(r["porNombre"]), "Ana Ruiz, Luis Gil, Zoe Abad");
+  EXPECT_EQ(lista(r["porApellido"]), "Zoe Abad, Luis Gil, Ana Ruiz");
+  EXPECT_EQ(lista(r["aciertosSube"]), "Zoe Abad, Luis Gil, Ana Ruiz") << "40, 70, 90 %";
+  EXPECT_EQ(lista(r["aciertosBaja"]), "Ana Ruiz, Luis Gil, Zoe Abad") << "a second click turns the order";
+  EXPECT_EQ(lista(r["soloSegundo"]), "no, sí");
+  EXPECT_EQ(lista(r["todos"]), "sí, sí");
+
+  // With scripts off: every group shown, pupils in the order written, no control that would do nothing.
+  const QJsonObject sin = medidas(doms[1]);
+  EXPECT_EQ(sin["selectores"].toInt(), 0);
+  EXPECT_EQ(lista(sin["visibles"]), "sí, sí");
+  EXPECT_EQ(lista(sin["inicial"]), "Zoe Abad, Luis Gil, Ana Ruiz, Eva Sanz");
 }
 
 }  // namespace
