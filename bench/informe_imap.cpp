@@ -3,6 +3,13 @@
 // UID FETCH: the first report (empty cache), a report with nothing new, a
 // report after one new mail. Then the same through a small relay that delays
 // every byte by 40 ms each way, as a slow school link would.
+//
+// The first report is measured twice. Once on a folder no program has
+// searched yet: Dovecot then reads the headers of every mail to answer the
+// search for the results' subject, which the plain fetch never asks for.
+// Then with an empty cache again, once Dovecot keeps the subjects in its own
+// cache, as it does in a teacher's mailbox that a mail program lists every
+// day (and after any search).
 //   bench_informe_imap [correos]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +26,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -225,20 +233,30 @@ int main(int argc, char** argv) {
     auto t = Reloj::now();
     const std::size_t bytes = lecturaPlana(puerto, ca);
     const double plana = segundosDesde(t);
+    std::optional<Informe> frio;
+    if (!lento) {
+      QTemporaryDir otraCache;
+      frio = informe(puerto, ca, otraCache.path().toStdString(), salida.path().toStdString());
+    }
     const Informe primero = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
     const Informe nada = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
     entrega();
     const Informe uno = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
     std::printf("%s: %d correos, %.1f MB\n", lento ? "con 40 ms de retardo en cada sentido" : "sin retardo",
                 numero, static_cast<double>(bytes) / 1e6);
-    std::printf("  lectura plana (un UID FETCH)   %7.3f s\n", plana);
-    std::printf("  primer informe                 %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
+    std::printf("  lectura plana (un UID FETCH)      %7.3f s\n", plana);
+    if (frio) {
+      std::printf("  primer informe, carpeta sin buscar  %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
+                  frio->total, frio->total / plana, frio->descargados);
+      detalle(*frio);
+    }
+    std::printf("  primer informe                    %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
                 primero.total, primero.total / plana, primero.descargados);
     detalle(primero);
-    std::printf("  informe sin nada nuevo         %7.3f s  (%.3f x el primero; %zu descargados)\n", nada.total,
+    std::printf("  informe sin nada nuevo            %7.3f s  (%.3f x el primero; %zu descargados)\n", nada.total,
                 nada.total / primero.total, nada.descargados);
     detalle(nada);
-    std::printf("  informe tras un correo nuevo   %7.3f s  (%zu descargados)\n", uno.total, uno.descargados);
+    std::printf("  informe tras un correo nuevo      %7.3f s  (%zu descargados)\n", uno.total, uno.descargados);
     detalle(uno);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.

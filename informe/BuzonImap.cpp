@@ -364,22 +364,43 @@ struct BuzonImap::Conexion {
     return l;
   }
 
-  // A fetched batch being read on a second thread, while the connection
+  // A fetched batch being read on a second thread while the connection
   // fetches the next one: on a school year of mail, reading the mails costs
-  // as much as fetching them.
-  struct LoteLeyendose {
-    std::vector<unsigned long> uids;
-    std::future<std::map<unsigned long, CorreoInterpretado>> leidos;
+  // as much as fetching them. When the next batch is in first, the
+  // connection's thread reads alongside, taking the mails not yet begun.
+  class LoteLeyendose {
+   public:
+    explicit LoteLeyendose(Lote l) : uids(std::move(l.uids)) {
+      for (auto& [u, crudo] : l.traidos) {
+        deUid_.push_back(u);
+        crudos_.push_back(std::move(crudo));
+      }
+      leidos_.resize(crudos_.size());
+      hilo_ = std::async(std::launch::async, [this] { lee(); });
+    }
+    // The second thread never outlives the batch it reads.
+    ~LoteLeyendose() {
+      if (hilo_.valid()) hilo_.wait();
+    }
+    std::map<unsigned long, CorreoInterpretado> termina() {
+      lee();
+      hilo_.get();
+      std::map<unsigned long, CorreoInterpretado> r;
+      for (std::size_t i = 0; i < leidos_.size(); ++i) r.emplace(deUid_[i], std::move(leidos_[i]));
+      return r;
+    }
+    const std::vector<unsigned long> uids;
+
+   private:
+    void lee() {
+      for (std::size_t i; (i = siguiente_++) < crudos_.size();) leidos_[i] = interpretaCorreo(crudos_[i]);
+    }
+    std::vector<unsigned long> deUid_;
+    std::vector<std::string> crudos_;
+    std::vector<CorreoInterpretado> leidos_;  // each written by the thread that took its mail
+    std::atomic<std::size_t> siguiente_{0};
+    std::future<void> hilo_;
   };
-  static LoteLeyendose leeAparte(Lote l) {
-    LoteLeyendose r{std::move(l.uids), {}};
-    r.leidos = std::async(std::launch::async, [traidos = std::move(l.traidos)] {
-      std::map<unsigned long, CorreoInterpretado> leidos;
-      for (const auto& [u, crudo] : traidos) leidos.emplace(u, interpretaCorreo(crudo));
-      return leidos;
-    });
-    return r;
-  }
 
   // Hands out a batch in mailbox order: what the cache has as it is, the rest
   // as fetched (`leidos` empty) or as read (`leidos` given). A mail deleted
@@ -422,13 +443,13 @@ struct BuzonImap::Conexion {
           }
           return false;
         }
-        leyendose = leeAparte(std::move(*l));
+        leyendose.emplace(std::move(*l));
       }
       std::optional<Lote> proximo = siguienteLote();
-      auto leidos = leyendose->leidos.get();
+      auto leidos = leyendose->termina();
       reparte(leyendose->uids, ninguno, leidos);
       leyendose.reset();
-      if (proximo) leyendose = leeAparte(std::move(*proximo));
+      if (proximo) leyendose.emplace(std::move(*proximo));
     }
     return true;
   }
@@ -448,15 +469,23 @@ BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado, c
   if (!TransferenciaCurl::iniciaLibcurl()) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
   c_->ajustes = std::move(ajustes);
   c_->cancelado = cancelado;
+  // The cache file is read while the connection is made.
+  std::unique_ptr<CacheBuzon> cache;
+  std::future<void> lectura;
+  if (!carpetaCache.empty()) {
+    const AjustesBuzon& a = c_->ajustes;
+    cache = std::make_unique<CacheBuzon>(carpetaCache, a.host, a.puerto, a.usuario, a.carpeta);
+    lectura = std::async(std::launch::async, [c = cache.get()] { c->leeDeAntemano(); });
+  }
   c_->conecta();
   c_->abreCarpeta();
   // Without a UIDVALIDITY, UIDs may not name the same mails next time: no cache.
-  if (!carpetaCache.empty() && c_->uidValidity != 0) {
-    const AjustesBuzon& a = c_->ajustes;
-    c_->cache = std::make_unique<CacheBuzon>(carpetaCache, a.host, a.puerto, a.usuario, a.carpeta);
-    c_->cache->carga(c_->uidValidity);
+  if (cache && c_->uidValidity != 0) {
+    lectura.get();
+    cache->carga(c_->uidValidity);
     const std::set<unsigned long> presentes(c_->uids.begin(), c_->uids.end());
-    c_->cache->conserva([&](unsigned long u) { return presentes.count(u) > 0; });
+    cache->conserva([&](unsigned long u) { return presentes.count(u) > 0; });
+    c_->cache = std::move(cache);
   }
 }
 

@@ -172,44 +172,59 @@ std::string CacheBuzon::texto() const {
   return s;
 }
 
-bool CacheBuzon::leeTexto(std::string_view texto, unsigned long uidValidity) {
-  entradas_.clear();
-  uidValidity_ = uidValidity;
-  if (!texto.starts_with(kCabecera)) return false;
+CacheBuzon::Adelanto CacheBuzon::interpreta(std::string_view texto) const {
+  Adelanto r;
+  if (!texto.starts_with(kCabecera)) return r;
   // The check sum covers everything before it.
   const std::size_t fin = texto.rfind(kFin);
-  if (fin == std::string_view::npos) return false;
+  if (fin == std::string_view::npos) return r;
   Lectura suma(texto.substr(fin + kFin.size()));
   std::string leida;
   if (!suma.texto(leida) || !suma.resto().empty() || leida != hex(fnv1a(texto.substr(0, fin + kFin.size()))))
-    return false;
+    return r;
   Lectura l(texto.substr(kCabecera.size(), fin + kFin.size() - kCabecera.size()));
   std::string host, usuario, buzon;
   int puerto = 0;
-  unsigned long validez = 0;
   std::size_t n = 0;
-  if (!l.texto(host) || !l.numero(puerto) || !l.texto(usuario) || !l.texto(buzon) || !l.numero(validez) ||
+  if (!l.texto(host) || !l.numero(puerto) || !l.texto(usuario) || !l.texto(buzon) || !l.numero(r.uidValidity) ||
       !l.numero(n))
-    return false;
-  if (host != host_ || puerto != puerto_ || usuario != usuario_ || buzon != buzon_ || validez != uidValidity)
-    return false;
-  std::map<unsigned long, CorreoInterpretado> leidas;
+    return r;
+  if (host != host_ || puerto != puerto_ || usuario != usuario_ || buzon != buzon_) return r;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned long uid = 0;
     CorreoInterpretado c;
-    if (!leeCorreo(l, uid, c)) return false;
-    leidas[uid] = std::move(c);
+    if (!leeCorreo(l, uid, c)) return {};
+    r.entradas[uid] = std::move(c);
   }
-  if (l.resto() != kFin) return false;
-  entradas_ = std::move(leidas);
+  if (l.resto() != kFin) return {};
+  r.valido = true;
+  return r;
+}
+
+bool CacheBuzon::leeTexto(std::string_view texto, unsigned long uidValidity) {
+  entradas_.clear();
+  uidValidity_ = uidValidity;
+  Adelanto a = interpreta(texto);
+  if (!a.valido || a.uidValidity != uidValidity) return false;
+  entradas_ = std::move(a.entradas);
   return true;
 }
 
-std::size_t CacheBuzon::carga(unsigned long uidValidity) {
+void CacheBuzon::leeDeAntemano() {
   std::ifstream f(ruta_, std::ios::binary);
-  std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  adelanto_ = interpreta(datos);
+}
+
+std::size_t CacheBuzon::carga(unsigned long uidValidity) {
+  if (!adelanto_) leeDeAntemano();
+  Adelanto a = std::move(*adelanto_);
+  adelanto_.reset();
+  entradas_.clear();
+  uidValidity_ = uidValidity;
   // A file that could not be used is written anew.
-  cambiada_ = !leeTexto(datos, uidValidity);
+  cambiada_ = !a.valido || a.uidValidity != uidValidity;
+  if (!cambiada_) entradas_ = std::move(a.entradas);
   return entradas_.size();
 }
 

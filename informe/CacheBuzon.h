@@ -7,6 +7,7 @@
 // saves time, never changes a figure.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Informe.h"
@@ -23,6 +24,9 @@ class CacheBuzon {
   // Reads the file; keeps its entries only when it is whole and of this
   // mailbox and `uidValidity`. Returns how many it kept.
   std::size_t carga(unsigned long uidValidity);
+  // Reads and checks the file ahead, on any thread, while the connection is
+  // made; carga() then only compares the UIDVALIDITY.
+  void leeDeAntemano();
   const CorreoInterpretado* busca(unsigned long uid) const;
   void anade(unsigned long uid, CorreoInterpretado c);
   // Keeps only the UIDs `sigue` returns true for (mails deleted meanwhile go).
@@ -46,6 +50,15 @@ class CacheBuzon {
   unsigned long uidValidity_ = 0;
   bool cambiada_ = false;
   std::map<unsigned long, CorreoInterpretado> entradas_;
+  // What leeDeAntemano() read: whether the file was whole and of this
+  // mailbox, its UIDVALIDITY and its entries.
+  struct Adelanto {
+    bool valido = false;
+    unsigned long uidValidity = 0;
+    std::map<unsigned long, CorreoInterpretado> entradas;
+  };
+  std::optional<Adelanto> adelanto_;
+  Adelanto interpreta(std::string_view texto) const;
 };
 
 }  // namespace telvio
