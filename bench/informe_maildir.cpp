@@ -115,8 +115,26 @@ void InformeDeLaClase(benchmark::State& estado) {
   estado.counters["heap_por_fichero_KiB"] = static_cast<double>(heapInforme) / 1024 / std::max(1, ficheros);
 }
 
+// Reading one results mail as the report does (GMime, then our own reading of
+// the results line and the attachment), from memory: the work a second thread
+// does while the mailbox's next batch is fetched.
+void LecturaDeUnCorreo(benchmark::State& estado) {
+  std::vector<std::string> correos;
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream f(buzon().ficheros[static_cast<std::size_t>(i)], std::ios::binary);
+    correos.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::size_t i = 0;
+  for (auto _ : estado) {
+    telvio::CorreoInterpretado c = telvio::interpretaCorreo(correos[i++ % correos.size()]);
+    if (c.tipo != telvio::TipoCorreo::Resultados) estado.SkipWithError("a mail was not read as results");
+    benchmark::DoNotOptimize(c);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(LecturaDeUnCorreo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LecturaPlana)->Arg(1000)->Arg(kCorreos)->Unit(benchmark::kMillisecond);
 BENCHMARK(InformeDeLaClase)->Arg(1000)->Arg(kCorreos)->Unit(benchmark::kMillisecond);
 
