@@ -6,12 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -74,14 +71,12 @@ class HuellasHojas {
 
   bool igual(const fs::path& hoja, std::uint64_t huella) const {
     if (ruta_.empty()) return false;
-    std::lock_guard l(m_);
     const auto it = registros_.find(hoja.string());
     return it != registros_.end() && it->second.huella == huella && it->second == estado(hoja, huella);
   }
 
   void escrita(const fs::path& hoja, std::uint64_t huella) {
     if (ruta_.empty() || hoja.string().find('\n') != std::string::npos) return;
-    std::lock_guard l(m_);
     registros_[hoja.string()] = estado(hoja, huella);
     cambiada_ = true;
   }
@@ -122,7 +117,6 @@ class HuellasHojas {
   }
 
   std::string ruta_;
-  mutable std::mutex m_;
   std::map<std::string, Registro> registros_;
   bool cambiada_ = false;
 };
@@ -145,9 +139,11 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta, c
     enlaces.emplace_back(fichero, nombre);
   }
 
+  // One word file after another: the spreadsheet library is not made to write
+  // two workbooks at once (it dates each one through the C library's shared
+  // gmtime() buffer).
   HuellasHojas huellas(carpetaCache);
-  auto escribeFichero = [&](const std::string& fichero, const std::string& nombre) {
-    std::error_code ec;
+  for (const auto& [fichero, nombre] : enlaces) {
     fs::create_directories(raiz / nombre, ec);
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + (raiz / nombre).string() + ".");
     const InformeFichero f = informe.calcula(fichero, opciones);
@@ -155,31 +151,13 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta, c
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
     const fs::path hoja = fs::absolute(raiz / nombre / "informe.xlsx");
     const std::uint64_t huella = huellaHojaInforme(f);
-    if (huellas.igual(hoja, huella)) return;
+    if (huellas.igual(hoja, huella)) continue;
     // Written beside and renamed over, as the others.
     escribeHojaInforme(f, hoja.string() + ".tmp");
     fs::rename(hoja.string() + ".tmp", hoja, ec);
     if (ec) throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + ec.message() + ".");
     huellas.escrita(hoja, huella);
-  };
-  // A school year holds a hundred word files: the second core writes every
-  // other one.
-  auto escribeCada = [&](std::size_t primero) {
-    for (std::size_t i = primero; i < enlaces.size(); i += 2) escribeFichero(enlaces[i].first, enlaces[i].second);
-  };
-  auto otro = std::async(std::launch::async, escribeCada, 1);
-  std::exception_ptr fallo;
-  try {
-    escribeCada(0);
-  } catch (...) {
-    fallo = std::current_exception();
   }
-  try {
-    otro.get();
-  } catch (...) {
-    if (!fallo) fallo = std::current_exception();
-  }
-  if (fallo) std::rethrow_exception(fallo);
   huellas.guarda();
 
   for (auto& [fichero, nombre] : enlaces) nombre += "/informe.html";
