@@ -4,12 +4,13 @@
 // report after one new mail. Then the same through a small relay that delays
 // every byte by 40 ms each way, as a slow school link would.
 //
-// The first report is measured twice. Once on a folder no program has
-// searched yet: Dovecot then reads the headers of every mail to answer the
-// search for the results' subject, which the plain fetch never asks for.
-// Then with an empty cache again, once Dovecot keeps the subjects in its own
-// cache, as it does in a teacher's mailbox that a mail program lists every
-// day (and after any search).
+// The same mails are in two folders. The first report is measured on both:
+// on "Sin listar", which no program has searched or listed (Dovecot then
+// reads the headers of every mail to answer the search for the results'
+// subject, which the plain fetch never asks for), and on "Listada", which a
+// mail program has listed as Thunderbird does, so that Dovecot keeps the
+// subjects in its own cache, as in a teacher's mailbox. The rest runs on
+// "Listada".
 //   bench_informe_imap [correos]
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BuzonImap.h"
 #include "CorreosPrueba.h"
@@ -128,8 +130,17 @@ class Retardo {
   int destino_, escucha_, puerto_ = 0;
 };
 
-// The plain fetch: log in, EXAMINE, one UID FETCH 1:* (BODY.PEEK[]); the bytes received.
-std::size_t lecturaPlana(int puerto, const std::string& ca) {
+constexpr const char* kSinListar = "Sin listar";
+constexpr const char* kListada = "Listada";
+// What a mail program asks for to list a folder (Thunderbird's own request).
+constexpr const char* kListado =
+    "UID FETCH 1:* (UID RFC822.SIZE FLAGS BODY.PEEK[HEADER.FIELDS (From To Cc Bcc Subject Date Message-ID "
+    "Priority X-Priority References Newsgroups In-Reply-To Content-Type Reply-To)])";
+
+// The plain fetch: log in, EXAMINE, one UID FETCH 1:* (BODY.PEEK[]), or
+// `peticion`; the bytes received.
+std::size_t lecturaPlana(int puerto, const std::string& ca, const std::string& carpeta,
+                         const std::string& peticion = "UID FETCH 1:* (BODY.PEEK[])") {
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   SSL_CTX_load_verify_locations(ctx, ca.c_str(), nullptr);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
@@ -161,8 +172,8 @@ std::size_t lecturaPlana(int puerto, const std::string& ca) {
   };
   hasta("* OK");
   orden("a", std::string("LOGIN ") + kUsuario + " " + kPassword);
-  orden("b", "EXAMINE INBOX");
-  orden("c", "UID FETCH 1:* (BODY.PEEK[])");
+  orden("b", "EXAMINE \"" + carpeta + "\"");
+  orden("c", peticion);
   SSL_write(ssl, "d LOGOUT\r\n", 10);
   SSL_free(ssl);
   SSL_CTX_free(ctx);
@@ -175,13 +186,15 @@ struct Informe {
   double total, abrir, leer, escribir;  // seconds
   std::size_t descargados;
 };
-Informe informe(int puerto, const std::string& ca, const std::string& cache, const std::string& salida) {
+Informe informe(int puerto, const std::string& ca, const std::string& carpeta, const std::string& cache,
+                const std::string& salida) {
   telvio::AjustesBuzon a;
   a.host = "localhost";
   a.puerto = puerto;
   a.usuario = kUsuario;
   a.password = kPassword;
   a.ficheroCa = ca;
+  a.carpeta = carpeta;
   a.msEspera = 600000;
   // A teacher runs the report again after a while, not on the heels of the
   // last one: the server's own work after a run (its index and cache files)
@@ -213,17 +226,22 @@ int main(int argc, char** argv) {
   telvio::prueba::Certificados certs;
   telvio::prueba::ServidorImap imap(certs.cert(), certs.clave(), kUsuario, kPassword);
   const std::string ca = certs.ca().toStdString();
+  imap.creaCarpeta(kSinListar);
+  imap.creaCarpeta(kListada);
   int numero = 0;
-  auto entrega = [&] {
+  auto entrega = [&](const std::vector<const char*>& carpetas) {
     const int i = numero++;
     const telvio::Ejercicio e = telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14,
                                                              (i * 7) % 29);
-    imap.entrega(telvio::prueba::correoResultados(e, "leccion" + std::to_string(i / 90) + ".txt",
-                                                  "Tue, 15 Dec 2026 10:" + std::to_string(10 + i % 50) + ":00 +0100"),
-                 QString("%1.M%2.equipo").arg(1765791000 + i).arg(i));
+    const std::string correo = telvio::prueba::correoResultados(
+        e, "leccion" + std::to_string(i / 90) + ".txt", "Tue, 15 Dec 2026 10:" + std::to_string(10 + i % 50) + ":00 +0100");
+    for (const char* carpeta : carpetas) imap.entrega(correo, QString("%1.M%2.equipo").arg(1765791000 + i).arg(i), carpeta);
   };
-  for (int i = 0; i < correos; ++i) entrega();
-  lecturaPlana(imap.puerto(), ca);  // Dovecot indexes the folder once, untimed
+  for (int i = 0; i < correos; ++i) entrega({kSinListar, kListada});
+  // Dovecot indexes each folder once, untimed; a mail program lists one.
+  lecturaPlana(imap.puerto(), ca, kSinListar);
+  lecturaPlana(imap.puerto(), ca, kListada);
+  lecturaPlana(imap.puerto(), ca, kListada, kListado);
 
   Retardo retardo(imap.puerto());
   for (const bool lento : {false, true}) {
@@ -231,32 +249,34 @@ int main(int argc, char** argv) {
     QTemporaryDir cache, salida;
     std::this_thread::sleep_for(std::chrono::seconds(1));
     auto t = Reloj::now();
-    const std::size_t bytes = lecturaPlana(puerto, ca);
+    const std::size_t bytes = lecturaPlana(puerto, ca, kListada);
     const double plana = segundosDesde(t);
+    // Only once: any search leaves the subjects in Dovecot's cache.
     std::optional<Informe> frio;
     if (!lento) {
       QTemporaryDir otraCache;
-      frio = informe(puerto, ca, otraCache.path().toStdString(), salida.path().toStdString());
+      frio = informe(puerto, ca, kSinListar, otraCache.path().toStdString(), salida.path().toStdString());
     }
-    const Informe primero = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
-    const Informe nada = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
-    entrega();
-    const Informe uno = informe(puerto, ca, cache.path().toStdString(), salida.path().toStdString());
+    const std::string c = cache.path().toStdString(), o = salida.path().toStdString();
+    const Informe primero = informe(puerto, ca, kListada, c, o);
+    const Informe nada = informe(puerto, ca, kListada, c, o);
+    entrega({kListada});
+    const Informe uno = informe(puerto, ca, kListada, c, o);
     std::printf("%s: %d correos, %.1f MB\n", lento ? "con 40 ms de retardo en cada sentido" : "sin retardo",
                 numero, static_cast<double>(bytes) / 1e6);
-    std::printf("  lectura plana (un UID FETCH)      %7.3f s\n", plana);
+    std::printf("  %-36s %7.3f s\n", "lectura plana (un UID FETCH)", plana);
     if (frio) {
-      std::printf("  primer informe, carpeta sin buscar  %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
-                  frio->total, frio->total / plana, frio->descargados);
+      std::printf("  %-36s %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
+                  "primer informe, carpeta sin listar", frio->total, frio->total / plana, frio->descargados);
       detalle(*frio);
     }
-    std::printf("  primer informe                    %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
-                primero.total, primero.total / plana, primero.descargados);
+    std::printf("  %-36s %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
+                "primer informe, carpeta listada", primero.total, primero.total / plana, primero.descargados);
     detalle(primero);
-    std::printf("  informe sin nada nuevo            %7.3f s  (%.3f x el primero; %zu descargados)\n", nada.total,
+    std::printf("  %-36s %7.3f s  (%.3f x el primero; %zu descargados)\n", "informe sin nada nuevo", nada.total,
                 nada.total / primero.total, nada.descargados);
     detalle(nada);
-    std::printf("  informe tras un correo nuevo      %7.3f s  (%zu descargados)\n", uno.total, uno.descargados);
+    std::printf("  %-36s %7.3f s  (%zu descargados)\n", "informe tras un correo nuevo", uno.total, uno.descargados);
     detalle(uno);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.
