@@ -105,7 +105,10 @@ class Lector {
     }
     if (GMIME_IS_MULTIPART(o)) {
       GMimeMultipart* m = GMIME_MULTIPART(o);
-      const char* frontera = g_mime_multipart_get_boundary(m);
+      // Read as the mail gives it: g_mime_multipart_get_boundary() makes up a
+      // boundary when there is none and writes the Content-Type anew, which
+      // on garbled parameters grows without end.
+      const char* frontera = g_mime_object_get_content_type_parameter(o, "boundary");
       const int n = g_mime_multipart_get_count(m);
       if (!frontera || !*frontera || n == 0) {
         error = "el correo es de varias partes pero no dice bien dónde empieza cada una";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -146,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "el adjunto r.csv no se puede leer: no empieza por la fila de títulos"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// Found by the fuzzer: a multipart mail whose Content-Type parameters the
+// mail library cannot read. Asking that library for the boundary made one up
+// and wrote the header anew, which on these parameters grew until the program
+// was stopped for want of memory. It is one mail that cannot be read.
+TEST(InterpretaCorreo, GarbledContentTypeParametersAreOneUnreadableMail) {
+  QFile f(QStringLiteral(TELVIO_CORREOS_PRUEBA "/parametros-rotos.eml"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray correo = f.readAll();
+  const CorreoInterpretado c = interpretaCorreo(std::string_view(correo.constData(), correo.size()));
+  EXPECT_EQ(c.tipo, TipoCorreo::Defectuoso);
+  EXPECT_NE(c.error.find("varias partes"), std::string::npos) << c.error;
+}
 
 // Attachments broken in the ways a hand-edited or cut file would be.
 TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
