@@ -402,19 +402,24 @@ struct BuzonImap::Conexion {
     std::future<void> hilo_;
   };
 
-  // Hands out a batch in mailbox order: what the cache has as it is, the rest
-  // as fetched (`leidos` empty) or as read (`leidos` given). A mail deleted
+  // Hands out a batch in mailbox order, as fetched (no cache). A mail deleted
   // meanwhile is simply not there.
-  void reparte(const std::vector<unsigned long>& lote, std::map<unsigned long, std::string>& traidos,
-               std::map<unsigned long, CorreoInterpretado>& leidos) {
+  void reparte(Lote& l) {
+    for (unsigned long u : l.uids) {
+      if (const auto it = l.traidos.find(u); it != l.traidos.end())
+        pendientes.push_back({std::move(it->second), std::nullopt});
+    }
+  }
+
+  // Hands out a batch in mailbox order, as read: what the cache has as it is,
+  // the rest as just read, kept in the cache too.
+  void reparte(const std::vector<unsigned long>& lote, std::map<unsigned long, CorreoInterpretado> leidos) {
     for (unsigned long u : lote) {
-      if (const CorreoInterpretado* c = cache ? cache->busca(u) : nullptr) {
+      if (const CorreoInterpretado* c = cache->busca(u)) {
         pendientes.push_back({{}, *c});
       } else if (const auto it = leidos.find(u); it != leidos.end()) {
-        if (cache) cache->anade(u, it->second);
+        cache->anade(u, it->second);
         pendientes.push_back({{}, std::move(it->second)});
-      } else if (const auto jt = traidos.find(u); jt != traidos.end()) {
-        pendientes.push_back({std::move(jt->second), std::nullopt});
       }
     }
   }
@@ -426,12 +431,10 @@ struct BuzonImap::Conexion {
   // the next is fetched; without one they are handed out as fetched.
   bool hayPendientes() {
     while (pendientes.empty()) {
-      std::map<unsigned long, std::string> ninguno;
-      std::map<unsigned long, CorreoInterpretado> ningunoLeido;
       if (!cache) {
         std::optional<Lote> l = siguienteLote();
         if (!l) return false;
-        reparte(l->uids, l->traidos, ningunoLeido);
+        reparte(*l);
         continue;
       }
       if (!leyendose) {
@@ -446,8 +449,7 @@ struct BuzonImap::Conexion {
         leyendose.emplace(std::move(*l));
       }
       std::optional<Lote> proximo = siguienteLote();
-      auto leidos = leyendose->termina();
-      reparte(leyendose->uids, ninguno, leidos);
+      reparte(leyendose->uids, leyendose->termina());
       leyendose.reset();
       if (proximo) leyendose.emplace(std::move(*proximo));
     }

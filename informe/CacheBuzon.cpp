@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "FuenteCorreos.h"
 
 namespace telvio {
 
@@ -201,30 +202,29 @@ CacheBuzon::Adelanto CacheBuzon::interpreta(std::string_view texto) const {
   return r;
 }
 
-bool CacheBuzon::leeTexto(std::string_view texto, unsigned long uidValidity) {
-  entradas_.clear();
+bool CacheBuzon::acepta(Adelanto a, unsigned long uidValidity) {
   uidValidity_ = uidValidity;
-  Adelanto a = interpreta(texto);
+  entradas_.clear();
   if (!a.valido || a.uidValidity != uidValidity) return false;
   entradas_ = std::move(a.entradas);
   return true;
 }
 
+bool CacheBuzon::leeTexto(std::string_view texto, unsigned long uidValidity) {
+  return acepta(interpreta(texto), uidValidity);
+}
+
 void CacheBuzon::leeDeAntemano() {
-  std::ifstream f(ruta_, std::ios::binary);
-  const std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string datos;
+  leeFichero(ruta_, datos);
   adelanto_ = interpreta(datos);
 }
 
 std::size_t CacheBuzon::carga(unsigned long uidValidity) {
   if (!adelanto_) leeDeAntemano();
-  Adelanto a = std::move(*adelanto_);
-  adelanto_.reset();
-  entradas_.clear();
-  uidValidity_ = uidValidity;
   // A file that could not be used is written anew.
-  cambiada_ = !a.valido || a.uidValidity != uidValidity;
-  if (!cambiada_) entradas_ = std::move(a.entradas);
+  cambiada_ = !acepta(std::move(*adelanto_), uidValidity);
+  adelanto_.reset();
   return entradas_.size();
 }
 
@@ -241,14 +241,17 @@ void CacheBuzon::anade(unsigned long uid, CorreoInterpretado c) {
 void CacheBuzon::guarda() {
   if (!cambiada_) return;
   cambiada_ = false;
+  guardaEnCache(carpeta_, ruta_, texto());
+}
+
+void guardaEnCache(const std::string& carpeta, const std::string& ruta, std::string_view s) {
   std::error_code ec;
-  std::filesystem::create_directories(carpeta_, ec);
+  std::filesystem::create_directories(carpeta, ec);
   if (ec) return;
-  ::chmod(carpeta_.c_str(), 0700);
-  const std::string temporal = ruta_ + ".tmp";
+  ::chmod(carpeta.c_str(), 0700);
+  const std::string temporal = ruta + ".tmp";
   const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const std::string s = texto();
   std::size_t hecho = 0;
   bool bien = true;
   while (hecho < s.size()) {
@@ -260,7 +263,7 @@ void CacheBuzon::guarda() {
     hecho += static_cast<std::size_t>(n);
   }
   bien = ::close(fd) == 0 && bien;
-  if (!bien || ::rename(temporal.c_str(), ruta_.c_str()) != 0) ::unlink(temporal.c_str());
+  if (!bien || ::rename(temporal.c_str(), ruta.c_str()) != 0) ::unlink(temporal.c_str());
 }
 
 }  // namespace telvio

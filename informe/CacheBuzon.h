@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Informe.h"
 
@@ -16,6 +17,12 @@ namespace telvio {
 
 // $XDG_CACHE_HOME/telvio, or ~/.cache/telvio.
 std::string carpetaCacheUsuario();
+
+// Writes `texto` as the file `ruta` of the cache folder `carpeta`: the folder
+// made and kept 0700, the file written beside and renamed over, readable by
+// its owner alone. A cache that cannot be written only costs time next run:
+// no error.
+void guardaEnCache(const std::string& carpeta, const std::string& ruta, std::string_view texto);
 
 class CacheBuzon {
  public:
@@ -59,6 +66,8 @@ class CacheBuzon {
   };
   std::optional<Adelanto> adelanto_;
   Adelanto interpreta(std::string_view texto) const;
+  // Keeps what was read when it is of `uidValidity`; true then.
+  bool acepta(Adelanto a, unsigned long uidValidity);
 };
 
 }  // namespace telvio

@@ -1,11 +1,7 @@
 #include "EscribeInforme.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CacheBuzon.h"
+#include "FuenteCorreos.h"
 #include "HojaInforme.h"
 #include "Informe.h"
 
@@ -22,20 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string leeEntero(const fs::path& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  if (!f) return {};
-  std::ostringstream s;
-  s << f.rdbuf();
-  return std::move(s).str();
-}
-
 // Written beside and renamed over, so a report open in the browser is never
 // half new; a file that already holds these very bytes is left as it is, so a
 // report run again with nothing new writes nothing.
 void escribe(const fs::path& ruta, const std::string& texto) {
   std::error_code ec;
-  if (fs::file_size(ruta, ec) == texto.size() && !ec && leeEntero(ruta) == texto) return;
+  std::string ya;
+  if (fs::file_size(ruta, ec) == texto.size() && !ec && leeFichero(ruta.string(), ya) && ya == texto) return;
   const fs::path temporal = ruta.string() + ".tmp";
   {
     std::ofstream f(temporal, std::ios::binary | std::ios::trunc);
@@ -53,10 +44,12 @@ void escribe(const fs::path& ruta, const std::string& texto) {
 // not written again. Without a cache folder every workbook is written.
 class HuellasHojas {
  public:
-  explicit HuellasHojas(const std::string& carpetaCache) {
-    if (carpetaCache.empty()) return;
-    ruta_ = carpetaCache + "/hojas.cache";
-    std::istringstream f(leeEntero(ruta_));
+  explicit HuellasHojas(const std::string& carpetaCache) : carpeta_(carpetaCache) {
+    if (carpeta_.empty()) return;
+    ruta_ = carpeta_ + "/hojas.cache";
+    std::string datos;
+    leeFichero(ruta_, datos);
+    std::istringstream f(datos);
     std::string linea;
     // One workbook a line: fingerprint, size, time in nanoseconds, path.
     while (std::getline(f, linea)) {
@@ -72,7 +65,7 @@ class HuellasHojas {
   bool igual(const fs::path& hoja, std::uint64_t huella) const {
     if (ruta_.empty()) return false;
     const auto it = registros_.find(hoja.string());
-    return it != registros_.end() && it->second.huella == huella && it->second == estado(hoja, huella);
+    return it != registros_.end() && it->second == estado(hoja, huella);
   }
 
   void escrita(const fs::path& hoja, std::uint64_t huella) {
@@ -81,26 +74,16 @@ class HuellasHojas {
     cambiada_ = true;
   }
 
-  // Written beside and renamed over, readable by its owner alone; workbooks
-  // that are gone are forgotten. A file that cannot be written only costs
-  // time next run.
-  void guarda() {
+  // Workbooks that are gone are forgotten.
+  void guarda() const {
     if (ruta_.empty() || !cambiada_) return;
-    std::string texto;
+    std::ostringstream texto;
     for (const auto& [ruta, r] : registros_) {
       std::error_code ec;
-      if (!fs::exists(ruta, ec)) continue;
-      std::ostringstream l;
-      l << std::hex << r.huella << std::dec << ' ' << r.tamano << ' ' << r.momento << ' ' << ruta << '\n';
-      texto += l.str();
+      if (fs::exists(ruta, ec))
+        texto << std::hex << r.huella << std::dec << ' ' << r.tamano << ' ' << r.momento << ' ' << ruta << '\n';
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(ruta_).parent_path(), ec);
-    const std::string temporal = ruta_ + ".tmp";
-    const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const bool bien = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-    if (::close(fd) != 0 || !bien || ::rename(temporal.c_str(), ruta_.c_str()) != 0) ::unlink(temporal.c_str());
+    guardaEnCache(carpeta_, ruta_, texto.str());
   }
 
  private:
@@ -110,13 +93,14 @@ class HuellasHojas {
     long long momento = 0;
     bool operator==(const Registro&) const = default;
   };
+  // A file that is not there gives an empty record, which matches none written.
   static Registro estado(const fs::path& hoja, std::uint64_t huella) {
     struct stat s {};
     if (::stat(hoja.c_str(), &s) != 0) return {};
     return {huella, static_cast<std::uintmax_t>(s.st_size), s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec};
   }
 
-  std::string ruta_;
+  std::string carpeta_, ruta_;
   std::map<std::string, Registro> registros_;
   bool cambiada_ = false;
 };

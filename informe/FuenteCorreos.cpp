@@ -17,17 +17,8 @@ namespace {
 [[noreturn]] void falla(const std::string& texto) { throw std::runtime_error(texto); }
 
 std::string leeEntero(const fs::path& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  if (!f) falla("No se puede leer el correo " + ruta.string() + ".");
   std::string datos;
-  f.seekg(0, std::ios::end);
-  const auto largo = f.tellg();
-  if (largo > 0) {
-    datos.resize(static_cast<std::size_t>(largo));
-    f.seekg(0);
-    f.read(datos.data(), largo);
-    datos.resize(static_cast<std::size_t>(f.gcount()));
-  }
+  if (!leeFichero(ruta.string(), datos)) falla("No se puede leer el correo " + ruta.string() + ".");
   return datos;
 }
 
@@ -105,6 +96,21 @@ std::vector<fs::path> ficherosDe(const fs::path& carpeta, bool soloEml) {
 }
 
 }  // namespace
+
+bool leeFichero(const std::string& ruta, std::string& datos) {
+  datos.clear();
+  std::ifstream f(ruta, std::ios::binary);
+  if (!f) return false;
+  f.seekg(0, std::ios::end);
+  const auto largo = f.tellg();
+  if (largo > 0) {
+    datos.resize(static_cast<std::size_t>(largo));
+    f.seekg(0);
+    f.read(datos.data(), largo);
+    datos.resize(static_cast<std::size_t>(f.gcount()));
+  }
+  return true;
+}
 
 std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
   const fs::path p(ruta);

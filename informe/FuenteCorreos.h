@@ -43,6 +43,9 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta);
 // Feeds every mail of the source into the report. `progreso(leidos, total)` is
 // called after each mail; when it returns false the reading stops and this
 // returns false.
+// The whole of the file at `ruta` into `datos`; false when it cannot be opened.
+bool leeFichero(const std::string& ruta, std::string& datos);
+
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,
                const std::function<bool(std::size_t, std::size_t)>& progreso = {});
 

@@ -150,7 +150,7 @@ TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
   a.carpeta = kCarpetaClase;
   QTemporaryDir cache;
   // Without a cache, with an empty one (read on a second thread) and with a full one.
-  for (const std::string carpetaCache : {std::string(), cache.path().toStdString(), cache.path().toStdString()}) {
+  for (const std::string& carpetaCache : {std::string(), cache.path().toStdString(), cache.path().toStdString()}) {
     SCOPED_TRACE(carpetaCache.empty() ? "sin caché" : "con caché");
     BuzonImap buzon(a, nullptr, carpetaCache);
     EXPECT_EQ(buzon.total(), static_cast<std::size_t>(kCorreosClase));
