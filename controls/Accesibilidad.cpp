@@ -25,7 +25,7 @@ public:
     explicit AccesiblePanel(TSelPanel* panel) : QAccessibleWidget(panel, QAccessible::List) {}
     ~AccesiblePanel() override
     {
-        for (const auto& [fila, id] : m_filas)
+        for (const auto& [fila, id] : filas_)
             QAccessible::deleteAccessibleInterface(id);
     }
 
@@ -49,17 +49,17 @@ public:
     }
 
 private:
-    mutable std::map<int, QAccessible::Id> m_filas;
+    mutable std::map<int, QAccessible::Id> filas_;
 };
 
 class AccesibleFila : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    AccesibleFila(TSelPanel* panel, int fila) : m_panel(panel), m_fila(fila) {}
+    AccesibleFila(TSelPanel* panel, int fila) : panel_(panel), fila_(fila) {}
 
-    bool isValid() const override { return m_panel && m_fila < m_panel->StringListValues().size(); }
+    bool isValid() const override { return panel_ && fila_ < panel_->StringListValues().size(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_panel ? m_panel->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_panel); }
+    QWindow* window() const override { return panel_ ? panel_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(panel_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -69,15 +69,15 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return {};
-        return m_panel->StringListValues().at(m_fila);
+        return panel_->StringListValues().at(fila_);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const QRect r = m_panel->rectFila(m_fila);
-        return QRect(m_panel->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = panel_->rectFila(fila_);
+        return QRect(panel_->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::State state() const override
     {
@@ -86,13 +86,13 @@ public:
             return s;
         s.selectable = true;
         s.focusable = true;
-        const bool resaltada = m_panel->filaResaltada() == m_fila;
+        const bool resaltada = panel_->filaResaltada() == fila_;
         s.selected = resaltada;
         s.active = resaltada;
-        s.focused = resaltada && m_panel->hasFocus();
-        s.invisible = !m_panel->isVisible();
-        s.offscreen = !m_panel->isVisible();
-        s.disabled = !m_panel->isEnabled();
+        s.focused = resaltada && panel_->hasFocus();
+        s.invisible = !panel_->isVisible();
+        s.offscreen = !panel_->isVisible();
+        s.disabled = !panel_->isEnabled();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType tipo) override
@@ -104,20 +104,20 @@ public:
     void doAction(const QString& accion) override
     {
         if (accion == pressAction() && isValid())
-            m_panel->eligeFila(m_fila);
+            panel_->eligeFila(fila_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<TSelPanel> m_panel;
-    int m_fila;
+    QPointer<TSelPanel> panel_;
+    int fila_;
 };
 
 QAccessibleInterface* AccesiblePanel::child(int indice) const
 {
     if (indice < 0 || indice >= childCount())
         return nullptr;
-    auto [pos, nuevo] = m_filas.try_emplace(indice, 0);
+    auto [pos, nuevo] = filas_.try_emplace(indice, 0);
     if (nuevo)
         pos->second = QAccessible::registerAccessibleInterface(new AccesibleFila(panel(), indice));
     return QAccessible::accessibleInterface(pos->second);
@@ -125,7 +125,7 @@ QAccessibleInterface* AccesiblePanel::child(int indice) const
 
 int AccesiblePanel::indexOfChild(const QAccessibleInterface* hijo) const
 {
-    for (const auto& [fila, id] : m_filas)
+    for (const auto& [fila, id] : filas_)
         if (QAccessible::accessibleInterface(id) == hijo)
             return fila < childCount() ? fila : -1;
     return -1;

@@ -42,12 +42,12 @@ int redondeaPar(int numerador, int denominador)
 
 QColor ColorControl::actual() const
 {
-    if (const auto* sistema = std::get_if<ColorSistema>(&m_valor))
+    if (const auto* sistema = std::get_if<ColorSistema>(&valor_))
         return colorSistema(*sistema);
-    return std::get<QColor>(m_valor);
+    return std::get<QColor>(valor_);
 }
 
-TJCheck::TJCheck(QWidget* parent) : QWidget(parent), m_lienzo(m_imagen)
+TJCheck::TJCheck(QWidget* parent) : QWidget(parent), lienzo_(imagen_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -62,105 +62,105 @@ TJCheck::~TJCheck() = default;
 
 void TJCheck::setStretchBitMaps(bool valor)
 {
-    if (valor == m_stretchBitMaps)
+    if (valor == stretchBitMaps_)
         return;
-    m_stretchBitMaps = valor;
+    stretchBitMaps_ = valor;
     repinta();
 }
 
 void TJCheck::setSizeToBitMap(bool valor)
 {
-    if (valor == m_sizeToBitMap)
+    if (valor == sizeToBitMap_)
         return;
-    m_sizeToBitMap = valor;
-    if (m_sizeToBitMap)
-        setCheckBoxWidth(quint16(m_checkedBitMap.height() + 2 * m_checkBevelWidth));
+    sizeToBitMap_ = valor;
+    if (sizeToBitMap_)
+        setCheckBoxWidth(quint16(checkedBitMap_.height() + 2 * checkBevelWidth_));
 }
 
 void TJCheck::setCheckType(TCheckType valor)
 {
-    if (valor == m_checkType || valor < ctBitMap || valor > ctUserDraw)
+    if (valor == checkType_ || valor < ctBitMap || valor > ctUserDraw)
         return;
-    m_checkType = valor;
+    checkType_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckWidth(quint16 valor)
 {
-    if (valor == m_checkWidth)
+    if (valor == checkWidth_)
         return;
-    m_checkWidth = valor;
+    checkWidth_ = valor;
     repinta();
 }
 
 void TJCheck::setGrayedColor(const ColorControl& valor)
 {
-    if (valor == m_grayedColor)
+    if (valor == grayedColor_)
         return;
-    m_grayedColor = valor;
+    grayedColor_ = valor;
     repinta();
 }
 
 void TJCheck::setColor(const ColorControl& valor)
 {
-    if (valor == m_color)
+    if (valor == color_)
         return;
-    m_color = valor;
+    color_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckBevelStyle(TBevelCut valor)
 {
-    if (valor == m_checkBevelStyle || valor < bvNone || valor > bvSpace)
+    if (valor == checkBevelStyle_ || valor < bvNone || valor > bvSpace)
         return;
-    m_checkBevelStyle = valor;
+    checkBevelStyle_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckBoxWidth(quint16 valor)
 {
-    if (valor == m_checkBoxWidth)
+    if (valor == checkBoxWidth_)
         return;
-    m_checkBoxWidth = valor;
+    checkBoxWidth_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckBevelWidth(quint16 valor)
 {
-    if (valor == m_checkBevelWidth)
+    if (valor == checkBevelWidth_)
         return;
-    m_checkBevelWidth = valor;
+    checkBevelWidth_ = valor;
     repinta();
 }
 
 void TJCheck::setTextIndentSize(quint16 valor)
 {
-    if (valor == m_textIndentSize)
+    if (valor == textIndentSize_)
         return;
-    m_textIndentSize = valor;
+    textIndentSize_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckedBitMap(const QImage& imagen)
 {
-    if (&imagen == &m_checkedBitMap)
+    if (&imagen == &checkedBitMap_)
         return;
-    m_checkedBitMap = enRgb32(imagen);
-    if (m_sizeToBitMap)
-        setCheckBoxWidth(quint16(m_checkedBitMap.height() + 2 * m_checkBevelWidth));
+    checkedBitMap_ = enRgb32(imagen);
+    if (sizeToBitMap_)
+        setCheckBoxWidth(quint16(checkedBitMap_.height() + 2 * checkBevelWidth_));
 }
 
 void TJCheck::setUnCheckedBitMap(const QImage& imagen)
 {
-    if (&imagen == &m_unCheckedBitMap)
+    if (&imagen == &unCheckedBitMap_)
         return;
-    m_unCheckedBitMap = enRgb32(imagen);
+    unCheckedBitMap_ = enRgb32(imagen);
 }
 
 void TJCheck::setCaption(const QString& texto)
 {
-    if (texto != m_caption)
-        m_caption = texto.left(kLargoMaximoTitulo);
+    if (texto != caption_)
+        caption_ = texto.left(kLargoMaximoTitulo);
     repinta();
 }
 
@@ -168,31 +168,31 @@ void TJCheck::setChecked(bool valor) { setState(valor ? cbChecked : cbUnchecked)
 
 void TJCheck::setTransparentColor(const ColorControl& valor)
 {
-    if (valor == m_transparentColor)
+    if (valor == transparentColor_)
         return;
-    m_transparentColor = valor;
+    transparentColor_ = valor;
     repinta();
 }
 
 void TJCheck::setDown(bool valor)
 {
-    if (valor == m_down)
+    if (valor == down_)
         return;
-    m_down = valor;
+    down_ = valor;
     repinta();
 }
 
 void TJCheck::setCheckColor(const ColorControl& valor)
 {
-    m_checkColor = valor;
+    checkColor_ = valor;
     repinta();
 }
 
 void TJCheck::setState(TCheckBoxState valor)
 {
-    if (valor == m_state || valor < cbUnchecked || valor > cbGrayed)
+    if (valor == state_ || valor < cbUnchecked || valor > cbGrayed)
         return;
-    m_state = valor;
+    state_ = valor;
     repinta();
     avisaEstadoCambiado(this);
     emit OnClick(this);
@@ -206,7 +206,7 @@ void TJCheck::toggle() { setChecked(!Checked()); }
 
 TJCheck::Caja TJCheck::caja() const
 {
-    const int b = m_checkBoxWidth;
+    const int b = checkBoxWidth_;
     const int arriba = height() / 2 - b / 2;
     return Caja{1, arriba, b + 1, arriba + b};
 }
@@ -225,16 +225,16 @@ void TJCheck::repinta()
 
 void TJCheck::Paint()
 {
-    if (Lienzo::ajustaImagen(m_imagen, size(), devicePixelRatio()))
-        m_lienzo.enlaza(m_imagen);
-    if (m_imagen.isNull())
+    if (Lienzo::ajustaImagen(imagen_, size(), devicePixelRatio()))
+        lienzo_.enlaza(imagen_);
+    if (imagen_.isNull())
         return;
-    const QColor fondo = m_color.actual();
-    m_imagen.fill(fondo);  // the background erase that comes before every paint
-    m_lienzo.fuente = font();
-    m_lienzo.colorFuente = palette().color(QPalette::Active, QPalette::WindowText);  // the same when disabled
-    m_lienzo.pincel = Pincel{fondo, EstiloPincel::solido};
-    m_lienzo.modoCopia = ModoCopia::normal;
+    const QColor fondo = color_.actual();
+    imagen_.fill(fondo);  // the background erase that comes before every paint
+    lienzo_.fuente = font();
+    lienzo_.colorFuente = palette().color(QPalette::Active, QPalette::WindowText);  // the same when disabled
+    lienzo_.pincel = Pincel{fondo, EstiloPincel::solido};
+    lienzo_.modoCopia = ModoCopia::normal;
     const Caja c = caja();
     pintaCaja(c);
     const QRect marcoFoco = pintaTitulo(c);
@@ -247,22 +247,22 @@ void TJCheck::Paint()
 // its 3-D frame. Pressed: a 2-pixel black outline one pixel down and right.
 void TJCheck::pintaCaja(const Caja& c)
 {
-    if (m_down) {
-        m_lienzo.pluma = Pluma{QColor(0, 0, 0), 2};
-        m_lienzo.rectangulo(rectExcl(c.L + 1, c.T + 1, c.R + 1, c.Bt + 1));
-        m_lienzo.pluma.ancho = 1;
+    if (down_) {
+        lienzo_.pluma = Pluma{QColor(0, 0, 0), 2};
+        lienzo_.rectangulo(rectExcl(c.L + 1, c.T + 1, c.R + 1, c.Bt + 1));
+        lienzo_.pluma.ancho = 1;
         return;
     }
     const QRect r = rectExcl(c.L, c.T, c.R, c.Bt);
-    m_lienzo.rectangulo(r);
-    const QColor fondo = m_color.actual();
-    switch (m_checkBevelStyle) {
-    case bvNone: m_lienzo.marco3D(r, fondo, fondo, m_checkBevelWidth); break;
+    lienzo_.rectangulo(r);
+    const QColor fondo = color_.actual();
+    switch (checkBevelStyle_) {
+    case bvNone: lienzo_.marco3D(r, fondo, fondo, checkBevelWidth_); break;
     case bvLowered:
-        m_lienzo.marco3D(r, colorSistema(clBtnShadow), colorSistema(clBtnHighlight), m_checkBevelWidth);
+        lienzo_.marco3D(r, colorSistema(clBtnShadow), colorSistema(clBtnHighlight), checkBevelWidth_);
         break;
     case bvRaised:
-        m_lienzo.marco3D(r, colorSistema(clBtnHighlight), colorSistema(clBtnShadow), m_checkBevelWidth);
+        lienzo_.marco3D(r, colorSistema(clBtnHighlight), colorSistema(clBtnShadow), checkBevelWidth_);
         break;
     case bvSpace: break;
     }
@@ -271,34 +271,34 @@ void TJCheck::pintaCaja(const Caja& c)
 QRect TJCheck::pintaTitulo(const Caja& c)
 {
     const int alturaFuente = -(font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize());
-    const int x = c.R + m_textIndentSize;
+    const int x = c.R + textIndentSize_;
     const int y = height() / 2 + alturaFuente / 2 - 1;
-    const QSize ext = m_lienzo.extensionTexto(m_caption);
-    m_lienzo.escribe(x, y, m_caption);
+    const QSize ext = lienzo_.extensionTexto(caption_);
+    lienzo_.escribe(x, y, caption_);
     return rectExcl(x - 1, y, x + ext.width() + 2, y + ext.height() + 1);
 }
 
 void TJCheck::pintaImagen(const Caja& c, const QImage& imagen)
 {
-    const int bw = m_checkBevelWidth;
+    const int bw = checkBevelWidth_;
     const QRect destino = rectExcl(c.L + bw, c.T + bw, c.R - bw, c.Bt - bw);
-    if (m_stretchBitMaps) {
-        m_lienzo.estira(destino, imagen);
+    if (stretchBitMaps_) {
+        lienzo_.estira(destino, imagen);
         return;
     }
     // Unscaled: a picture smaller than the box leaves the rest of the box as it is.
-    const int lado = m_checkBoxWidth - 2 * bw;
-    m_lienzo.copiaConPincel(destino, imagen, rectExcl(0, 0, lado, lado), m_transparentColor.actual());
+    const int lado = checkBoxWidth_ - 2 * bw;
+    lienzo_.copiaConPincel(destino, imagen, rectExcl(0, 0, lado, lado), transparentColor_.actual());
 }
 
 void TJCheck::pintaContenido(const Caja& c)
 {
     const quint16 L = quint16(c.L), T = quint16(c.T), R = quint16(c.R), Bt = quint16(c.Bt);
-    switch (m_state) {
+    switch (state_) {
     case cbChecked:
-        m_lienzo.pluma = Pluma{m_checkColor.actual(), m_checkWidth};
-        switch (m_checkType) {
-        case ctBitMap: pintaImagen(c, m_checkedBitMap); break;
+        lienzo_.pluma = Pluma{checkColor_.actual(), checkWidth_};
+        switch (checkType_) {
+        case ctBitMap: pintaImagen(c, checkedBitMap_); break;
         case ctCheckMark: DrawCheckMark(L, T, R, Bt); break;
         case ctVCheckMark: DrawVCheckMark(L, T, R, Bt); break;
         case ctCross: DrawCross(L, T, R, Bt); break;
@@ -306,13 +306,13 @@ void TJCheck::pintaContenido(const Caja& c)
         }
         break;
     case cbGrayed:
-        m_lienzo.pincel.color = m_grayedColor.actual();
-        m_lienzo.rectangulo(rectExcl(c.L + 1, c.T + 1, c.R + 1, c.Bt + 1));
+        lienzo_.pincel.color = grayedColor_.actual();
+        lienzo_.rectangulo(rectExcl(c.L + 1, c.T + 1, c.R + 1, c.Bt + 1));
         break;
     case cbUnchecked:
-        if (m_checkType == ctBitMap) {
-            m_lienzo.pluma = Pluma{m_checkColor.actual(), m_checkWidth};
-            pintaImagen(c, m_unCheckedBitMap);
+        if (checkType_ == ctBitMap) {
+            lienzo_.pluma = Pluma{checkColor_.actual(), checkWidth_};
+            pintaImagen(c, unCheckedBitMap_);
         }
         break;
     }
@@ -323,12 +323,12 @@ void TJCheck::pintaContenido(const Caja& c)
 // The pen leaves every paint in the background colour.
 void TJCheck::pintaFoco(const QRect& marcoFoco)
 {
-    const QColor fondo = m_color.actual();
-    m_lienzo.pincel = Pincel{fondo, EstiloPincel::solido};
-    m_lienzo.pluma.color = fondo;
-    m_lienzo.contorno(marcoFoco);
-    if (m_hasFocus)
-        m_lienzo.rectanguloFoco(marcoFoco);
+    const QColor fondo = color_.actual();
+    lienzo_.pincel = Pincel{fondo, EstiloPincel::solido};
+    lienzo_.pluma.color = fondo;
+    lienzo_.contorno(marcoFoco);
+    if (hasFocus_)
+        lienzo_.rectanguloFoco(marcoFoco);
 }
 
 // The corners come as 16-bit unsigned values: a box taller than the control
@@ -336,33 +336,33 @@ void TJCheck::pintaFoco(const QRect& marcoFoco)
 // computed from it without wrapping back, lands far below the control.
 void TJCheck::DrawCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
-    const int bw = m_checkBevelWidth, b = m_checkBoxWidth;
+    const int bw = checkBevelWidth_, b = checkBoxWidth_;
     const int x1 = L + bw + 1, x2 = R - bw - 1;
     const int yTop = T + bw + 1, yMid = T + bw + b / 2 + 1, yBot = Bt - bw - 1;
-    m_lienzo.mueveA(x1, yMid);
-    m_lienzo.lineaA(x1, yBot);
-    m_lienzo.lineaA(x2, yTop);
+    lienzo_.mueveA(x1, yMid);
+    lienzo_.lineaA(x1, yBot);
+    lienzo_.lineaA(x2, yTop);
 }
 
 void TJCheck::DrawVCheckMark(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
-    const int bw = m_checkBevelWidth, b = m_checkBoxWidth;
+    const int bw = checkBevelWidth_, b = checkBoxWidth_;
     const int x2 = R - bw - 1;
     const int yTop = T + bw + 1, yMid = T + bw + b / 2 + 1, yBot = Bt - bw - 1;
     // The low point is 0.3 of the way from the control's left edge to the box's inner right edge.
     const int xV = redondeaPar((R - bw) * 3, 10);
-    m_lienzo.mueveA(L + bw + 2, yMid);
-    m_lienzo.lineaA(xV, yBot);
-    m_lienzo.lineaA(x2, yTop);
+    lienzo_.mueveA(L + bw + 2, yMid);
+    lienzo_.lineaA(xV, yBot);
+    lienzo_.lineaA(x2, yTop);
 }
 
 void TJCheck::DrawCross(quint16 L, quint16 T, quint16 R, quint16 Bt)
 {
-    const int bw = m_checkBevelWidth;
+    const int bw = checkBevelWidth_;
     const int x1 = L + bw + 1, x2 = R - bw - 1;
     const int yTop = T + bw + 1, yBot = Bt - bw - 1;
-    m_lienzo.linea(QPoint(x1, yTop), QPoint(x2, yBot));
-    m_lienzo.linea(QPoint(x2, yTop), QPoint(x1, yBot));
+    lienzo_.linea(QPoint(x1, yTop), QPoint(x2, yBot));
+    lienzo_.linea(QPoint(x2, yTop), QPoint(x1, yBot));
 }
 
 // ---- Qt events -----------------------------------------------------------------
@@ -370,8 +370,8 @@ void TJCheck::DrawCross(quint16 L, quint16 T, quint16 R, quint16 Bt)
 void TJCheck::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (!m_imagen.isNull())
-        p.drawImage(0, 0, m_imagen);
+    if (!imagen_.isNull())
+        p.drawImage(0, 0, imagen_);
 }
 
 void TJCheck::showEvent(QShowEvent* evento)
@@ -400,17 +400,17 @@ void TJCheck::changeEvent(QEvent* evento)
 void TJCheck::mousePressEvent(QMouseEvent* evento)
 {
     setFocus(Qt::MouseFocusReason);
-    m_hasFocus = true;
+    hasFocus_ = true;
     const QPoint p = evento->position().toPoint();
     emit OnMouseDown(this, evento->button(), evento->modifiers(), p.x(), p.y());
-    m_capturado = true;  // Qt keeps sending the moves here while the button is held
+    capturado_ = true;  // Qt keeps sending the moves here while the button is held
     setDown(true);
 }
 
 void TJCheck::mouseMoveEvent(QMouseEvent* evento)
 {
     const QPoint p = evento->position().toPoint();
-    if (m_capturado)
+    if (capturado_)
         setDown(dentro(p));
     emit OnMouseMove(this, evento->modifiers(), p.x(), p.y());
 }
@@ -418,7 +418,7 @@ void TJCheck::mouseMoveEvent(QMouseEvent* evento)
 void TJCheck::mouseReleaseEvent(QMouseEvent* evento)
 {
     const QPoint p = evento->position().toPoint();
-    m_capturado = false;
+    capturado_ = false;
     setDown(false);
     if (dentro(p))
         toggle();
@@ -454,14 +454,14 @@ void TJCheck::keyReleaseEvent(QKeyEvent* evento)
 void TJCheck::focusInEvent(QFocusEvent* evento)
 {
     QWidget::focusInEvent(evento);
-    m_hasFocus = true;
+    hasFocus_ = true;
     repinta();
 }
 
 void TJCheck::focusOutEvent(QFocusEvent* evento)
 {
     QWidget::focusOutEvent(evento);
-    m_hasFocus = false;
+    hasFocus_ = false;
     repinta();
 }
 

@@ -27,14 +27,14 @@ enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 // the control paints, so that it follows the desktop's theme.
 class ColorControl {
 public:
-    ColorControl(ColorSistema sistema) : m_valor(sistema) {}
-    ColorControl(const QColor& fijo) : m_valor(fijo) {}
-    ColorControl(Qt::GlobalColor fijo) : m_valor(QColor(fijo)) {}
+    ColorControl(ColorSistema sistema) : valor_(sistema) {}
+    ColorControl(const QColor& fijo) : valor_(fijo) {}
+    ColorControl(Qt::GlobalColor fijo) : valor_(QColor(fijo)) {}
     QColor actual() const;
     bool operator==(const ColorControl& otro) const = default;
 
 private:
-    std::variant<ColorSistema, QColor> m_valor;
+    std::variant<ColorSistema, QColor> valor_;
 };
 
 class TJCheck : public QWidget {
@@ -46,57 +46,57 @@ public:
     explicit TJCheck(QWidget* parent = nullptr);
     ~TJCheck() override;
 
-    bool StretchBitMaps() const { return m_stretchBitMaps; }
+    bool StretchBitMaps() const { return stretchBitMaps_; }
     void setStretchBitMaps(bool valor);
     // When it becomes true the box takes the height of CheckedBitMap plus its frame.
-    bool SizeToBitMap() const { return m_sizeToBitMap; }
+    bool SizeToBitMap() const { return sizeToBitMap_; }
     void setSizeToBitMap(bool valor);
-    TCheckType CheckType() const { return m_checkType; }
+    TCheckType CheckType() const { return checkType_; }
     void setCheckType(TCheckType valor);
     // Pen width of the drawn marks.
-    quint16 CheckWidth() const { return m_checkWidth; }
+    quint16 CheckWidth() const { return checkWidth_; }
     void setCheckWidth(quint16 valor);
-    const ColorControl& GrayedColor() const { return m_grayedColor; }
+    const ColorControl& GrayedColor() const { return grayedColor_; }
     void setGrayedColor(const ColorControl& valor);
     // Background of the control, the box and the caption.
-    const ColorControl& Color() const { return m_color; }
+    const ColorControl& Color() const { return color_; }
     void setColor(const ColorControl& valor);
-    TBevelCut CheckBevelStyle() const { return m_checkBevelStyle; }
+    TBevelCut CheckBevelStyle() const { return checkBevelStyle_; }
     void setCheckBevelStyle(TBevelCut valor);
     // Side of the box in pixels.
-    quint16 CheckBoxWidth() const { return m_checkBoxWidth; }
+    quint16 CheckBoxWidth() const { return checkBoxWidth_; }
     void setCheckBoxWidth(quint16 valor);
     // Width of the box frame in pixels.
-    quint16 CheckBevelWidth() const { return m_checkBevelWidth; }
+    quint16 CheckBevelWidth() const { return checkBevelWidth_; }
     void setCheckBevelWidth(quint16 valor);
     // Gap between box and caption.
-    quint16 TextIndentSize() const { return m_textIndentSize; }
+    quint16 TextIndentSize() const { return textIndentSize_; }
     void setTextIndentSize(quint16 valor);
     // Pictures: writing copies them into the control's own; no repaint.
-    const QImage& CheckedBitMap() const { return m_checkedBitMap; }
+    const QImage& CheckedBitMap() const { return checkedBitMap_; }
     void setCheckedBitMap(const QImage& imagen);
-    const QImage& UnCheckedBitMap() const { return m_unCheckedBitMap; }
+    const QImage& UnCheckedBitMap() const { return unCheckedBitMap_; }
     void setUnCheckedBitMap(const QImage& imagen);
     // At most 255 characters; a longer caption is cut.
-    const QString& Caption() const { return m_caption; }
+    const QString& Caption() const { return caption_; }
     void setCaption(const QString& texto);
     // True only in cbChecked; writing sets cbChecked or cbUnchecked.
-    bool Checked() const { return m_state == cbChecked; }
+    bool Checked() const { return state_ == cbChecked; }
     void setChecked(bool valor);
     // Colour of the pictures that is shown in `Color` instead.
-    const ColorControl& TransparentColor() const { return m_transparentColor; }
+    const ColorControl& TransparentColor() const { return transparentColor_; }
     void setTransparentColor(const ColorControl& valor);
     // Pressed look.
-    bool Down() const { return m_down; }
+    bool Down() const { return down_; }
     void setDown(bool valor);
     // Colour of the drawn marks.
-    const ColorControl& CheckColor() const { return m_checkColor; }
+    const ColorControl& CheckColor() const { return checkColor_; }
     void setCheckColor(const ColorControl& valor);
     // A change repaints and then fires OnClick.
-    TCheckBoxState State() const { return m_state; }
+    TCheckBoxState State() const { return state_; }
     void setState(TCheckBoxState valor);
 
-    bool HasFocus() const { return m_hasFocus; }
+    bool HasFocus() const { return hasFocus_; }
     bool TabStop() const { return focusPolicy() == Qt::StrongFocus; }
     void setTabStop(bool valor);
 
@@ -104,7 +104,7 @@ public:
     void toggle();
 
     // The control's picture as last painted.
-    const QImage& imagen() const { return m_imagen; }
+    const QImage& imagen() const { return imagen_; }
     // Paints the control now into its picture and asks Qt to show it.
     void Paint();
 
@@ -149,28 +149,28 @@ private:
     void pintaFoco(const QRect& marcoFoco);
     void repinta();
 
-    bool m_down = false;
-    TCheckBoxState m_state = cbUnchecked;
-    bool m_hasFocus = false;
-    QImage m_checkedBitMap;
-    QImage m_unCheckedBitMap;
-    ColorControl m_transparentColor = clBtnFace;
-    quint16 m_textIndentSize = 5;
-    quint16 m_checkBevelWidth = 1;
-    TBevelCut m_checkBevelStyle = bvRaised;
-    quint16 m_checkBoxWidth = 12;
-    ColorControl m_grayedColor = clGray;
-    ColorControl m_checkColor = clBlack;
-    TCheckType m_checkType = ctCheckMark;
-    quint16 m_checkWidth = 1;
-    bool m_sizeToBitMap = false;
-    bool m_stretchBitMaps = false;
-    ColorControl m_color = clBtnFace;
-    QString m_caption;
+    bool down_ = false;
+    TCheckBoxState state_ = cbUnchecked;
+    bool hasFocus_ = false;
+    QImage checkedBitMap_;
+    QImage unCheckedBitMap_;
+    ColorControl transparentColor_ = clBtnFace;
+    quint16 textIndentSize_ = 5;
+    quint16 checkBevelWidth_ = 1;
+    TBevelCut checkBevelStyle_ = bvRaised;
+    quint16 checkBoxWidth_ = 12;
+    ColorControl grayedColor_ = clGray;
+    ColorControl checkColor_ = clBlack;
+    TCheckType checkType_ = ctCheckMark;
+    quint16 checkWidth_ = 1;
+    bool sizeToBitMap_ = false;
+    bool stretchBitMaps_ = false;
+    ColorControl color_ = clBtnFace;
+    QString caption_;
 
-    bool m_capturado = false;  // a mouse button went down on the control and is still held
-    QImage m_imagen;
-    Lienzo m_lienzo;
+    bool capturado_ = false;  // a mouse button went down on the control and is still held
+    QImage imagen_;
+    Lienzo lienzo_;
 };
 
 // The word list's check box pictures, from the program's resources (17 x 17).

@@ -43,7 +43,7 @@ constexpr int kCeldasTira = 14;
 } // namespace
 
 TSelPanel::TSelPanel(QWidget* parent)
-    : QWidget(parent), m_font(QWidget::font()), m_lienzo(m_imagen)
+    : QWidget(parent), font_(QWidget::font()), lienzo_(imagen_)
 {
     setMouseTracking(true);  // hover follows the pointer with no button held
     setFocusPolicy(Qt::TabFocus);
@@ -59,15 +59,15 @@ TSelPanel::~TSelPanel() = default;
 
 void TSelPanel::setStringListValues(const QStringList& filas)
 {
-    m_filas = filas;
-    m_rowCount = int(m_filas.size());
+    filas_ = filas;
+    rowCount_ = int(filas_.size());
     cambiaAspecto();
     avisaFilasCambiadas(this);
 }
 
 void TSelPanel::borraFilas()
 {
-    m_filas.clear();
+    filas_.clear();
     cambiaAspecto();
     avisaFilasCambiadas(this);
     pideRepintado();
@@ -75,7 +75,7 @@ void TSelPanel::borraFilas()
 
 void TSelPanel::anadeFila(const QString& texto)
 {
-    m_filas.append(texto);
+    filas_.append(texto);
     cambiaAspecto();
     avisaFilasCambiadas(this);
     pideRepintado();
@@ -83,37 +83,37 @@ void TSelPanel::anadeFila(const QString& texto)
 
 void TSelPanel::setFont(const QFont& fuente)
 {
-    m_font = fuente;
+    font_ = fuente;
     cambiaAspecto();
     StyleChanged();
 }
 
 void TSelPanel::setFontColor(const QColor& color)
 {
-    m_colorFuente = color;
+    colorFuente_ = color;
     cambiaAspecto();
     StyleChanged();
 }
 
 void TSelPanel::setBitmap(const QImage& imagen)
 {
-    m_origenBitmap = nullptr;
-    m_bitmap = enRgb32(imagen);
+    origenBitmap_ = nullptr;
+    bitmap_ = enRgb32(imagen);
     cambiaAspecto();
 }
 
 void TSelPanel::setIcoBMP(const QImage& imagen)
 {
-    m_origenIcoBMP = nullptr;
-    m_icoBMP = enRgb32(imagen);
+    origenIcoBMP_ = nullptr;
+    icoBMP_ = enRgb32(imagen);
     cambiaAspecto();
 }
 
 void TSelPanel::setOrigenes(OrigenImagen fondo, OrigenImagen iconos)
 {
-    m_origenBitmap = std::move(fondo);
-    m_origenIcoBMP = std::move(iconos);
-    m_bitmap = m_icoBMP = QImage();
+    origenBitmap_ = std::move(fondo);
+    origenIcoBMP_ = std::move(iconos);
+    bitmap_ = icoBMP_ = QImage();
     imagenesParaEscala(devicePixelRatio());
     cambiaAspecto();
 }
@@ -122,29 +122,29 @@ void TSelPanel::setOrigenes(OrigenImagen fondo, OrigenImagen iconos)
 // drawn into the new background by the paint that follows.
 void TSelPanel::imagenesParaEscala(qreal escala)
 {
-    if (m_origenBitmap && (m_bitmap.isNull() || m_bitmap.devicePixelRatio() != escala)) {
-        m_bitmap = enRgb32(m_origenBitmap(escala));
+    if (origenBitmap_ && (bitmap_.isNull() || bitmap_.devicePixelRatio() != escala)) {
+        bitmap_ = enRgb32(origenBitmap_(escala));
         cambiaAspecto();
     }
-    if (m_origenIcoBMP && (m_icoBMP.isNull() || m_icoBMP.devicePixelRatio() != escala)) {
-        m_icoBMP = enRgb32(m_origenIcoBMP(escala));
+    if (origenIcoBMP_ && (icoBMP_.isNull() || icoBMP_.devicePixelRatio() != escala)) {
+        icoBMP_ = enRgb32(origenIcoBMP_(escala));
         cambiaAspecto();
     }
 }
 
 void TSelPanel::setActiva(bool activa)
 {
-    m_activa = activa;
+    activa_ = activa;
     cambiaAspecto();
 }
 
 void TSelPanel::setXP(bool xp)
 {
-    m_xp = xp;
+    xp_ = xp;
     cambiaAspecto();
 }
 
-void TSelPanel::Change() { emit OnChange(this, m_resp, m_respIndex); }
+void TSelPanel::Change() { emit OnChange(this, resp_, respIndex_); }
 
 void TSelPanel::StyleChanged()
 {
@@ -154,22 +154,22 @@ void TSelPanel::StyleChanged()
 
 // ---- Geometry ------------------------------------------------------------------
 
-int TSelPanel::altoFila() const { return m_rowCount == 0 ? height() : height() / m_rowCount; }
+int TSelPanel::altoFila() const { return rowCount_ == 0 ? height() : height() / rowCount_; }
 
 int TSelPanel::arribaFila(int i, int altoFila) { return i == 0 ? 1 : i * altoFila; }
 
 int TSelPanel::filaEn(int y) const
 {
-    if (m_rowCount == 0 || height() / m_rowCount == 0)
+    if (rowCount_ == 0 || height() / rowCount_ == 0)
         return -1;
-    const int fila = y / (height() / m_rowCount);
-    return fila >= 0 && fila < m_filas.size() ? fila : -1;
+    const int fila = y / (height() / rowCount_);
+    return fila >= 0 && fila < filas_.size() ? fila : -1;
 }
 
 int TSelPanel::filaResaltada() const
 {
-    const int fila = altoFila() == 0 ? 0 : m_hoverTop / altoFila();
-    return fila >= 0 && fila < m_filas.size() ? fila : -1;
+    const int fila = altoFila() == 0 ? 0 : hoverTop_ / altoFila();
+    return fila >= 0 && fila < filas_.size() ? fila : -1;
 }
 
 QRect TSelPanel::rectFila(int fila) const
@@ -185,7 +185,7 @@ QRect TSelPanel::bandaResalte(int arriba, int altoFila) const
 
 int TSelPanel::alturaCaracter() const
 {
-    return m_font.pixelSize() > 0 ? m_font.pixelSize() : QFontInfo(m_font).pixelSize();
+    return font_.pixelSize() > 0 ? font_.pixelSize() : QFontInfo(font_).pixelSize();
 }
 
 QColor TSelPanel::colorFondoPadre() const
@@ -199,33 +199,33 @@ QColor TSelPanel::colorFondoPadre() const
 
 void TSelPanel::Paint()
 {
-    if (m_pintando)
+    if (pintando_)
         return;
-    m_pintando = true;
+    pintando_ = true;
     if (soloCambiaElResalte())
         repintaResalte();
     else
         pintaTodo();
-    m_pintando = false;
+    pintando_ = false;
 }
 
 void TSelPanel::Invalidate()
 {
-    if (!m_imagen.isNull())
-        m_imagen.fill(colorFondoPadre());
-    m_baseValida = false;
-    const bool entera = !m_pintando;
+    if (!imagen_.isNull())
+        imagen_.fill(colorFondoPadre());
+    baseValida_ = false;
+    const bool entera = !pintando_;
     Paint();
     if (entera) {
-        m_cambioSinPintar = false;
-        ++m_pinturasEnteras;
+        cambioSinPintar_ = false;
+        ++pinturasEnteras_;
     }
 }
 
 void TSelPanel::pintaTodo()
 {
     ajustaAltura();
-    m_rowCount = int(m_filas.size());
+    rowCount_ = int(filas_.size());
     const int fila = altoFila();
     pintaIconosEnFondo(fila);
     pintaFondo();
@@ -233,29 +233,29 @@ void TSelPanel::pintaTodo()
     // Over a background that covers the panel, everything but the highlight is
     // the same from one paint to the next until something it is drawn from changes.
     // (On a scaled screen every paint is a whole one.)
-    const QSize fondo = Lienzo::tamanoLogico(m_bitmap);
-    m_baseValida = !m_imagen.isNull() && m_lienzo.escala() == 1 && fondo.width() >= width()
+    const QSize fondo = Lienzo::tamanoLogico(bitmap_);
+    baseValida_ = !imagen_.isNull() && lienzo_.escala() == 1 && fondo.width() >= width()
                    && fondo.height() >= height();
-    m_zonas.assign(m_baseValida ? m_filas.size() : 0, ZonaResaltada{});
-    m_versionBase = m_version;
-    guardaBajoResalte(zonaResalte(m_hoverTop, fila));
+    zonas_.assign(baseValida_ ? filas_.size() : 0, ZonaResaltada{});
+    versionBase_ = version_;
+    guardaBajoResalte(zonaResalte(hoverTop_, fila));
     pintaResalte(fila);
-    m_arribaPintado = m_hoverTop;
+    arribaPintado_ = hoverTop_;
     update();
 }
 
 bool TSelPanel::soloCambiaElResalte() const
 {
-    return m_baseValida && m_versionBase == m_version && m_imagen.size() == size()
-           && m_imagen.devicePixelRatio() == devicePixelRatio();
+    return baseValida_ && versionBase_ == version_ && imagen_.size() == size()
+           && imagen_.devicePixelRatio() == devicePixelRatio();
 }
 
 // What the highlight about to be drawn over `zona` covers, as the last whole
 // paint left it, kept to be put back when the highlight moves.
 void TSelPanel::guardaBajoResalte(const QRect& zona)
 {
-    m_zonaBajoResalte = m_baseValida ? zona : QRect();
-    m_bajoResalte = m_zonaBajoResalte.isEmpty() ? QImage() : m_imagen.copy(m_zonaBajoResalte);
+    zonaBajoResalte_ = baseValida_ ? zona : QRect();
+    bajoResalte_ = zonaBajoResalte_.isEmpty() ? QImage() : imagen_.copy(zonaBajoResalte_);
 }
 
 // The last whole paint's picture, with the highlight moved: the rows it left
@@ -264,44 +264,44 @@ void TSelPanel::guardaBajoResalte(const QRect& zona)
 void TSelPanel::repintaResalte()
 {
     const int fila = altoFila();
-    const QRect antes = zonaResalte(m_arribaPintado, fila);
-    const QRect ahora = zonaResalte(m_hoverTop, fila);
-    m_lienzo.modoCopia = ModoCopia::normal;
-    if (!m_bajoResalte.isNull())
-        m_lienzo.copia(m_zonaBajoResalte, m_bajoResalte, m_bajoResalte.rect());
+    const QRect antes = zonaResalte(arribaPintado_, fila);
+    const QRect ahora = zonaResalte(hoverTop_, fila);
+    lienzo_.modoCopia = ModoCopia::normal;
+    if (!bajoResalte_.isNull())
+        lienzo_.copia(zonaBajoResalte_, bajoResalte_, bajoResalte_.rect());
     guardaBajoResalte(ahora);
-    const int filaResaltada = fila == 0 ? 0 : m_hoverTop / fila;
-    if (filaResaltada >= 0 && filaResaltada < int(m_zonas.size())) {
-        ZonaResaltada& zona = m_zonas[size_t(filaResaltada)];
-        if (!zona.imagen.isNull() && zona.arriba == m_hoverTop) {
-            m_lienzo.copia(ahora, zona.imagen, zona.imagen.rect());
+    const int filaResaltada = fila == 0 ? 0 : hoverTop_ / fila;
+    if (filaResaltada >= 0 && filaResaltada < int(zonas_.size())) {
+        ZonaResaltada& zona = zonas_[size_t(filaResaltada)];
+        if (!zona.imagen.isNull() && zona.arriba == hoverTop_) {
+            lienzo_.copia(ahora, zona.imagen, zona.imagen.rect());
         } else {
             pintaResalte(fila);
-            zona = ZonaResaltada{m_hoverTop, m_imagen.copy(ahora)};
+            zona = ZonaResaltada{hoverTop_, imagen_.copy(ahora)};
         }
     }
-    m_arribaPintado = m_hoverTop;
+    arribaPintado_ = hoverTop_;
     update(antes | ahora);
 }
 
 QRect TSelPanel::zonaResalte(int arriba, int altoFila) const
 {
-    return rectExcl(0, arriba, width(), arriba + std::max(altoFila, Lienzo::tamanoLogico(m_icoBMP).height()))
+    return rectExcl(0, arriba, width(), arriba + std::max(altoFila, Lienzo::tamanoLogico(icoBMP_).height()))
         .intersected(rect());
 }
 
 // The height is always a whole number of rows, each twice the character height.
 void TSelPanel::ajustaAltura()
 {
-    const int alto = int(m_filas.size()) * alturaCaracter() * 2;
+    const int alto = int(filas_.size()) * alturaCaracter() * 2;
     if (height() != alto)
         resize(width(), alto);
     const qreal escala = devicePixelRatio();
     imagenesParaEscala(escala);
-    if (Lienzo::ajustaImagen(m_imagen, size(), escala)) {
-        if (!m_imagen.isNull())
-            m_imagen.fill(colorFondoPadre());
-        m_lienzo.enlaza(m_imagen);
+    if (Lienzo::ajustaImagen(imagen_, size(), escala)) {
+        if (!imagen_.isNull())
+            imagen_.fill(colorFondoPadre());
+        lienzo_.enlaza(imagen_);
     }
 }
 
@@ -310,28 +310,28 @@ void TSelPanel::ajustaAltura()
 // strip stay white, that is transparent.
 QImage& TSelPanel::celdaIcono(int i, int izquierdaOrigen)
 {
-    const QSize tira = Lienzo::tamanoLogico(m_icoBMP);
+    const QSize tira = Lienzo::tamanoLogico(icoBMP_);
     const int anchoCelda = tira.width() / kCeldasTira;
     const int altoIcono = tira.height();
-    Lienzo::ajustaImagen(m_celda, QSize(anchoCelda, altoIcono), m_icoBMP.devicePixelRatio());
-    m_celda.fill(kBlanco);
-    Lienzo celda(m_celda);
-    celda.copia(rectExcl(0, 0, anchoCelda, altoIcono), m_icoBMP,
+    Lienzo::ajustaImagen(celda_, QSize(anchoCelda, altoIcono), icoBMP_.devicePixelRatio());
+    celda_.fill(kBlanco);
+    Lienzo celda(celda_);
+    celda.copia(rectExcl(0, 0, anchoCelda, altoIcono), icoBMP_,
                 rectExcl(izquierdaOrigen + i * anchoCelda, 1,
                          izquierdaOrigen + (i + 1) * anchoCelda, altoIcono));
-    return m_celda;
+    return celda_;
 }
 
 // The icons stay in the background picture: painting again with the same rows
 // and strip draws the same pixels over themselves.
 void TSelPanel::pintaIconosEnFondo(int altoFila)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || Lienzo::tamanoLogico(m_icoBMP).width() / kCeldasTira == 0)
+    if (icoBMP_.isNull() || rowCount_ == 0 || Lienzo::tamanoLogico(icoBMP_).width() / kCeldasTira == 0)
         return;
     // An icon already in the background, as the program's own background has
     // them, is not drawn again: the picture stays shared, with no copy made.
-    Lienzo fondo(m_bitmap);
-    for (int i = 0; i < m_rowCount; ++i) {
+    Lienzo fondo(bitmap_);
+    for (int i = 0; i < rowCount_; ++i) {
         const int arriba = arribaFila(i, altoFila);
         const QImage& celda = celdaIcono(i, 1);
         if (fondo.dibujoTransparenteCambia(kXIconoFondo, arriba, celda, kBlanco))
@@ -343,24 +343,24 @@ void TSelPanel::pintaIconosEnFondo(int altoFila)
 // parent's background it was erased to.
 void TSelPanel::pintaFondo()
 {
-    if (m_imagen.isNull() || m_bitmap.isNull())
+    if (imagen_.isNull() || bitmap_.isNull())
         return;
     const QRect todo = rectExcl(0, 0, width(), height());
-    m_lienzo.modoCopia = ModoCopia::normal;
-    m_lienzo.copia(todo, m_bitmap, todo);
+    lienzo_.modoCopia = ModoCopia::normal;
+    lienzo_.copia(todo, bitmap_, todo);
 }
 
 void TSelPanel::pintaBisel(int arriba, int abajo)
 {
     const int w = width();
-    const QColor claro = m_activa ? kGris : kBlanco;
-    const QColor oscuro = m_activa ? kBlanco : kGris;
-    m_lienzo.pluma.color = claro;
+    const QColor claro = activa_ ? kGris : kBlanco;
+    const QColor oscuro = activa_ ? kBlanco : kGris;
+    lienzo_.pluma.color = claro;
     DrawLine(1, arriba, w, arriba);
     DrawLine(3, arriba, w - 2, arriba);
     DrawLine(1, arriba, 1, abajo);
     DrawLine(2, arriba + 1, 2, abajo - 1);
-    m_lienzo.pluma.color = oscuro;
+    lienzo_.pluma.color = oscuro;
     DrawLine(w - 1, arriba, w - 1, abajo);
     DrawLine(w - 2, arriba + 1, w - 2, abajo - 1);
     DrawLine(1, abajo - 1, w, abajo - 1);
@@ -372,18 +372,18 @@ void TSelPanel::pintaBisel(int arriba, int abajo)
 void TSelPanel::pintaFilas(int altoFila)
 {
     const int w = width(), h = height();
-    m_lienzo.fuente = m_font;
-    m_lienzo.colorFuente = m_colorFuente;
-    m_lienzo.pincel.estilo = EstiloPincel::claro;
-    m_lienzo.pluma.ancho = 1;
-    for (int i = 0; i < m_rowCount; ++i) {
+    lienzo_.fuente = font_;
+    lienzo_.colorFuente = colorFuente_;
+    lienzo_.pincel.estilo = EstiloPincel::claro;
+    lienzo_.pluma.ancho = 1;
+    for (int i = 0; i < rowCount_; ++i) {
         const int arriba = arribaFila(i, altoFila);
-        m_lienzo.pluma.color = kGris;
-        if (m_xp)
-            m_lienzo.rectangulo(rectExcl(0, 0, w, h));
+        lienzo_.pluma.color = kGris;
+        if (xp_)
+            lienzo_.rectangulo(rectExcl(0, 0, w, h));
         else
             pintaBisel(arriba, (i + 1) * altoFila);
-        m_lienzo.escribeRecortado(rectExcl(2, 2, w, h), kXTexto, arriba + kBajadaTexto, m_filas[i]);
+        lienzo_.escribeRecortado(rectExcl(2, 2, w, h), kXTexto, arriba + kBajadaTexto, filas_[i]);
     }
 }
 
@@ -396,35 +396,35 @@ void TSelPanel::pintaFilas(int altoFila)
 void TSelPanel::pintaResalte(int altoFila)
 {
     const int w = width(), h = height();
-    const int filaResaltada = altoFila == 0 ? 0 : m_hoverTop / altoFila;
-    if (filaResaltada < 0 || filaResaltada >= m_filas.size() || m_imagen.isNull())
+    const int filaResaltada = altoFila == 0 ? 0 : hoverTop_ / altoFila;
+    if (filaResaltada < 0 || filaResaltada >= filas_.size() || imagen_.isNull())
         return;
-    const QRect banda = bandaResalte(m_hoverTop, altoFila);
+    const QRect banda = bandaResalte(hoverTop_, altoFila);
     if (!banda.isEmpty()) {
-        Lienzo::ajustaImagen(m_banda, banda.size(), m_lienzo.escala());
+        Lienzo::ajustaImagen(banda_, banda.size(), lienzo_.escala());
         const QRect todaLaBanda(QPoint(0, 0), banda.size());
-        if (!QRect(QPoint(0, 0), Lienzo::tamanoLogico(m_bitmap)).contains(banda))
-            m_banda.fill(colorFondoPadre());
-        Lienzo fuera(m_banda);
-        fuera.copia(todaLaBanda, m_bitmap, banda);
-        fuera.fuente = m_font;
-        fuera.colorFuente = m_colorFuente;
+        if (!QRect(QPoint(0, 0), Lienzo::tamanoLogico(bitmap_)).contains(banda))
+            banda_.fill(colorFondoPadre());
+        Lienzo fuera(banda_);
+        fuera.copia(todaLaBanda, bitmap_, banda);
+        fuera.fuente = font_;
+        fuera.colorFuente = colorFuente_;
         fuera.pincel.estilo = EstiloPincel::claro;
         const QPoint origen = banda.topLeft();
         fuera.escribeRecortado(rectExcl(0, 0, w, h).translated(-origen), kXTexto - origen.x(),
-                               m_hoverTop + kBajadaTextoResalte - origen.y(), m_filas[filaResaltada]);
-        m_lienzo.modoCopia = ModoCopia::invertida;
-        m_lienzo.copia(banda, m_banda, todaLaBanda);
-        m_lienzo.modoCopia = ModoCopia::normal;
+                               hoverTop_ + kBajadaTextoResalte - origen.y(), filas_[filaResaltada]);
+        lienzo_.modoCopia = ModoCopia::invertida;
+        lienzo_.copia(banda, banda_, todaLaBanda);
+        lienzo_.modoCopia = ModoCopia::normal;
     }
     pintaIconoResaltado(filaResaltada);
 }
 
 void TSelPanel::pintaIconoResaltado(int filaResaltada)
 {
-    if (m_icoBMP.isNull() || m_rowCount == 0 || Lienzo::tamanoLogico(m_icoBMP).width() / kCeldasTira == 0)
+    if (icoBMP_.isNull() || rowCount_ == 0 || Lienzo::tamanoLogico(icoBMP_).width() / kCeldasTira == 0)
         return;
-    DrawTransparent(m_lienzo, qint16(kXIconoResalte), qint16(m_hoverTop),
+    DrawTransparent(lienzo_, qint16(kXIconoResalte), qint16(hoverTop_),
                     celdaIcono(filaResaltada, 0), kBlanco);
 }
 
@@ -437,7 +437,7 @@ void TSelPanel::DrawTransparent(Lienzo& Canvas, qint16 X, qint16 Y, const QImage
 void TSelPanel::DrawLine(int X1, int Y1, int X2, int Y2)
 {
     if (X1 != 0 && Y1 != 0 && X2 != 0 && Y2 != 0)
-        m_lienzo.linea(QPoint(X1, Y1), QPoint(X2, Y2));
+        lienzo_.linea(QPoint(X1, Y1), QPoint(X2, Y2));
 }
 
 // A change of the list in place shows at the next paint, which comes at the
@@ -445,15 +445,15 @@ void TSelPanel::DrawLine(int X1, int Y1, int X2, int Y2)
 // paint before then, such as the one of being shown, has drawn the change already.
 void TSelPanel::pideRepintado()
 {
-    m_cambioSinPintar = true;
-    if (m_repintadoPedido)
+    cambioSinPintar_ = true;
+    if (repintadoPedido_)
         return;
-    m_repintadoPedido = true;
+    repintadoPedido_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_repintadoPedido = false;
-            if (isVisible() && m_cambioSinPintar)
+            repintadoPedido_ = false;
+            if (isVisible() && cambioSinPintar_)
                 Invalidate();
         },
         Qt::QueuedConnection);
@@ -464,20 +464,20 @@ void TSelPanel::pideRepintado()
 QImage TSelPanel::imagenMostrada() const
 {
     const int fila = filaResaltada();
-    if (!hasFocus() || fila < 0 || m_imagen.isNull())
-        return m_imagen;
+    if (!hasFocus() || fila < 0 || imagen_.isNull())
+        return imagen_;
     // The focus mark goes round the inverted band, on the band's own border, so
     // the frame and the neighbouring rows keep their pixels.
-    QImage mostrada = m_imagen.copy();
+    QImage mostrada = imagen_.copy();
     Lienzo lienzo(mostrada);
-    lienzo.rectanguloFoco(bandaResalte(m_hoverTop, altoFila()));
+    lienzo.rectanguloFoco(bandaResalte(hoverTop_, altoFila()));
     return mostrada;
 }
 
 void TSelPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (!m_imagen.isNull())
+    if (!imagen_.isNull())
         p.drawImage(0, 0, imagenMostrada());
 }
 
@@ -491,7 +491,7 @@ void TSelPanel::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
     cambiaAspecto();
-    if (!m_pintando && isVisible() && size() != Lienzo::tamanoLogico(m_imagen))
+    if (!pintando_ && isVisible() && size() != Lienzo::tamanoLogico(imagen_))
         Invalidate();
 }
 
@@ -499,8 +499,8 @@ void TSelPanel::mouseMoveEvent(QMouseEvent* evento)
 {
     QWidget::mouseMoveEvent(evento);
     const int h = height();
-    if (m_rowCount > 0 && h / m_rowCount != 0)
-        resaltaFila(evento->position().toPoint().y() / (h / m_rowCount));
+    if (rowCount_ > 0 && h / rowCount_ != 0)
+        resaltaFila(evento->position().toPoint().y() / (h / rowCount_));
     emit OnMouseMove(this);
 }
 
@@ -515,15 +515,15 @@ void TSelPanel::mousePressEvent(QMouseEvent* evento)
 
 void TSelPanel::eligeFila(int fila)
 {
-    if (fila < 0 || fila >= m_filas.size())
+    if (fila < 0 || fila >= filas_.size())
         return;
     // Of two rows with the same text the first one pressed keeps its number.
-    if (m_filas[fila] != m_resp) {
-        m_resp = m_filas[fila];
-        m_respIndex = fila + 1;
+    if (filas_[fila] != resp_) {
+        resp_ = filas_[fila];
+        respIndex_ = fila + 1;
     }
     // A choice made while the panel holds the focus is the one the keys go on from.
-    m_entradaConTeclado = false;
+    entradaConTeclado_ = false;
     Change();
     emit OnMouseDown(this);
 }
@@ -532,12 +532,12 @@ void TSelPanel::resaltaFila(int fila)
 {
     // The band's top as the pointer puts it: the panel's height shared out
     // among the rows, so that the last band reaches the bottom.
-    const int nuevoArriba = int(qint64(height()) * fila / m_rowCount);
-    if (nuevoArriba == m_hoverTop)
+    const int nuevoArriba = int(qint64(height()) * fila / rowCount_);
+    if (nuevoArriba == hoverTop_)
         return;
-    m_hoverTop = nuevoArriba;
+    hoverTop_ = nuevoArriba;
     // Over a background picture everything is painted anyway: no erase, no flicker.
-    if (!m_bitmap.isNull())
+    if (!bitmap_.isNull())
         Paint();
     else
         Invalidate();
@@ -546,14 +546,14 @@ void TSelPanel::resaltaFila(int fila)
 
 void TSelPanel::keyPressEvent(QKeyEvent* evento)
 {
-    const int filas = int(m_filas.size());
-    if (filas == 0 || m_rowCount == 0 || altoFila() == 0 || evento->modifiers() & ~Qt::KeypadModifier) {
+    const int filas = int(filas_.size());
+    if (filas == 0 || rowCount_ == 0 || altoFila() == 0 || evento->modifiers() & ~Qt::KeypadModifier) {
         QWidget::keyPressEvent(evento);
         return;
     }
     // A highlight left outside the rows (the pointer dragged off the panel)
     // starts again from the nearest row.
-    const int actual = std::clamp(m_hoverTop / altoFila(), 0, filas - 1);
+    const int actual = std::clamp(hoverTop_ / altoFila(), 0, filas - 1);
     int destino = actual;
     bool elige = false;
     switch (evento->key()) {
@@ -594,16 +594,16 @@ void TSelPanel::focusInEvent(QFocusEvent* evento)
     QWidget::focusInEvent(evento);
     const Qt::FocusReason motivo = evento->reason();
     if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::OtherFocusReason)
-        m_entradaConTeclado = true;
+        entradaConTeclado_ = true;
     update();
 }
 
 void TSelPanel::entraConTeclado()
 {
-    if (!std::exchange(m_entradaConTeclado, false))
+    if (!std::exchange(entradaConTeclado_, false))
         return;
-    m_resp.clear();
-    m_respIndex = 0;
+    resp_.clear();
+    respIndex_ = 0;
 }
 
 void TSelPanel::focusOutEvent(QFocusEvent* evento)
@@ -625,9 +625,9 @@ void TSelPanel::enterEvent(QEnterEvent* evento)
     if (!isEnabled())
         return;
     QWidget::enterEvent(evento);
-    m_resp.clear();
-    m_respIndex = 0;
-    m_entradaConTeclado = false;
+    resp_.clear();
+    respIndex_ = 0;
+    entradaConTeclado_ = false;
     emit OnEnter(this);
 }
 

@@ -37,7 +37,7 @@ public:
 
     // The rows, row 0 first. Writing copies the lines and sets RowCount at once,
     // without repainting.
-    const QStringList& StringListValues() const { return m_filas; }
+    const QStringList& StringListValues() const { return filas_; }
     void setStringListValues(const QStringList& filas);
     // Changing the list in place (what the main window does before showing the
     // panel): RowCount and the picture follow at the next paint, which is
@@ -47,16 +47,16 @@ public:
 
     // The font of the rows; its character height sets the row height (a font
     // of 16-pixel characters gives 32-pixel rows). Writing repaints.
-    const QFont& Font() const { return m_font; }
+    const QFont& Font() const { return font_; }
     void setFont(const QFont& fuente);
-    const QColor& FontColor() const { return m_colorFuente; }
+    const QColor& FontColor() const { return colorFuente_; }
     void setFontColor(const QColor& color);
 
     // Background picture; the icons are drawn into it. Writing copies, no repaint.
-    const QImage& Bitmap() const { return m_bitmap; }
+    const QImage& Bitmap() const { return bitmap_; }
     void setBitmap(const QImage& imagen);
     // Icon strip: 14 equal cells side by side, one per row. Writing copies, no repaint.
-    const QImage& IcoBMP() const { return m_icoBMP; }
+    const QImage& IcoBMP() const { return icoBMP_; }
     void setIcoBMP(const QImage& imagen);
     // Where both pictures come from on a scaled desktop: each one is made again
     // from its source for the screen's pixel ratio when that differs from its
@@ -66,23 +66,23 @@ public:
     void setOrigenes(OrigenImagen fondo, OrigenImagen iconos);
 
     // Swaps the light and dark colours of the row bevels. No repaint.
-    bool Activa() const { return m_activa; }
+    bool Activa() const { return activa_; }
     void setActiva(bool activa);
     // One gray frame around the whole panel instead of row bevels. No repaint.
-    bool XP() const { return m_xp; }
+    bool XP() const { return xp_; }
     void setXP(bool xp);
 
     // Exact text of the last pressed row, and its number + 1 (0: no row).
-    const QString& Resp() const { return m_resp; }
-    void setResp(const QString& resp) { m_resp = resp; }
-    int RespIndex() const { return m_respIndex; }
+    const QString& Resp() const { return resp_; }
+    void setResp(const QString& resp) { resp_ = resp; }
+    int RespIndex() const { return respIndex_; }
 
     // Number of rows as counted at the last paint or list assignment.
-    int RowCount() const { return m_rowCount; }
+    int RowCount() const { return rowCount_; }
     // How many whole paints (Invalidate) the panel has made so far.
-    quint64 pinturasEnteras() const { return m_pinturasEnteras; }
+    quint64 pinturasEnteras() const { return pinturasEnteras_; }
     // Top pixel of the row under the pointer (or moved to with the keys).
-    int HoverTop() const { return m_hoverTop; }
+    int HoverTop() const { return hoverTop_; }
     // The highlighted row, -1 when the highlight is on no row.
     int filaResaltada() const;
     // Row `fila`'s rectangle, (0, T)-(Width, B).
@@ -91,7 +91,7 @@ public:
     void eligeFila(int fila);
 
     // The panel's picture as last painted.
-    const QImage& imagen() const { return m_imagen; }
+    const QImage& imagen() const { return imagen_; }
     // What the screen shows: the picture, with the focus mark while the panel
     // holds the focus.
     QImage imagenMostrada() const;
@@ -164,48 +164,48 @@ private:
     void pintaIconoResaltado(int filaResaltada);
     QRect zonaResalte(int arriba, int altoFila) const;  // what a highlight at `arriba` can touch
     QImage& celdaIcono(int i, int izquierdaOrigen);
-    void cambiaAspecto() { ++m_version; }
+    void cambiaAspecto() { ++version_; }
     void pideRepintado();
 
-    QStringList m_filas;
-    int m_respIndex = 0;
-    QFont m_font;
-    QColor m_colorFuente = Qt::black;
-    QImage m_bitmap;
-    QImage m_icoBMP;
-    OrigenImagen m_origenBitmap;
-    OrigenImagen m_origenIcoBMP;
-    bool m_activa = false;
-    bool m_xp = false;
-    int m_rowCount = 0;
-    int m_hoverTop = 0;
-    QString m_resp;
-    bool m_entradaConTeclado = false;  // reached with the keyboard, no key of that visit yet
+    QStringList filas_;
+    int respIndex_ = 0;
+    QFont font_;
+    QColor colorFuente_ = Qt::black;
+    QImage bitmap_;
+    QImage icoBMP_;
+    OrigenImagen origenBitmap_;
+    OrigenImagen origenIcoBMP_;
+    bool activa_ = false;
+    bool xp_ = false;
+    int rowCount_ = 0;
+    int hoverTop_ = 0;
+    QString resp_;
+    bool entradaConTeclado_ = false;  // reached with the keyboard, no key of that visit yet
 
-    QImage m_imagen;     // the panel's picture
-    Lienzo m_lienzo;     // the panel's canvas, over m_imagen
-    QImage m_banda;      // the off-screen picture, as far as it is used: the highlighted band
-    QImage m_celda;      // one icon cell
+    QImage imagen_;     // the panel's picture
+    Lienzo lienzo_;     // the panel's canvas, over imagen_
+    QImage banda_;      // the off-screen picture, as far as it is used: the highlighted band
+    QImage celda_;      // one icon cell
     // The picture before its highlight, as the last whole paint left it, and
     // what it was painted from.
     // The pixels under the highlight as the last whole paint left them.
-    QImage m_bajoResalte;
-    QRect m_zonaBajoResalte;
-    bool m_baseValida = false;
-    quint64 m_version = 0;        // grows with every change of what a paint draws
-    quint64 m_versionBase = 0;
-    int m_arribaPintado = 0;      // HoverTop of the highlight now in m_imagen
+    QImage bajoResalte_;
+    QRect zonaBajoResalte_;
+    bool baseValida_ = false;
+    quint64 version_ = 0;        // grows with every change of what a paint draws
+    quint64 versionBase_ = 0;
+    int arribaPintado_ = 0;      // HoverTop of the highlight now in imagen_
     // Each row's highlighted stretch of the picture over the base, made the
     // first time the row is highlighted after a whole paint.
     struct ZonaResaltada {
         int arriba = 0;
         QImage imagen;
     };
-    std::vector<ZonaResaltada> m_zonas;
-    bool m_pintando = false;
-    bool m_repintadoPedido = false;
-    bool m_cambioSinPintar = false;  // the list changed after the last whole paint
-    quint64 m_pinturasEnteras = 0;
+    std::vector<ZonaResaltada> zonas_;
+    bool pintando_ = false;
+    bool repintadoPedido_ = false;
+    bool cambioSinPintar_ = false;  // the list changed after the last whole paint
+    quint64 pinturasEnteras_ = 0;
 };
 
 // The word list's pictures as the main window sets them, from the program's resources.
