@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   telvio::instalaTextosEspanoles(app);
   carpetaSalida = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(carpetaSalida);
-  const QString fichero = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                   : QStringLiteral(TELVIO_EJEMPLOS "/palabras1.txt");
+  const QString fichero =
+      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TELVIO_EJEMPLOS "/palabras1.txt");
   if (!QFileInfo::exists(fichero)) {
     std::fprintf(stderr, "capturas: no existe %s\n", qPrintable(fichero));
     return 2;
@@ -125,12 +125,18 @@ int main(int argc, char** argv) {
   eligePalabra(v, 1);
   analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
   eligePalabra(v, 7);
-  analiza(v, {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"),
-              QStringLiteral("o"), {}});
+  analiza(
+      v,
+      {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"), QStringLiteral("o"), {}});
   pulsaPestana(v, 1);
   eligePalabra(v, 10);
-  analiza(v, {QStringLiteral("viej"), {}, QStringLiteral("ec"), QStringLiteral("it"), {},
-              QStringLiteral("o"), QStringLiteral("es")});
+  analiza(v, {QStringLiteral("viej"),
+              {},
+              QStringLiteral("ec"),
+              QStringLiteral("it"),
+              {},
+              QStringLiteral("o"),
+              QStringLiteral("es")});
   guarda(v, QStringLiteral("analisis"));
 
   pulsaPestana(v, 1);
@@ -173,10 +179,11 @@ int main(int argc, char** argv) {
   guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje), &v),
              QStringLiteral("caja_error_fichero"));
   guardaCaja(*TPagesDlg::cajaConfirmaSalida(&v), QStringLiteral("caja_salir"));
-  guardaCaja(*TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
-                                                       "el servidor. Pide a tu profesor que compruebe el "
-                                                       "ajuste Host. (Couldn't connect to server)"),
-                                        &v),
-             QStringLiteral("caja_error_envio"));
+  guardaCaja(
+      *TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
+                                                "el servidor. Pide a tu profesor que compruebe el "
+                                                "ajuste Host. (Couldn't connect to server)"),
+                                 &v),
+      QStringLiteral("caja_error_envio"));
   return errores == 0 ? 0 : 1;
 }

@@ -69,9 +69,11 @@ LineaOrdenes leeLineaOrdenes(const QStringList& argumentos) {
     } else if (opciones && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
       return {LineaOrdenes::Accion::Ayuda, {}, {}};
     } else if (opciones && a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
-      return {LineaOrdenes::Accion::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab%1\u00bb").arg(a)};
+      return {
+          LineaOrdenes::Accion::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab%1\u00bb").arg(a)};
     } else if (!l.fichero.isEmpty()) {
-      return {LineaOrdenes::Accion::Error, {},
+      return {LineaOrdenes::Accion::Error,
+              {},
               QStringLiteral("sobra \u00ab%1\u00bb: se abre un solo fichero de palabras").arg(a)};
     } else {
       l.fichero = a;
@@ -106,7 +108,8 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   // `telvio FICHERO`: the file named answers the first file dialog.
   const LineaOrdenes linea = leeLineaOrdenes(QCoreApplication::arguments().mid(1));
   if (linea.accion == LineaOrdenes::Accion::Error) {
-    std::fputs(QStringLiteral("telvio: %1\n%2").arg(linea.error, usoPrograma()).toLocal8Bit().constData(), stderr);
+    std::fputs(QStringLiteral("telvio: %1\n%2").arg(linea.error, usoPrograma()).toLocal8Bit().constData(),
+               stderr);
     return 2;
   }
   if (!linea.fichero.isEmpty() && arranque.opciones.ficheroInicial.isEmpty())

@@ -122,8 +122,8 @@ QLabel* nuevaEtiqueta(QWidget* padre, const char* nombre, const QString& texto, 
   return l;
 }
 
-QLabel* etiqueta(QWidget* padre, const char* nombre, int x, int y, const QString& texto,
-                 const QFont& letra, const QColor& color) {
+QLabel* etiqueta(QWidget* padre, const char* nombre, int x, int y, const QString& texto, const QFont& letra,
+                 const QColor& color) {
   auto* l = nuevaEtiqueta(padre, nombre, texto, letra, color);
   l->move(x, y);
   l->adjustSize();
@@ -203,9 +203,7 @@ QFrame* bisel(QWidget* padre, const char* nombre, const QRect& lugar, Bisel esti
   return f;
 }
 
-QPixmap dibujo(const QString& nombre, QSize tamano) {
-  return telvio::dibujoVentana(nombre, tamano);
-}
+QPixmap dibujo(const QString& nombre, QSize tamano) { return telvio::dibujoVentana(nombre, tamano); }
 
 // A picture of the window, named after its control. It is drawn when it is
 // first shown: the lesson and the faces, hidden at start, then cost nothing
@@ -245,8 +243,8 @@ const char* const kAyuda[] = {
     "__________________________________________________________________________",
 };
 
-const char* const kCategorias[] = {"LEXEMA:", "PREFIJO:", "INFIJO:", "SUFIJO:",
-                                   "DESINENCIA:", "G\u00c9NERO:", "N\u00daMERO:"};
+const char* const kCategorias[] = {
+    "LEXEMA:", "PREFIJO:", "INFIJO:", "SUFIJO:", "DESINENCIA:", "G\u00c9NERO:", "N\u00daMERO:"};
 
 // ---- Places ------------------------------------------------------------------
 
@@ -276,9 +274,8 @@ constexpr int kLargoCampos2a7 = 80;
 TPagesDlg::TPagesDlg() : TPagesDlg(Opciones{}) {}
 
 TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
-    : QWidget(padre, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint |
-                         Qt::WindowStaysOnTopHint),
+    : QWidget(padre, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       opciones_(std::move(opciones)) {
   setObjectName(QStringLiteral("PagesDlg"));
   setWindowTitle(QStringLiteral("Lexemas y morfemas"));
@@ -295,8 +292,7 @@ TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
     correoPropio_ = std::make_unique<CorreoDiferido>(this);
     correo = correoPropio_.get();
   }
-  const QString carpeta =
-      opciones_.carpetaInicial.isEmpty() ? QDir::currentPath() : opciones_.carpetaInicial;
+  const QString carpeta = opciones_.carpetaInicial.isEmpty() ? QDir::currentPath() : opciones_.carpetaInicial;
   motor_ = std::make_unique<telvio::Motor>(*this, correo, QFile::encodeName(carpeta).toStdString());
 
   // The window is centred when it is first shown (showEvent), which the
@@ -342,11 +338,10 @@ void TPagesDlg::construyeBarra() {
     const char* glifo;
     int anchoGlifo, altoGlifo;
   };
-  const Boton botones[] = {
-      {"LeeFich", 8, 89, " &Palabras", "glifo_palabras.svg", 36, 17},
-      {"Edicion", 96, 137, "&Datos Alumno", "glifo_datos_alumno.svg", 48, 24},
-      {"Ayuda", 232, 113, "&Informaci\u00f3n", "glifo_informacion.svg", 36, 18},
-      {"Correo", 344, 121, "&Enviar correo", "glifo_correo.svg", 36, 18}};
+  const Boton botones[] = {{"LeeFich", 8, 89, " &Palabras", "glifo_palabras.svg", 36, 17},
+                           {"Edicion", 96, 137, "&Datos Alumno", "glifo_datos_alumno.svg", 48, 24},
+                           {"Ayuda", 232, 113, "&Informaci\u00f3n", "glifo_informacion.svg", 36, 18},
+                           {"Correo", 344, 121, "&Enviar correo", "glifo_correo.svg", 36, 18}};
   for (const Boton& b : botones) {
     auto* boton = new TRoundButton(this);
     boton->setObjectName(QString::fromLatin1(b.nombre));
@@ -368,10 +363,11 @@ void TPagesDlg::construyeMarco() {
   const int abajo = kAltoCliente - kFranjaAbajo;
   imagen(this, "Image3", QRect(0, kAltoBarra, kAnchoCliente, kFranjaArriba));
   imagen(this, "Image5", QRect(0, abajo, kAnchoCliente, kFranjaAbajo));
-  imagen(this, "Image1", QRect(0, kAltoBarra + kFranjaArriba, kFranjaIzquierda,
-                               abajo - kAltoBarra - kFranjaArriba));
-  imagen(this, "Image4", QRect(kAnchoCliente - kFranjaDerecha, kAltoBarra + kFranjaArriba,
-                               kFranjaDerecha, abajo - kAltoBarra - kFranjaArriba));
+  imagen(this, "Image1",
+         QRect(0, kAltoBarra + kFranjaArriba, kFranjaIzquierda, abajo - kAltoBarra - kFranjaArriba));
+  imagen(this, "Image4",
+         QRect(kAnchoCliente - kFranjaDerecha, kAltoBarra + kFranjaArriba, kFranjaDerecha,
+               abajo - kAltoBarra - kFranjaArriba));
 
   // "Drelmont" over its teal shadow.
   const QFont drelmont = fuente(kComic, 12, true, true);
@@ -381,8 +377,7 @@ void TPagesDlg::construyeMarco() {
   auto* panel1 = new QFrame(this);
   panel1->setObjectName(QStringLiteral("Panel1"));
   panel1->setGeometry(kFranjaIzquierda, kAltoBarra + kFranjaArriba,
-                      kAnchoCliente - kFranjaIzquierda - kFranjaDerecha,
-                      abajo - kAltoBarra - kFranjaArriba);
+                      kAnchoCliente - kFranjaIzquierda - kFranjaDerecha, abajo - kAltoBarra - kFranjaArriba);
   panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panel1->setLineWidth(2);
   auto* biselPanel = new QFrame(panel1);
@@ -392,8 +387,7 @@ void TPagesDlg::construyeMarco() {
 
   paginas_ = new QTabWidget(panel1);
   paginas_->setObjectName(QStringLiteral("PageControl1"));
-  paginas_->setGeometry(panel1->rect().adjusted(kBordePanel1, kBordePanel1, -kBordePanel1,
-                                                -kBordePanel1));
+  paginas_->setGeometry(panel1->rect().adjusted(kBordePanel1, kBordePanel1, -kBordePanel1, -kBordePanel1));
   paginas_->setFont(fuente(kComic, 13));
   colorTexto(paginas_, kColorPaginas);
   paginas_->setUsesScrollButtons(false);
@@ -421,8 +415,7 @@ void TPagesDlg::construyeMarco() {
   // The page of the design, shown while no word file is loaded.
   paginas_->setCurrentWidget(hojas[2]);
 
-  for (const char* memo : {"Memo2", "Memo3"})
-    (new TMemo(panel1))->setObjectName(QString::fromLatin1(memo));
+  for (const char* memo : {"Memo2", "Memo3"}) (new TMemo(panel1))->setObjectName(QString::fromLatin1(memo));
 
   ordenaTabulacion();
   paginas_->tabBar()->setFocus(Qt::OtherFocusReason);
@@ -488,9 +481,8 @@ void TPagesDlg::construyePaginaPalabras(QWidget* pagina) {
   bisel(pagina, "Bevel2", QRect(304, 16, 313, 449), Bisel::Hundido);
 
   etiqueta(pagina, "porcenfallos", 432, 32, QStringLiteral("% FALLOS"), fuente(kComic, 16), kRojo);
-  for (auto [nombre, x, texto, color] :
-       {std::tuple{"Label41", kXCabeceraFallos, "Fallos  ", kRojo},
-        std::tuple{"Label42", 568, "Aciertos", kTeal}}) {
+  for (auto [nombre, x, texto, color] : {std::tuple{"Label41", kXCabeceraFallos, "Fallos  ", kRojo},
+                                         std::tuple{"Label42", 568, "Aciertos", kTeal}}) {
     QLabel* l = etiqueta(pagina, nombre, x, 32, QString::fromLatin1(texto), fuente(kComic, 13), color);
     colorFondo(l, kFondoCabeceras);
   }
@@ -603,8 +595,8 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
   etiqueta(pagina, "Label24", 176, 240, QStringLiteral(" MORFEMAS FLEXIVOS"), grupos, kColorPaginas);
 
   for (int k = 1; k <= telvio::kNumCategorias; ++k) {
-    QLabel* l = etiqueta(pagina, "", 0, kEtiquetasCamposArriba[k - 1],
-                         QString::fromUtf8(kCategorias[k - 1]), fuente(kComic, 19), kTeal);
+    QLabel* l = etiqueta(pagina, "", 0, kEtiquetasCamposArriba[k - 1], QString::fromUtf8(kCategorias[k - 1]),
+                         fuente(kComic, 19), kTeal);
     l->setObjectName(QStringLiteral("Label%1").arg(42 + k));
     l->move(kCamposIzquierda - 6 - l->width(), l->y());
 
@@ -639,8 +631,7 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
   pista->setWordWrap(true);
   pista->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  etiquetaCreciente(pagina, "Label17", QRect(152, 376, 265, 27), QString(), fuente(kComic, 19, true),
-                    kRojo)
+  etiquetaCreciente(pagina, "Label17", QRect(152, 376, 265, 27), QString(), fuente(kComic, 19, true), kRojo)
       ->setAlignment(Qt::AlignCenter);
 
   // The faces, regular at the bottom and mal on top.
@@ -659,9 +650,9 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* pagina) {
 // of a page not built yet join the order when it is.
 void TPagesDlg::ordenaTabulacion() {
   std::vector<QWidget*> orden{paginas_->tabBar()};
-  for (const char* nombre : {"RichEdit1", "RichEdit2", "RichEdit3", "RichEdit4", "RichEdit5",
-                             "RichEdit6", "RichEdit7", "Corregir", "SelPanel1", "VerEstadistica",
-                             "LeeFich", "Edicion", "Ayuda", "Correo"})
+  for (const char* nombre :
+       {"RichEdit1", "RichEdit2", "RichEdit3", "RichEdit4", "RichEdit5", "RichEdit6", "RichEdit7", "Corregir",
+        "SelPanel1", "VerEstadistica", "LeeFich", "Edicion", "Ayuda", "Correo"})
     if (auto* w = findChild<QWidget*>(QString::fromLatin1(nombre))) orden.push_back(w);
   for (std::size_t i = 0; i + 1 < orden.size(); ++i) setTabOrder(orden[i], orden[i + 1]);
 }
@@ -777,8 +768,12 @@ void TPagesDlg::protege(const std::function<void()>& trabajo) {
   }
 }
 
-void TPagesDlg::FormCreate() { protege([this] { motor_->FormCreate(); }); }
-void TPagesDlg::LeeFichClick() { protege([this] { motor_->LeeFichClick(); }); }
+void TPagesDlg::FormCreate() {
+  protege([this] { motor_->FormCreate(); });
+}
+void TPagesDlg::LeeFichClick() {
+  protege([this] { motor_->LeeFichClick(); });
+}
 
 namespace {
 
@@ -805,8 +800,12 @@ void TPagesDlg::AyudaClick() {
   alFrente(acerca);
 }
 
-void TPagesDlg::CorreoClick() { protege([this] { motor_->CorreoClick(); }); }
-void TPagesDlg::PageControl1Change() { protege([this] { motor_->PageControl1Change(); }); }
+void TPagesDlg::CorreoClick() {
+  protege([this] { motor_->CorreoClick(); });
+}
+void TPagesDlg::PageControl1Change() {
+  protege([this] { motor_->PageControl1Change(); });
+}
 void TPagesDlg::SelPanel1Change() {
   // The panel holds the focus only when the word was chosen with the keyboard.
   eleccionConTeclado_ = busca<TSelPanel>("SelPanel1")->hasFocus();
@@ -819,9 +818,15 @@ void TPagesDlg::SelPanel1MouseDown() {
   if (std::exchange(eleccionConTeclado_, false) && paginas_->currentWidget()->objectName() == "TabSheet3")
     control("RichEdit1")->setFocus(Qt::TabFocusReason);
 }
-void TPagesDlg::RichEditExit(int k) { protege([this, k] { motor_->RichEditExit(k); }); }
-void TPagesDlg::CorregirClick() { protege([this] { motor_->CorregirClick(); }); }
-void TPagesDlg::VerEstadisticaClick() { protege([this] { motor_->VerEstadisticaClick(); }); }
+void TPagesDlg::RichEditExit(int k) {
+  protege([this, k] { motor_->RichEditExit(k); });
+}
+void TPagesDlg::CorregirClick() {
+  protege([this] { motor_->CorregirClick(); });
+}
+void TPagesDlg::VerEstadisticaClick() {
+  protege([this] { motor_->VerEstadisticaClick(); });
+}
 
 void TPagesDlg::closeEvent(QCloseEvent* evento) {
   telvio::Ejercicio& e = motor_->estado();
@@ -862,9 +867,7 @@ T* TPagesDlg::busca(const std::string& nombre) const {
 }
 
 QWidget* TPagesDlg::control(const std::string& nombre) const { return busca<QWidget>(nombre); }
-CampoRespuesta* TPagesDlg::campo(const std::string& nombre) const {
-  return busca<CampoRespuesta>(nombre);
-}
+CampoRespuesta* TPagesDlg::campo(const std::string& nombre) const { return busca<CampoRespuesta>(nombre); }
 
 // ---- telvio::Ventana ----------------------------------------------------------------
 
@@ -911,9 +914,7 @@ void TPagesDlg::marca(const std::string& casilla, bool marcada) {
   busca<TJCheck>(casilla)->setChecked(marcada);
 }
 
-void TPagesDlg::muestra(const std::string& nombre, bool visible) {
-  control(nombre)->setVisible(visible);
-}
+void TPagesDlg::muestra(const std::string& nombre, bool visible) { control(nombre)->setVisible(visible); }
 
 void TPagesDlg::habilita(const std::string& nombre, bool habilitado) {
   control(nombre)->setEnabled(habilitado);
@@ -937,8 +938,8 @@ void TPagesDlg::enfoca(const std::string& nombre) { control(nombre)->setFocus(Qt
 void TPagesDlg::enfocaSiguiente(const std::string& desde, bool adelante) {
   QWidget* inicio = control(desde);
   // The window's tab chain, taking only what can take the focus from the keyboard now.
-  for (QWidget* w = adelante ? inicio->nextInFocusChain() : inicio->previousInFocusChain();
-       w && w != inicio; w = adelante ? w->nextInFocusChain() : w->previousInFocusChain()) {
+  for (QWidget* w = adelante ? inicio->nextInFocusChain() : inicio->previousInFocusChain(); w && w != inicio;
+       w = adelante ? w->nextInFocusChain() : w->previousInFocusChain()) {
     if (w == this || !isAncestorOf(w)) continue;
     if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(this)) continue;
     if (w->focusProxy()) continue;
@@ -1066,14 +1067,14 @@ void abreAncho(QFileDialog& dialogo) {
   if (!lista) return;
   QHeaderView* cabecera = lista->header();
   cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
-  for (int c = 1; c < cabecera->count(); ++c) cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  for (int c = 1; c < cabecera->count(); ++c)
+    cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 }
 
 }  // namespace
 
 std::optional<QString> TPagesDlg::dialogoFichero(QWidget* padre, const QString& carpeta,
-                                                 const QString& descripcion,
-                                                 const QStringList& patrones) {
+                                                 const QString& descripcion, const QStringList& patrones) {
   QFileDialog dialogo(padre, QString(), carpeta);
   // Qt's own dialog, the same on every desktop, in the program's language.
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
@@ -1194,9 +1195,9 @@ bool TPagesDlg::errorEnvio(const std::string& texto) {
 
 std::optional<std::string> TPagesDlg::pideFicheroResultados(const std::string& nombre) {
   const QString propuesto = aQt(nombre);
-  const std::optional<QString> elegido = opciones_.pideFicheroResultados
-                                             ? opciones_.pideFicheroResultados(propuesto)
-                                             : dialogoGuardarResultados(isVisible() ? this : nullptr, propuesto);
+  const std::optional<QString> elegido =
+      opciones_.pideFicheroResultados ? opciones_.pideFicheroResultados(propuesto)
+                                      : dialogoGuardarResultados(isVisible() ? this : nullptr, propuesto);
   if (!elegido) return std::nullopt;
   return QFile::encodeName(*elegido).toStdString();
 }

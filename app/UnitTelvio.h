@@ -117,8 +117,7 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   void marca(const std::string& casilla, bool marcada) override;
   void muestra(const std::string& control, bool visible) override;
   void habilita(const std::string& control, bool habilitado) override;
-  void formatea(const std::string& campo, int inicio, int largo, telvio::Color color,
-                bool negrita) override;
+  void formatea(const std::string& campo, int inicio, int largo, telvio::Color color, bool negrita) override;
   void enfoca(const std::string& control) override;
   void enfocaSiguiente(const std::string& desde, bool adelante) override;
   std::string controlConFoco() override;

@@ -95,8 +95,14 @@ void BM_Arranque(benchmark::State& st, std::vector<std::string> (*programa)()) {
   }
   st.counters["rss_MB"] = mediana(rss);
 }
-BENCHMARK_CAPTURE(BM_Arranque, telvio, telvio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_Arranque, ventana_vacia, vacio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Arranque, telvio, telvio)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_Arranque, ventana_vacia, vacio)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The two in turn, pair by pair, so that a drift of the machine's speed hits both.
 void BM_TelvioFrenteAVentanaVacia(benchmark::State& st) {
@@ -115,8 +121,8 @@ void BM_TelvioFrenteAVentanaVacia(benchmark::State& st) {
       break;
     }
   }
-  st.counters["time_ratio"] = mediana(razones);                 // target <= 1.5
-  st.counters["rss_diff_MB"] = mediana(diferenciasMB);          // target <= 12
+  st.counters["time_ratio"] = mediana(razones);         // target <= 1.5
+  st.counters["rss_diff_MB"] = mediana(diferenciasMB);  // target <= 12
 }
 BENCHMARK(BM_TelvioFrenteAVentanaVacia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -102,7 +102,8 @@ class Retardo {
       while (true) {
         const ssize_t n = ::read(de, b, sizeof b);
         std::lock_guard l(cola->m);
-        cola->trozos.emplace_back(Reloj::now() + kRetardo, n > 0 ? std::string(b, static_cast<std::size_t>(n)) : "");
+        cola->trozos.emplace_back(Reloj::now() + kRetardo,
+                                  n > 0 ? std::string(b, static_cast<std::size_t>(n)) : "");
         cola->cv.notify_one();
         if (n <= 0) return;
       }
@@ -214,8 +215,8 @@ Informe informe(int puerto, const std::string& ca, const std::string& carpeta, c
 // Where a report's time went: signing in, opening and searching the folder
 // and loading the cache; fetching and reading the mails; writing the files.
 void detalle(const Informe& i) {
-  std::printf("      (entrar, abrir la carpeta y cargar la caché %.3f s; leer %.3f s; escribir %.3f s)\n", i.abrir,
-              i.leer, i.escribir);
+  std::printf("      (entrar, abrir la carpeta y cargar la caché %.3f s; leer %.3f s; escribir %.3f s)\n",
+              i.abrir, i.leer, i.escribir);
 }
 
 }  // namespace
@@ -231,11 +232,13 @@ int main(int argc, char** argv) {
   int numero = 0;
   auto entrega = [&](const std::vector<const char*>& carpetas) {
     const int i = numero++;
-    const telvio::Ejercicio e = telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14,
-                                                             (i * 7) % 29);
-    const std::string correo = telvio::prueba::correoResultados(
-        e, "leccion" + std::to_string(i / 90) + ".txt", "Tue, 15 Dec 2026 10:" + std::to_string(10 + i % 50) + ":00 +0100");
-    for (const char* carpeta : carpetas) imap.entrega(correo, QString("%1.M%2.equipo").arg(1765791000 + i).arg(i), carpeta);
+    const telvio::Ejercicio e =
+        telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14, (i * 7) % 29);
+    const std::string correo =
+        telvio::prueba::correoResultados(e, "leccion" + std::to_string(i / 90) + ".txt",
+                                         "Tue, 15 Dec 2026 10:" + std::to_string(10 + i % 50) + ":00 +0100");
+    for (const char* carpeta : carpetas)
+      imap.entrega(correo, QString("%1.M%2.equipo").arg(1765791000 + i).arg(i), carpeta);
   };
   for (int i = 0; i < correos; ++i) entrega({kSinListar, kListada});
   // Dovecot indexes each folder once, untimed; a mail program lists one.
@@ -273,10 +276,11 @@ int main(int argc, char** argv) {
     std::printf("  %-36s %7.3f s  (%.2f x la lectura plana; %zu descargados)\n",
                 "primer informe, carpeta listada", primero.total, primero.total / plana, primero.descargados);
     detalle(primero);
-    std::printf("  %-36s %7.3f s  (%.3f x el primero; %zu descargados)\n", "informe sin nada nuevo", nada.total,
-                nada.total / primero.total, nada.descargados);
+    std::printf("  %-36s %7.3f s  (%.3f x el primero; %zu descargados)\n", "informe sin nada nuevo",
+                nada.total, nada.total / primero.total, nada.descargados);
     detalle(nada);
-    std::printf("  %-36s %7.3f s  (%zu descargados)\n", "informe tras un correo nuevo", uno.total, uno.descargados);
+    std::printf("  %-36s %7.3f s  (%zu descargados)\n", "informe tras un correo nuevo", uno.total,
+                uno.descargados);
     detalle(uno);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.

@@ -37,8 +37,8 @@ struct Buzon {
     for (int i = 0; i < kCorreos; ++i) {
       const int alumno = i % kAlumnos;
       const int leccion = i / kAlumnos;
-      const telvio::Ejercicio e = telvio::prueba::ejercicioDe(
-          "Alumno " + std::to_string(alumno), "6\xBA B", kPalabras, (i * 7) % (2 * kPalabras + 1));
+      const telvio::Ejercicio e = telvio::prueba::ejercicioDe("Alumno " + std::to_string(alumno), "6\xBA B",
+                                                              kPalabras, (i * 7) % (2 * kPalabras + 1));
       const std::string fecha = "Tue, 15 Dec 2026 " + std::to_string(8 + leccion % 10) + ":" +
                                 std::to_string(10 + alumno) + ":00 +0100";
       char nombre[64];

@@ -25,7 +25,10 @@ using namespace telvio;
 constexpr const char* kUsuario = "envios-telvio";
 constexpr const char* kPassword = "Cl4ve-de-banco!";
 const MensajeCorreo kMensaje{"Ejercicios de morfemas ",
-                             "Mar\xED" "a Pe\xF1" "a, 6\xBA" "B  palabras.txt = Aciertos: 80% Fallos:20%\r\n"};
+                             "Mar\xED"
+                             "a Pe\xF1"
+                             "a, 6\xBA"
+                             "B  palabras.txt = Aciertos: 80% Fallos:20%\r\n"};
 
 struct Entorno {
   prueba::Certificados certs;
@@ -92,11 +95,23 @@ void BM_CurlCli(benchmark::State& state) {
   const std::string ca = e.certs.ca().toStdString();
   const std::string m = mensaje.toStdString();
   const std::string k = config.toStdString();
-  std::vector<std::string> args{"curl", "-sS", "--ssl-reqd", "--tlsv1.2", "--cacert", ca,
-                                "--login-options", "AUTH=LOGIN", "-K", k,
-                                "--mail-from", "telvio@colegio.example",
-                                "--mail-rcpt", "profesora@colegio.example",
-                                "-T", m, url};
+  std::vector<std::string> args{"curl",
+                                "-sS",
+                                "--ssl-reqd",
+                                "--tlsv1.2",
+                                "--cacert",
+                                ca,
+                                "--login-options",
+                                "AUTH=LOGIN",
+                                "-K",
+                                k,
+                                "--mail-from",
+                                "telvio@colegio.example",
+                                "--mail-rcpt",
+                                "profesora@colegio.example",
+                                "-T",
+                                m,
+                                url};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -38,8 +38,7 @@ QImage svgEnEscala(const QString& recursoSvg, QSize logico, qreal escala, const 
 // The resource path under which the build puts the picture drawn ahead for
 // these arguments, e.g. ":/prerrender/glifo_correo_36x18_ffffffff.pix", or
 // with "_rgb32" before ".pix" for cargaDibujoRgb32's.
-QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo,
-                            bool rgb32 = false);
+QString rutaPrerrenderizada(const QString& recursoSvg, QSize tamano, const QColor& fondo, bool rgb32 = false);
 
 // A bitmap in one of Qt's own formats ("png", "xpm"), read without loading any
 // image plugin. Null when it cannot be read.

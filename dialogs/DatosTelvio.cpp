@@ -32,9 +32,8 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
   telvio::iniciaRecursosVentana();
   setObjectName(QStringLiteral("DatosBox"));
   setWindowTitle(QStringLiteral("Datos del alumno"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFont(fuente(kMsSansSerif, 11));
   fondoCaraBoton(this);
   resize(kAnchoCliente, kAltoCliente);
@@ -49,8 +48,7 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
   icono->setGeometry(32, 20, 64, 64);
   icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
 
-  etiqueta(this, "Label3", {129, 69, 245, 13}, telvio::titulos::creditos(),
-           fuente(kMsSansSerif, 11), kNegro);
+  etiqueta(this, "Label3", {129, 69, 245, 13}, telvio::titulos::creditos(), fuente(kMsSansSerif, 11), kNegro);
 
   auto* linea = etiqueta(this, "Label5", {128, 96, 243, 49}, telvio::titulos::lineaProducto(),
                          fuente(kMsSansSerif, 13, true), kRojo);
@@ -61,8 +59,7 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
 
   const QFont rotulo = fuente(kComicSans, 15, true);
   etiqueta(this, "Label1", {32, 160, 457, 21},
-           QStringLiteral("Introduce tus datos personales antes de enviar los resultados:"), rotulo,
-           kTeal);
+           QStringLiteral("Introduce tus datos personales antes de enviar los resultados:"), rotulo, kTeal);
   etiqueta(this, "Label4", {56, 192, 145, 21}, QStringLiteral("Nombre y apellidos:"), rotulo, kTeal);
   Alumno = campoDatos(this, "Alumno", {56, 216, 409, 29});
   etiqueta(this, "Label6", {56, 256, 107, 21}, QStringLiteral("Curso y grupo:"), rotulo, kTeal);

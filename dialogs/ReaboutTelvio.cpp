@@ -37,8 +37,7 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("Información"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setFont(fuente(kMsSansSerif, 11));
   fondoCaraBoton(this);
   setFixedSize(kAnchoCliente, kAltoCliente);
@@ -67,18 +66,15 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   Label6->installEventFilter(this);
   ponDireccion(direccion_);
 
-  etiqueta(this, "Label2", {121, 93, 245, 13}, telvio::titulos::creditos(),
-           fuente(kMsSansSerif, 11), kNegro);
+  etiqueta(this, "Label2", {121, 93, 245, 13}, telvio::titulos::creditos(), fuente(kMsSansSerif, 11), kNegro);
 
-  Label5 = etiqueta(this, "Label5", {112, 120, 243, 41}, QString(),
-                    fuente(kMsSansSerif, 13, true), kRojo);
+  Label5 = etiqueta(this, "Label5", {112, 120, 243, 41}, QString(), fuente(kMsSansSerif, 13, true), kRojo);
   Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label5->setWordWrap(true);
 
   lineaHundida(this, "Bevel1", 64, 158, 313);
 
-  etiqueta(this, "Label3", {123, 177, 150, 13}, QStringLiteral("Memoria física disponible:"),
-           font(), kNegro);
+  etiqueta(this, "Label3", {123, 177, 150, 13}, QStringLiteral("Memoria física disponible:"), font(), kNegro);
   PhysMem = etiqueta(this, "PhysMem", {275, 177, 150, 13}, QStringLiteral("0"), font(), kNegro);
   etiqueta(this, "Label4", {123, 199, 150, 13}, QStringLiteral("Memoria usada:"), font(), kNegro);
   FreeRes = etiqueta(this, "FreeRes", {276, 199, 150, 13}, QStringLiteral("0"), font(), kNegro);
@@ -140,9 +136,7 @@ void TAboutBox::Label6Click() {
   enlace.avisa(kSinNavegador);
 }
 
-bool TAboutBox::abreConEscritorio(const QUrl& direccion) {
-  return QDesktopServices::openUrl(direccion);
-}
+bool TAboutBox::abreConEscritorio(const QUrl& direccion) { return QDesktopServices::openUrl(direccion); }
 
 bool TAboutBox::iniciaNavegador(const QString& programa, const QString& direccion) {
   const QString ruta = QStandardPaths::findExecutable(programa);
@@ -151,8 +145,7 @@ bool TAboutBox::iniciaNavegador(const QString& programa, const QString& direccio
 }
 
 void TAboutBox::avisa(const QString& texto) {
-  QMessageBox caja(QMessageBox::NoIcon, telvio::titulos::tituloCorto(), texto, QMessageBox::Ok,
-                   this);
+  QMessageBox caja(QMessageBox::NoIcon, telvio::titulos::tituloCorto(), texto, QMessageBox::Ok, this);
   caja.exec();
 }
 

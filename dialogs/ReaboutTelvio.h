@@ -35,8 +35,7 @@ class TAboutBox : public QDialog {
   // The link's address is `direccion` (direccionWeb() unless it is a valid web
   // address); the memory
   // figures come from `lector` (this computer's when not given).
-  explicit TAboutBox(QWidget* parent = nullptr, const QString& direccion = {},
-                     LectorMemoria lector = {});
+  explicit TAboutBox(QWidget* parent = nullptr, const QString& direccion = {}, LectorMemoria lector = {});
 
   // What the link does; tests replace the attempts.
   Enlace enlace;

@@ -12,9 +12,7 @@ void iniciaRecursosVentana() {
   (void)hecho;
 }
 
-QString rutaDibujo(const QString& nombre) {
-  return QStringLiteral(":/ventana/%1.svg").arg(nombre);
-}
+QString rutaDibujo(const QString& nombre) { return QStringLiteral(":/ventana/%1.svg").arg(nombre); }
 
 QPixmap dibujoVentana(const QString& nombre, QSize tamano) {
   iniciaRecursosVentana();

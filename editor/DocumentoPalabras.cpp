@@ -68,8 +68,8 @@ Apertura abreDocumento(const std::string& bytes) {
   };
   // `deLaSiguiente`: told before the word line it concerns is taken.
   auto marca = [&](int columna, long long linea, std::string mensaje, bool deLaSiguiente = false) {
-    a.marcas.push_back(Marca{static_cast<int>(filas.size()) - (deLaSiguiente ? 0 : 1), columna, linea,
-                             std::move(mensaje)});
+    a.marcas.push_back(
+        Marca{static_cast<int>(filas.size()) - (deLaSiguiente ? 0 : 1), columna, linea, std::move(mensaje)});
   };
 
   // The program stops at a 15th word: the rest is read again from there, as
@@ -82,7 +82,8 @@ Apertura abreDocumento(const std::string& bytes) {
     if (antes == 0) {
       resto = bytes;
     } else {
-      for (long long n = desde; n <= static_cast<long long>(lineas.size()); ++n) resto += lineas[n - 1] + "\n";
+      for (long long n = desde; n <= static_cast<long long>(lineas.size()); ++n)
+        resto += lineas[n - 1] + "\n";
     }
     OpcionesLectura op;
     op.seguirTrasError = true;
@@ -113,9 +114,10 @@ Apertura abreDocumento(const std::string& bytes) {
           const int k = s.suceso == Suceso::ClaveErronea ? categoriaProbable(s.texto) : 0;
           if (k > 0) {
             filas.back().respuestas[k - 1] = cp1252AUtf8(valor);
-            marca(k, linea, "la clave " + citaUtf8(clave) + " se ha leído como " + nombreCategoria(k) +
-                                ", aunque el programa no la acepta: compruébelo; al guardar se escribe «" +
-                                nombreCategoria(k) + ":»");
+            marca(k, linea,
+                  "la clave " + citaUtf8(clave) + " se ha leído como " + nombreCategoria(k) +
+                      ", aunque el programa no la acepta: compruébelo; al guardar se escribe «" +
+                      nombreCategoria(k) + ":»");
           } else {
             filas.back().notas.push_back(escrita);
             marca(kColumnaNotas, linea,
@@ -135,8 +137,8 @@ Apertura abreDocumento(const std::string& bytes) {
         case Suceso::ValorRepetido:
           if (hayFila)
             marca(s.categoria, linea,
-                  "segunda respuesta de " + nombreCategoria(s.categoria) + ": " + citaUtf8(cp1252AUtf8(s.texto)) +
-                      " sustituye a la anterior, como en el programa");
+                  "segunda respuesta de " + nombreCategoria(s.categoria) + ": " +
+                      citaUtf8(cp1252AUtf8(s.texto)) + " sustituye a la anterior, como en el programa");
           break;
         case Suceso::ValorEsCategoria:
           if (hayFila)
@@ -152,8 +154,7 @@ Apertura abreDocumento(const std::string& bytes) {
                 true);
           break;
         case Suceso::LineaCortada:
-          if (hayFila)
-            marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
+          if (hayFila) marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
           break;
         case Suceso::PalabraSobrante:
           siguiente = linea;
@@ -179,13 +180,14 @@ Apertura abreDocumento(const std::string& bytes) {
   const std::size_t ctrlZ = bytes.find(static_cast<char>(kCtrlZ));
   if (ctrlZ != std::string::npos &&
       bytes.find_first_not_of(std::string(" \t\r\n\x1A", 5), ctrlZ) != std::string::npos) {
-    const long long linea = 1 + static_cast<long long>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ctrlZ), '\n'));
+    const long long linea = 1 + static_cast<long long>(std::count(
+                                    bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ctrlZ), '\n'));
     a.noLeidoDesde = linea;
     a.motivo = "un carácter Ctrl-Z termina ahí el fichero para el programa";
     std::string tras = bytes.substr(ctrlZ + 1);
     std::erase(tras, static_cast<char>(kCtrlZ));
-    a.lineasNoLeidas = lineasDesde(tras, 1, a.codificacion == Codificacion::Utf8 ? Codificacion::Utf8
-                                                                                 : Codificacion::Windows1252);
+    a.lineasNoLeidas = lineasDesde(
+        tras, 1, a.codificacion == Codificacion::Utf8 ? Codificacion::Utf8 : Codificacion::Windows1252);
     if (!filas.empty())
       marca(kColumnaPalabra, linea,
             a.motivo + ": ni el programa ni el editor leen las " + std::to_string(a.lineasNoLeidas.size()) +
@@ -245,7 +247,8 @@ Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
                     std::to_string(largo) + " caracteres: el programa no lee los demás",
                 [esPalabra](std::string& c, const std::string& texto) -> std::string {
                   if (esControl(c)) c = " ";  // a pasted line break or tab
-                  if (!esPalabra && c == "*") return "una respuesta no puede llevar «*»: en el fichero termina la palabra";
+                  if (!esPalabra && c == "*")
+                    return "una respuesta no puede llevar «*»: en el fichero termina la palabra";
                   if (!esPalabra && c == ":")
                     return "una respuesta no puede llevar «:»: el programa guardaría solo lo escrito delante";
                   if (esPalabra && c == "N" && texto.ends_with("FL"))
@@ -255,18 +258,18 @@ Admitido admiteEnCelda(int columnaRegla, std::string_view utf8) {
 }
 
 Admitido admiteEnNota(std::string_view utf8) {
-  return admite(utf8, kLargoLinea,
-                "una línea de nota tiene como mucho " + std::to_string(kLargoLinea) + " caracteres",
-                [](std::string& c, const std::string&) -> std::string {
-                  if (c == "*") return "una nota no puede llevar «*»: en el fichero termina la palabra";
-                  if (c == ":")
-                    return "una nota no puede llevar «:»: el programa la leería como una respuesta y rechazaría "
-                           "el fichero";
-                  if (c == "\t") c = " ";
-                  if (esControl(c))
-                    return "una nota no puede llevar caracteres de control: uno de ellos termina el fichero";
-                  return {};
-                });
+  return admite(
+      utf8, kLargoLinea, "una línea de nota tiene como mucho " + std::to_string(kLargoLinea) + " caracteres",
+      [](std::string& c, const std::string&) -> std::string {
+        if (c == "*") return "una nota no puede llevar «*»: en el fichero termina la palabra";
+        if (c == ":")
+          return "una nota no puede llevar «:»: el programa la leería como una respuesta y rechazaría "
+                 "el fichero";
+        if (c == "\t") c = " ";
+        if (esControl(c))
+          return "una nota no puede llevar caracteres de control: uno de ellos termina el fichero";
+        return {};
+      });
 }
 
 std::string escribeDocumento(const Documento& d) {
@@ -315,7 +318,8 @@ std::vector<ProblemaCelda> compruebaDocumento(const Documento& d) {
     if (!alguna && !palabra.empty()) r.push_back({fila, kColumnaPalabra, problemaSinRespuestas(palabra)});
     std::vector<ProblemaCategoria> solapes = compruebaSolapes(palabra, respuestas);
     for (int k = 1; k <= kNumCategorias; ++k) {
-      for (Problema& p : compruebaRespuesta(k, respuestas[k - 1], palabra)) r.push_back({fila, k, std::move(p)});
+      for (Problema& p : compruebaRespuesta(k, respuestas[k - 1], palabra))
+        r.push_back({fila, k, std::move(p)});
       for (ProblemaCategoria& s : solapes)
         if (s.categoria == k) r.push_back({fila, k, std::move(s.problema)});
     }

@@ -41,10 +41,10 @@ inline constexpr int kColumnaNotas = kNumCategorias + 1;
 // the program refuses taken as the category it plainly means, a line placed
 // among the notes, a value the program drops. The teacher confirms it.
 struct Marca {
-  int fila = 0;                     // 0-based
-  int columna = kColumnaPalabra;    // as in ProblemaCelda
-  long long linea = 0;              // of the file, 1-based
-  std::string mensaje;              // UTF-8
+  int fila = 0;                   // 0-based
+  int columna = kColumnaPalabra;  // as in ProblemaCelda
+  long long linea = 0;            // of the file, 1-based
+  std::string mensaje;            // UTF-8
   friend bool operator==(const Marca&, const Marca&) = default;
 };
 

@@ -66,7 +66,8 @@ class ValidadorCelda : public QValidator {
     const telvio::Admitido a = telvio::admiteEnCelda(columna_, texto.toStdString());
     if (a.motivo.empty()) return Acceptable;
     const QString limpio = aQt(a.texto);
-    pos = std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
+    pos =
+        std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
     texto = limpio;
     rechazo_(aQt(a.motivo));
     return Acceptable;
@@ -84,7 +85,8 @@ class DelegadoCelda : public QStyledItemDelegate {
   DelegadoCelda(ModeloPalabras& modelo, std::function<void(const QString&)> rechazo, QObject* padre)
       : QStyledItemDelegate(padre), modelo_(modelo), rechazo_(std::move(rechazo)) {}
 
-  QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
+  QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&,
+                        const QModelIndex& indice) const override {
     modelo_.nuevaSesion();
     auto* campo = new QLineEdit(padre);
     campo->setFrame(false);
@@ -112,8 +114,8 @@ class DelegadoCelda : public QStyledItemDelegate {
 class TablaPalabras : public QTableView {
  public:
   struct Acciones {
-    std::function<void()> anadeAlFinal;              // a new last row
-    std::function<void(const QString&)> explica;     // why a key did nothing
+    std::function<void()> anadeAlFinal;           // a new last row
+    std::function<void(const QString&)> explica;  // why a key did nothing
   };
 
   TablaPalabras(ModeloPalabras& modelo, Acciones acciones, QWidget* padre)
@@ -151,8 +153,9 @@ class TablaPalabras : public QTableView {
         return;
       }
       if (escribe && actual.isValid() && actual.column() == ModeloPalabras::kColDivision) {
-        acciones_.explica(QStringLiteral("La división no se escribe: se calcula con las respuestas. Escriba "
-                                         "cada parte en la columna de su categoría."));
+        acciones_.explica(
+            QStringLiteral("La división no se escribe: se calcula con las respuestas. Escriba "
+                           "cada parte en la columna de su categoría."));
         return;
       }
     }
@@ -249,7 +252,8 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
   connect(&modelo_, &ModeloPalabras::notasCambiadas, this, [this](int fila) {
     if (fila == filaActual()) muestraNotas();
   });
-  connect(&modelo_.pila(), &QUndoStack::cleanChanged, this, [this](bool limpio) { setWindowModified(!limpio); });
+  connect(&modelo_.pila(), &QUndoStack::cleanChanged, this,
+          [this](bool limpio) { setWindowModified(!limpio); });
   // Rows that change place leave the notes box without its row: what it holds
   // was stored when the box lost the focus or the row changed.
   connect(&modelo_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { filaNotas_ = -1; });
@@ -272,18 +276,14 @@ void EditorPalabras::construyeCentro() {
   aviso_->setObjectName(QStringLiteral("AvisoApertura"));
   aviso_->setWordWrap(true);
   aviso_->setTextFormat(Qt::PlainText);
-  aviso_->setStyleSheet(QStringLiteral("QLabel { background: #fff4ce; border: 1px solid #e0c060; "
-                                       "border-radius: 4px; padding: 6px; }"));
+  aviso_->setStyleSheet(
+      QStringLiteral("QLabel { background: #fff4ce; border: 1px solid #e0c060; "
+                     "border-radius: 4px; padding: 6px; }"));
   aviso_->hide();
   columna->addWidget(aviso_);
 
   auto rechazo = [this](const QString& motivo) { muestraRechazo(motivo); };
-  tabla_ = new TablaPalabras(modelo_,
-                             {[this] {
-                                modelo_.anadeFila(modelo_.rowCount());
-                              },
-                              rechazo},
-                             centro);
+  tabla_ = new TablaPalabras(modelo_, {[this] { modelo_.anadeFila(modelo_.rowCount()); }, rechazo}, centro);
   tabla_->setObjectName(QStringLiteral("Tabla"));
   tabla_->setModel(&modelo_);
   tabla_->setItemDelegate(new DelegadoCelda(modelo_, rechazo, tabla_));
@@ -305,8 +305,9 @@ void EditorPalabras::construyeCentro() {
   auto* capaNotas = new QVBoxLayout(grupoNotas);
   notas_ = new QPlainTextEdit(grupoNotas);
   notas_->setObjectName(QStringLiteral("Notas"));
-  notas_->setPlaceholderText(QStringLiteral("Comentarios para el profesor; el programa no los muestra. "
-                                            "Sin «:» ni «*»."));
+  notas_->setPlaceholderText(
+      QStringLiteral("Comentarios para el profesor; el programa no los muestra. "
+                     "Sin «:» ni «*»."));
   notas_->installEventFilter(new AlPerderFoco(notas_, [this] { guardaNotas(); }));
   connect(notas_, &QPlainTextEdit::textChanged, this, &EditorPalabras::filtraNotas);
   capaNotas->addWidget(notas_);
@@ -346,7 +347,8 @@ void EditorPalabras::construyeCentro() {
 void EditorPalabras::construyeAcciones() {
   auto accion = [this](const QString& texto, const char* tema, QStyle::StandardPixmap estandar,
                        const QKeySequence& atajo, auto ranura) {
-    auto* a = new QAction(QIcon::fromTheme(QLatin1String(tema), style()->standardIcon(estandar)), texto, this);
+    auto* a =
+        new QAction(QIcon::fromTheme(QLatin1String(tema), style()->standardIcon(estandar)), texto, this);
     if (!atajo.isEmpty()) a->setShortcut(atajo);
     connect(a, &QAction::triggered, this, ranura);
     return a;
@@ -357,8 +359,9 @@ void EditorPalabras::construyeAcciones() {
                           QKeySequence::Open, &EditorPalabras::abreFichero);
   QAction* guardar = accion(QStringLiteral("&Guardar"), "document-save", QStyle::SP_DialogSaveButton,
                             QKeySequence::Save, &EditorPalabras::guarda);
-  QAction* guardarComo = accion(QStringLiteral("Guardar &como…"), "document-save-as", QStyle::SP_DialogSaveButton,
-                                QKeySequence::SaveAs, &EditorPalabras::guardaComo);
+  QAction* guardarComo =
+      accion(QStringLiteral("Guardar &como…"), "document-save-as", QStyle::SP_DialogSaveButton,
+             QKeySequence::SaveAs, &EditorPalabras::guardaComo);
   QAction* salir = accion(QStringLiteral("&Salir"), "application-exit", QStyle::SP_DialogCloseButton,
                           QKeySequence::Quit, &QWidget::close);
   anadir_ = accion(QStringLiteral("Añadir palabra"), "list-add", QStyle::SP_FileDialogNewFolder,
@@ -367,13 +370,14 @@ void EditorPalabras::construyeAcciones() {
                    QKeySequence(Qt::CTRL | Qt::Key_Delete), &EditorPalabras::quitaPalabra);
   subir_ = accion(QStringLiteral("Subir"), "go-up", QStyle::SP_ArrowUp, QKeySequence(Qt::ALT | Qt::Key_Up),
                   &EditorPalabras::subePalabra);
-  bajar_ = accion(QStringLiteral("Bajar"), "go-down", QStyle::SP_ArrowDown, QKeySequence(Qt::ALT | Qt::Key_Down),
-                  &EditorPalabras::bajaPalabra);
+  bajar_ = accion(QStringLiteral("Bajar"), "go-down", QStyle::SP_ArrowDown,
+                  QKeySequence(Qt::ALT | Qt::Key_Down), &EditorPalabras::bajaPalabra);
   QAction* probar = accion(QStringLiteral("&Probar"), "media-playback-start", QStyle::SP_MediaPlay,
                            QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
   probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
-  QAction* guia = accion(QStringLiteral("&Guía del profesorado"), "help-contents", QStyle::SP_DialogHelpButton,
-                         QKeySequence(QKeySequence::HelpContents), &EditorPalabras::ayuda);
+  QAction* guia =
+      accion(QStringLiteral("&Guía del profesorado"), "help-contents", QStyle::SP_DialogHelpButton,
+             QKeySequence(QKeySequence::HelpContents), &EditorPalabras::ayuda);
   guia->setToolTip(QStringLiteral("Cómo preparar una lección con el editor (F1)"));
 
   // The stack's own actions put the step's name into their text, too long for
@@ -388,10 +392,12 @@ void EditorPalabras::construyeAcciones() {
   rehacer->setEnabled(false);
   connect(&pila, &QUndoStack::canUndoChanged, deshacer, &QAction::setEnabled);
   connect(&pila, &QUndoStack::canRedoChanged, rehacer, &QAction::setEnabled);
-  connect(&pila, &QUndoStack::undoTextChanged, deshacer,
-          [deshacer](const QString& t) { deshacer->setToolTip(QStringLiteral("Deshacer: ") + t + QStringLiteral(" (Ctrl+Z)")); });
-  connect(&pila, &QUndoStack::redoTextChanged, rehacer,
-          [rehacer](const QString& t) { rehacer->setToolTip(QStringLiteral("Rehacer: ") + t + QStringLiteral(" (Ctrl+Y)")); });
+  connect(&pila, &QUndoStack::undoTextChanged, deshacer, [deshacer](const QString& t) {
+    deshacer->setToolTip(QStringLiteral("Deshacer: ") + t + QStringLiteral(" (Ctrl+Z)"));
+  });
+  connect(&pila, &QUndoStack::redoTextChanged, rehacer, [rehacer](const QString& t) {
+    rehacer->setToolTip(QStringLiteral("Rehacer: ") + t + QStringLiteral(" (Ctrl+Y)"));
+  });
 
   QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
   archivo->addActions({nuevo, abrir, guardar, guardarComo});
@@ -454,10 +460,10 @@ void EditorPalabras::actualizaProblemas() {
     const std::string& palabra = documento.filas[m.fila].palabra;
     QString donde = QStringLiteral("Al abrir, línea %1, palabra %2").arg(m.linea).arg(m.fila + 1);
     if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
-    auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_MessageBoxInformation),
-                                     donde + QStringLiteral(", ") + nombreColumna(m.columna) +
-                                         QStringLiteral(": ") + aQt(m.mensaje),
-                                     problemas_);
+    auto* item = new QListWidgetItem(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation),
+        donde + QStringLiteral(", ") + nombreColumna(m.columna) + QStringLiteral(": ") + aQt(m.mensaje),
+        problemas_);
     item->setData(kRolFila, m.fila);
     item->setData(kRolColumna, m.columna);
   }
@@ -468,14 +474,15 @@ void EditorPalabras::actualizaProblemas() {
     auto* item = new QListWidgetItem(
         style()->standardIcon(p.problema.nivel == Nivel::Error ? QStyle::SP_MessageBoxCritical
                                                                : QStyle::SP_MessageBoxWarning),
-        donde + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") + aQt(p.problema.mensaje),
+        donde + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") +
+            aQt(p.problema.mensaje),
         problemas_);
     item->setData(kRolFila, p.fila);
     item->setData(kRolColumna, p.columna);
   }
   if (problemas_->count() == 0) {
-    auto* item = new QListWidgetItem(QStringLiteral("Ningún problema: el programa leerá las palabras tal como se ven."),
-                                     problemas_);
+    auto* item = new QListWidgetItem(
+        QStringLiteral("Ningún problema: el programa leerá las palabras tal como se ven."), problemas_);
     item->setFlags(Qt::ItemIsEnabled);
   }
   actualizaEstado();
@@ -503,7 +510,7 @@ void EditorPalabras::muestraNotas() {
   filaNotas_ = f;
   poniendoNotas_ = true;
   notas_->setPlainText(f >= 0 && f < modelo_.rowCount() ? textoDeNotas(modelo_.documento().filas[f].notas)
-                                                         : QString());
+                                                        : QString());
   poniendoNotas_ = false;
 }
 
@@ -553,8 +560,8 @@ void EditorPalabras::ayuda() {
   }
   QUrl direccion = QUrl::fromLocalFile(guia);
   direccion.setFragment(QStringLiteral("editor"));
-  const bool abierta = preguntas_.abreDireccion ? preguntas_.abreDireccion(direccion)
-                                                : QDesktopServices::openUrl(direccion);
+  const bool abierta =
+      preguntas_.abreDireccion ? preguntas_.abreDireccion(direccion) : QDesktopServices::openUrl(direccion);
   if (!abierta)
     informa(QStringLiteral("Guía del profesorado"),
             QStringLiteral("No se ha podido abrir la guía en el navegador. Está en %1.").arg(guia));
@@ -581,11 +588,11 @@ bool EditorPalabras::abre(const QString& ruta) {
   std::string bytes;
   {
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(telvio::abreFicheroDePalabras(QFile::encodeName(ruta).toStdString()),
-                                                      &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+        telvio::abreFicheroDePalabras(QFile::encodeName(ruta).toStdString()), &std::fclose);
     if (!f) {
-      informa(QStringLiteral("No se puede abrir"), QStringLiteral("No se puede abrir «%1»: %2.")
-                                                       .arg(nombre, aQt(telvio::motivoError(errno))));
+      informa(QStringLiteral("No se puede abrir"),
+              QStringLiteral("No se puede abrir «%1»: %2.").arg(nombre, aQt(telvio::motivoError(errno))));
       return false;
     }
     char buf[1 << 16];
@@ -598,8 +605,8 @@ bool EditorPalabras::abre(const QString& ruta) {
       }
     }
     if (std::ferror(f.get())) {
-      informa(QStringLiteral("No se puede leer"), QStringLiteral("No se puede leer «%1»: %2.")
-                                                      .arg(nombre, aQt(telvio::motivoError(errno))));
+      informa(QStringLiteral("No se puede leer"),
+              QStringLiteral("No se puede leer «%1»: %2.").arg(nombre, aQt(telvio::motivoError(errno))));
       return false;
     }
   }
@@ -612,17 +619,19 @@ bool EditorPalabras::abre(const QString& ruta) {
   for (const telvio::Hallazgo& h : a.hallazgos)
     hallazgos << QStringLiteral("línea %1: %2: %3")
                      .arg(h.linea)
-                     .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"), aQt(h.mensaje));
+                     .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"),
+                          aQt(h.mensaje));
   if (lecturaIncompleta_) {
     QStringList noLeidas;
     for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
-    const QString siguen = noLeidas.size() == 1
-                               ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
-                               : QStringLiteral("Las %1 líneas que siguen no se han cargado en el editor")
-                                     .arg(noLeidas.size());
+    const QString siguen =
+        noLeidas.size() == 1
+            ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
+            : QStringLiteral("Las %1 líneas que siguen no se han cargado en el editor").arg(noLeidas.size());
     const QString resumen =
-        QStringLiteral("«%1» se ha abierto solo hasta la línea %2: %3.\n%4. Al guardar se le pedirá otro "
-                       "nombre, para que el original las conserve.")
+        QStringLiteral(
+            "«%1» se ha abierto solo hasta la línea %2: %3.\n%4. Al guardar se le pedirá otro "
+            "nombre, para que el original las conserve.")
             .arg(nombre)
             .arg(*a.noLeidoDesde)
             .arg(aQt(a.motivo), siguen);
@@ -630,7 +639,8 @@ bool EditorPalabras::abre(const QString& ruta) {
     aviso_->show();
     informa(QStringLiteral("No se ha leído todo el fichero"), resumen,
             QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
-                QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") + hallazgos.join(QLatin1Char('\n')));
+                QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") +
+                hallazgos.join(QLatin1Char('\n')));
   } else if (!a.marcas.empty()) {
     aviso_->setText(QStringLiteral("«%1» no se ha abierto tal como lo lee el programa: la lista de problemas "
                                    "dice, en azul, qué se ha leído de otro modo. Compruébelo; al guardar, el "
@@ -657,8 +667,8 @@ void EditorPalabras::abreFichero() {
   const QString carpeta = ruta_.isEmpty() ? QDir::currentPath() : QFileInfo(ruta_).absolutePath();
   const QString ruta = preguntas_.pideRuta
                            ? preguntas_.pideRuta(false, carpeta)
-                           : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir fichero de palabras"), carpeta,
-                                                          QString::fromUtf8(kFiltro));
+                           : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir fichero de palabras"),
+                                                          carpeta, QString::fromUtf8(kFiltro));
   if (!ruta.isEmpty()) abre(ruta);
 }
 
@@ -666,8 +676,8 @@ bool EditorPalabras::guardaEn(const QString& ruta) {
   guardaNotas();
   const std::string bytes = telvio::escribeDocumento(modelo_.documento());
   QSaveFile f(ruta);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                            static_cast<qint64>(bytes.size()) ||
+  if (!f.open(QIODevice::WriteOnly) ||
+      f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
       !f.commit()) {
     informa(QStringLiteral("No se ha guardado"),
             QStringLiteral("No se ha podido guardar «%1»: %2. El fichero anterior sigue como estaba.")
@@ -691,16 +701,20 @@ bool EditorPalabras::guarda() {
   QStringList graves;
   for (const telvio::ProblemaCelda& p : modelo_.problemas())
     if (p.problema.nivel == Nivel::Error)
-      graves << QStringLiteral("Palabra %1, %2: %3").arg(p.fila + 1).arg(nombreColumna(p.columna), aQt(p.problema.mensaje));
+      graves << QStringLiteral("Palabra %1, %2: %3")
+                    .arg(p.fila + 1)
+                    .arg(nombreColumna(p.columna), aQt(p.problema.mensaje));
   if (!graves.isEmpty()) {
     informa(QStringLiteral("No se ha guardado"),
             graves.size() == 1
-                ? QStringLiteral("Hay 1 problema que haría que el programa no leyera las palabras tal como se ven "
-                                 "aquí. Corríjalo y vuelva a guardar: está en rojo en la tabla y en la lista de "
-                                 "problemas.")
-                : QStringLiteral("Hay %1 problemas que harían que el programa no leyera las palabras tal como se "
-                                 "ven aquí. Corríjalos y vuelva a guardar: están en rojo en la tabla y en la lista "
-                                 "de problemas.")
+                ? QStringLiteral(
+                      "Hay 1 problema que haría que el programa no leyera las palabras tal como se ven "
+                      "aquí. Corríjalo y vuelva a guardar: está en rojo en la tabla y en la lista de "
+                      "problemas.")
+                : QStringLiteral(
+                      "Hay %1 problemas que harían que el programa no leyera las palabras tal como se "
+                      "ven aquí. Corríjalos y vuelva a guardar: están en rojo en la tabla y en la lista "
+                      "de problemas.")
                       .arg(graves.size()),
             graves.join(QLatin1Char('\n')));
     return false;
@@ -714,9 +728,10 @@ bool EditorPalabras::guardaComo() {
     const QFileInfo i(ruta_);
     sugerido = i.dir().filePath(i.completeBaseName() + QStringLiteral("-editado.txt"));
   }
-  QString ruta = preguntas_.pideRuta ? preguntas_.pideRuta(true, sugerido)
-                                     : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar fichero de palabras"),
-                                                                    sugerido, QString::fromUtf8(kFiltro));
+  QString ruta = preguntas_.pideRuta
+                     ? preguntas_.pideRuta(true, sugerido)
+                     : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar fichero de palabras"),
+                                                    sugerido, QString::fromUtf8(kFiltro));
   if (ruta.isEmpty()) return false;
   if (QFileInfo(ruta).suffix().isEmpty()) ruta += QStringLiteral(".txt");
   const QString anterior = ruta_;
@@ -766,8 +781,9 @@ void EditorPalabras::bajaPalabra() {
 }
 
 QString EditorPalabras::programaAlumnos() {
-  const QStringList candidatos = {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvio")),
-                                  QStringLiteral(TELVIO_PROGRAMA_COMPILADO)};
+  const QStringList candidatos = {
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvio")),
+      QStringLiteral(TELVIO_PROGRAMA_COMPILADO)};
   for (const QString& c : candidatos) {
     const QFileInfo i(c);
     if (i.isFile() && i.isExecutable()) return i.absoluteFilePath();
@@ -778,7 +794,8 @@ QString EditorPalabras::programaAlumnos() {
 void EditorPalabras::prueba() {
   guardaNotas();
   if (ruta_.isEmpty() || !modelo_.pila().isClean() || lecturaIncompleta_) {
-    const QString texto = QStringLiteral("Para probarlo, el fichero tiene que estar guardado. ¿Guardarlo ahora?");
+    const QString texto =
+        QStringLiteral("Para probarlo, el fichero tiene que estar guardado. ¿Guardarlo ahora?");
     const bool si = preguntas_.confirma
                         ? preguntas_.confirma(texto)
                         : QMessageBox::question(this, QStringLiteral("Probar"), texto) == QMessageBox::Yes;
@@ -786,12 +803,13 @@ void EditorPalabras::prueba() {
   }
   const QString programa = programaAlumnos();
   const QStringList argumentos = {QFileInfo(ruta_).absoluteFilePath()};
-  const bool lanzado = !programa.isEmpty() && (preguntas_.lanza ? preguntas_.lanza(programa, argumentos)
-                                                                : QProcess::startDetached(programa, argumentos));
+  const bool lanzado =
+      !programa.isEmpty() && (preguntas_.lanza ? preguntas_.lanza(programa, argumentos)
+                                               : QProcess::startDetached(programa, argumentos));
   if (!lanzado)
-    informa(QStringLiteral("Probar"), programa.isEmpty()
-                                          ? QStringLiteral("No se encuentra el programa de los alumnos (telvio).")
-                                          : QStringLiteral("No se ha podido iniciar «%1».").arg(programa));
+    informa(QStringLiteral("Probar"),
+            programa.isEmpty() ? QStringLiteral("No se encuentra el programa de los alumnos (telvio).")
+                               : QStringLiteral("No se ha podido iniciar «%1».").arg(programa));
 }
 
 bool EditorPalabras::puedeDescartar() {

@@ -27,10 +27,15 @@ QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 class CambiaTexto : public QUndoCommand {
  public:
   CambiaTexto(ModeloPalabras& m, int fila, int columna, std::string antes, std::string despues, int sesion)
-      : m_(m), fila_(fila), columna_(columna), antes_(std::move(antes)), despues_(std::move(despues)),
+      : m_(m),
+        fila_(fila),
+        columna_(columna),
+        antes_(std::move(antes)),
+        despues_(std::move(despues)),
         sesion_(sesion) {
-    setText(columna == telvio::kColumnaPalabra ? QStringLiteral("escribir la palabra")
-                                               : QStringLiteral("escribir %1").arg(aQt(telvio::nombreCategoria(columna))));
+    setText(columna == telvio::kColumnaPalabra
+                ? QStringLiteral("escribir la palabra")
+                : QStringLiteral("escribir %1").arg(aQt(telvio::nombreCategoria(columna))));
   }
   void redo() override { m_.cambiaTexto(fila_, columna_, despues_); }
   void undo() override { m_.cambiaTexto(fila_, columna_, antes_); }
@@ -67,7 +72,10 @@ class InsertaFila : public QUndoCommand {
 class BorraFila : public QUndoCommand {
  public:
   BorraFila(ModeloPalabras& m, int posicion, FilaPalabra fila)
-      : QUndoCommand(QStringLiteral("quitar la palabra")), m_(m), posicion_(posicion), fila_(std::move(fila)) {}
+      : QUndoCommand(QStringLiteral("quitar la palabra")),
+        m_(m),
+        posicion_(posicion),
+        fila_(std::move(fila)) {}
   void redo() override { m_.borraFila(posicion_); }
   void undo() override { m_.insertaFila(posicion_, fila_); }
 
@@ -92,7 +100,10 @@ class TrasladaFila : public QUndoCommand {
 class CambiaNotas : public QUndoCommand {
  public:
   CambiaNotas(ModeloPalabras& m, int fila, std::vector<std::string> antes, std::vector<std::string> despues)
-      : QUndoCommand(QStringLiteral("cambiar las notas")), m_(m), fila_(fila), antes_(std::move(antes)),
+      : QUndoCommand(QStringLiteral("cambiar las notas")),
+        m_(m),
+        fila_(fila),
+        antes_(std::move(antes)),
         despues_(std::move(despues)) {}
   void redo() override { m_.cambiaNotas(fila_, despues_); }
   void undo() override { m_.cambiaNotas(fila_, antes_); }
@@ -207,8 +218,9 @@ void ModeloPalabras::trasladaFila(int fila, int destino) {
 
 void ModeloPalabras::cambiaNotas(int fila, std::vector<std::string> notas) {
   documento_.filas[fila].notas = std::move(notas);
-  std::erase_if(marcas_,
-                [fila](const telvio::Marca& m) { return m.fila == fila && m.columna == telvio::kColumnaNotas; });
+  std::erase_if(marcas_, [fila](const telvio::Marca& m) {
+    return m.fila == fila && m.columna == telvio::kColumnaNotas;
+  });
   recalcula();
   emit notasCambiadas(fila);
 }
@@ -227,7 +239,8 @@ void ModeloPalabras::vaciaCeldas(const QModelIndexList& celdas) {
     aVaciar.emplace_back(i.row(), columna);
   }
   if (aVaciar.empty()) return;
-  pila_.beginMacro(aVaciar.size() == 1 ? QStringLiteral("vaciar la celda") : QStringLiteral("vaciar las celdas"));
+  pila_.beginMacro(aVaciar.size() == 1 ? QStringLiteral("vaciar la celda")
+                                       : QStringLiteral("vaciar las celdas"));
   ++sesion_;
   for (const auto& [fila, columna] : aVaciar)
     pila_.push(new CambiaTexto(*this, fila, columna, texto(fila, columna), std::string(), sesion_++));
@@ -251,16 +264,21 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
   const int fila = indice.row();
   if (indice.column() == kColDivision) {
     switch (rol) {
-      case Qt::DisplayRole: return aQt(telvio::division(documento_.filas[fila]));
-      case Qt::ForegroundRole: return QBrush(kTextoDivision);
-      case Qt::BackgroundRole: return QBrush(kFondoCalculado);
+      case Qt::DisplayRole:
+        return aQt(telvio::division(documento_.filas[fila]));
+      case Qt::ForegroundRole:
+        return QBrush(kTextoDivision);
+      case Qt::BackgroundRole:
+        return QBrush(kFondoCalculado);
       case Qt::FontRole: {
         QFont f;
         f.setItalic(true);
         return f;
       }
-      case Qt::ToolTipRole: return kAyudaDivision;
-      default: return {};
+      case Qt::ToolTipRole:
+        return kAyudaDivision;
+      default:
+        return {};
     }
   }
   const int columna = columnaDeRegla(indice.column());

@@ -4,7 +4,8 @@ namespace telvio {
 
 Corregida corrigeRespuesta(std::string_view solucion, std::string_view respuesta) {
   Corregida c{normaliza(respuesta), Veredicto::Fallo};
-  if (mismaRespuesta(solucion, respuesta)) c.veredicto = solucion.empty() ? Veredicto::Ninguno : Veredicto::Acierto;
+  if (mismaRespuesta(solucion, respuesta))
+    c.veredicto = solucion.empty() ? Veredicto::Ninguno : Veredicto::Acierto;
   return c;
 }
 

@@ -139,14 +139,36 @@ class ValidadorUtf8 {
         const auto b = static_cast<unsigned char>(p[i++]);
         if (b < 0x80) continue;
         multibyte_ = true;
-        if (b >= 0xC2 && b <= 0xDF) { pendientes_ = 1; min_ = 0x80; max_ = 0xBF; }
-        else if (b == 0xE0) { pendientes_ = 2; min_ = 0xA0; max_ = 0xBF; }
-        else if (b == 0xED) { pendientes_ = 2; min_ = 0x80; max_ = 0x9F; }
-        else if (b >= 0xE1 && b <= 0xEF) { pendientes_ = 2; min_ = 0x80; max_ = 0xBF; }
-        else if (b == 0xF0) { pendientes_ = 3; min_ = 0x90; max_ = 0xBF; }
-        else if (b == 0xF4) { pendientes_ = 3; min_ = 0x80; max_ = 0x8F; }
-        else if (b >= 0xF1 && b <= 0xF3) { pendientes_ = 3; min_ = 0x80; max_ = 0xBF; }
-        else return valido_ = false;
+        if (b >= 0xC2 && b <= 0xDF) {
+          pendientes_ = 1;
+          min_ = 0x80;
+          max_ = 0xBF;
+        } else if (b == 0xE0) {
+          pendientes_ = 2;
+          min_ = 0xA0;
+          max_ = 0xBF;
+        } else if (b == 0xED) {
+          pendientes_ = 2;
+          min_ = 0x80;
+          max_ = 0x9F;
+        } else if (b >= 0xE1 && b <= 0xEF) {
+          pendientes_ = 2;
+          min_ = 0x80;
+          max_ = 0xBF;
+        } else if (b == 0xF0) {
+          pendientes_ = 3;
+          min_ = 0x90;
+          max_ = 0xBF;
+        } else if (b == 0xF4) {
+          pendientes_ = 3;
+          min_ = 0x80;
+          max_ = 0x8F;
+        } else if (b >= 0xF1 && b <= 0xF3) {
+          pendientes_ = 3;
+          min_ = 0x80;
+          max_ = 0xBF;
+        } else
+          return valido_ = false;
       } else {
         const auto b = static_cast<unsigned char>(p[i++]);
         if (b < min_ || b > max_) return valido_ = false;
@@ -258,8 +280,9 @@ class LectorLineas {
 
   // Where, from pos_ on, the first byte lies that a plain line cannot hold.
   std::size_t buscaLlano() {
-    llanoHasta_ = std::min(hasta(marcas_[kMarcaCr], pos_, [this](std::size_t d) { return buscaByte(d, '\r'); }),
-                           hasta(marcas_[kMarcaCtrlZ], pos_, [this](std::size_t d) { return buscaByte(d, kCtrlZ); }));
+    llanoHasta_ =
+        std::min(hasta(marcas_[kMarcaCr], pos_, [this](std::size_t d) { return buscaByte(d, '\r'); }),
+                 hasta(marcas_[kMarcaCtrlZ], pos_, [this](std::size_t d) { return buscaByte(d, kCtrlZ); }));
     if (estado_ != Estado::Cp1252)
       llanoHasta_ = std::min(llanoHasta_, hasta(marcas_[kMarcaAlto], pos_, [this](std::size_t d) {
                                return d + primerAlto(buf_ + d, len_ - d);
@@ -391,9 +414,9 @@ class LectorLineas {
   char buf_[kBuffer];
   std::size_t pos_ = 0, len_ = 0;
   Marca marcas_[kNumMarcas] = {kSinBuscar, kSinBuscar, kSinBuscar, kSinBuscar, kSinBuscar};
-  std::string linea_;                       // a line put together byte by byte
-  std::size_t llanoHasta_ = 0;              // buf_[pos_, llanoHasta_) holds only plain text
-  bool lineaEnBuffer_ = false;              // or else the line is buf_[inicioLinea_, finLinea_)
+  std::string linea_;           // a line put together byte by byte
+  std::size_t llanoHasta_ = 0;  // buf_[pos_, llanoHasta_) holds only plain text
+  bool lineaEnBuffer_ = false;  // or else the line is buf_[inicioLinea_, finLinea_)
   std::size_t inicioLinea_ = 0, finLinea_ = 0;
   unsigned long long inicioBuf_ = 0;
   long long numero_ = 0;

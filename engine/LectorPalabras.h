@@ -77,23 +77,23 @@ enum class Codificacion { Windows1252, Utf8 };
 // What the reader meets, in reading order. `linea` is 1-based; `texto` is the
 // line (or the piece of it) concerned, Windows-1252.
 enum class Suceso {
-  ClaveErronea,          // key neither a category name nor a whole number: the program refuses the file
-  ClaveFueraDeRango,     // whole number outside 1..7: nothing stored; `categoria` holds no category
-  LineaCortaSaltada,     // a one-character line where a word is expected
-  PalabraTrasLineaCorta, // the line taken as the word after one-character lines were skipped
-  PalabraSobrante,       // a word line met when 14 words are loaded: reading ends
-  LineaCortada,          // a line longer than 80 characters: the rest is skipped
-  ValorCortado,          // a value longer than 66 characters: stored cut
-  ValorPerdido,          // a key line holding '*': the word ends, the value is not stored
-  ValorRepetido,         // a second value for the same category of a word replaces the first
-  LineaIgnorada,         // a body line with neither ':' nor '*'
-  FlnMinusculas,         // "fln" in another case where a word is expected: taken as a word
-  FinSinFln,             // the input ends where a word is expected
-  FinSinAsterisco,       // the input ends inside a word's body
-  ValorEsCategoria,      // a value that is exactly a category name, stored as its digit
-  ValorLeido,            // a key line's value as written (before any cut), for `palabra` and `categoria`
-  PalabraLeida,          // a word line taken as word `palabra` (1-based)
-  Fin,                   // the FLN line
+  ClaveErronea,           // key neither a category name nor a whole number: the program refuses the file
+  ClaveFueraDeRango,      // whole number outside 1..7: nothing stored; `categoria` holds no category
+  LineaCortaSaltada,      // a one-character line where a word is expected
+  PalabraTrasLineaCorta,  // the line taken as the word after one-character lines were skipped
+  PalabraSobrante,        // a word line met when 14 words are loaded: reading ends
+  LineaCortada,           // a line longer than 80 characters: the rest is skipped
+  ValorCortado,           // a value longer than 66 characters: stored cut
+  ValorPerdido,           // a key line holding '*': the word ends, the value is not stored
+  ValorRepetido,          // a second value for the same category of a word replaces the first
+  LineaIgnorada,          // a body line with neither ':' nor '*'
+  FlnMinusculas,          // "fln" in another case where a word is expected: taken as a word
+  FinSinFln,              // the input ends where a word is expected
+  FinSinAsterisco,        // the input ends inside a word's body
+  ValorEsCategoria,       // a value that is exactly a category name, stored as its digit
+  ValorLeido,             // a key line's value as written (before any cut), for `palabra` and `categoria`
+  PalabraLeida,           // a word line taken as word `palabra` (1-based)
+  Fin,                    // the FLN line
 };
 
 struct Aviso {
@@ -106,8 +106,8 @@ struct Aviso {
 
 struct PalabraCargada {
   long long linea = 0;
-  std::string palabra;                                  // at most 80 characters
-  std::array<std::string, kNumCategorias> soluciones;   // at most 66 characters each
+  std::string palabra;                                 // at most 80 characters
+  std::array<std::string, kNumCategorias> soluciones;  // at most 66 characters each
 };
 
 struct ResultadoLectura {

@@ -20,16 +20,16 @@ constexpr const char* kFirma = "  Telvio - Drelmont   ";
 }  // namespace
 
 std::string avisoCorreo() {
-  return blancos(48) + "\r" +
-         blancos(12) + "\xA1" "Analiza todas las palabras" + blancos(9) + "\r" +
-         blancos(13) + "y escribe tus datos de grupo" + blancos(7) + "\r" +
-         blancos(11) + "antes de enviar los resultados!" + blancos(6) + "\r" +
-         blancos(9) + std::string(27, '*') + blancos(1) + "\r" + kFirma;
+  return blancos(48) + "\r" + blancos(12) +
+         "\xA1"
+         "Analiza todas las palabras" +
+         blancos(9) + "\r" + blancos(13) + "y escribe tus datos de grupo" + blancos(7) + "\r" + blancos(11) +
+         "antes de enviar los resultados!" + blancos(6) + "\r" + blancos(9) + std::string(27, '*') +
+         blancos(1) + "\r" + kFirma;
 }
 
 std::string correoEnviado() {
-  return blancos(50) + "\r" +
-         blancos(9) + "\xA1LOS RESULTADOS SE HAN ENVIADO!" + blancos(8) + "\r" +
+  return blancos(50) + "\r" + blancos(9) + "\xA1LOS RESULTADOS SE HAN ENVIADO!" + blancos(8) + "\r" +
          blancos(9) + std::string(30, '*') + blancos(9) + "\r" + kFirma;
 }
 
@@ -48,24 +48,39 @@ struct Calificacion {
   const char* dibujo;
   const char* texto;
 };
-constexpr Calificacion kMal{"mal", "\xA1" "BUF... !"};
+constexpr Calificacion kMal{"mal",
+                            "\xA1"
+                            "BUF... !"};
 constexpr Calificacion kRegular{"regular", "\xA1NO EST\xC1 MAL... !"};
-constexpr Calificacion kMuyBien{"muybien", "\xA1" "FENOMENAL... !"};
-constexpr Calificacion kBien{"bien", "\xA1" "BIEN POR AHORA... !"};
+constexpr Calificacion kMuyBien{"muybien",
+                                "\xA1"
+                                "FENOMENAL... !"};
+constexpr Calificacion kBien{"bien",
+                             "\xA1"
+                             "BIEN POR AHORA... !"};
 
 // The system's reason for a failed open or read, in the pupil's language.
 std::string motivo(int error) {
   switch (error) {
-    case ENOENT: return "el fichero no existe";
+    case ENOENT:
+      return "el fichero no existe";
     case EACCES:
-    case EPERM: return "no hay permiso para leerlo";
-    case EISDIR: return "es una carpeta, no un fichero";
-    case EIO: return "error de entrada/salida del disco";
-    case ENOMEM: return "no hay memoria suficiente";
-    case ENODEV: return "no es un fichero de texto sino un dispositivo o una tuber\xED" "a";
+    case EPERM:
+      return "no hay permiso para leerlo";
+    case EISDIR:
+      return "es una carpeta, no un fichero";
+    case EIO:
+      return "error de entrada/salida del disco";
+    case ENOMEM:
+      return "no hay memoria suficiente";
+    case ENODEV:
+      return "no es un fichero de texto sino un dispositivo o una tuber\xED"
+             "a";
     case ELOOP:
-    case ENAMETOOLONG: return "la ruta no es v\xE1lida";
-    default: return utf8ACp1252(std::strerror(error));
+    case ENAMETOOLONG:
+      return "la ruta no es v\xE1lida";
+    default:
+      return utf8ACp1252(std::strerror(error));
   }
 }
 

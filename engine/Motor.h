@@ -17,7 +17,9 @@ namespace textos {
 inline constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
 inline constexpr const char* kTituloMensaje = "Telvio";
 inline constexpr const char* kFiltroFichero = "Archivos de texto (*.TXT)|*.TXT";
-inline constexpr const char* kYaAnalizada = "\xA1" "Esta palabra ya est\xE1 analizada!";
+inline constexpr const char* kYaAnalizada =
+    "\xA1"
+    "Esta palabra ya est\xE1 analizada!";
 inline constexpr const char* kAbreNuevo = "\xA1 Abre un nuevo archivo para analizar !";
 inline constexpr const char* kSeparador = " -> ";
 inline constexpr const char* kTituloAviso = "Aviso";

@@ -4,8 +4,8 @@
 
 namespace telvio {
 
-const std::string_view kNombresCategoria[kNumCategorias] = {
-    "LEXEMA", "PREFIJO", "INFIJO", "SUFIJO", "DESINENCIA", "G\xC9NERO", "N\xDAMERO"};
+const std::string_view kNombresCategoria[kNumCategorias] = {"LEXEMA",     "PREFIJO",   "INFIJO",   "SUFIJO",
+                                                            "DESINENCIA", "G\xC9NERO", "N\xDAMERO"};
 
 void quitaBlancos(std::string& texto) {
   const std::string_view queda = sinBlancos(texto);
@@ -102,9 +102,7 @@ bool mismaRespuesta(std::string_view solucion, std::string_view respuesta) {
   return mayusculas(normalizaDelTodo(solucion)) == mayusculas(normalizaDelTodo(respuesta));
 }
 
-std::string recorta(std::string_view texto, std::size_t n) {
-  return std::string(texto.substr(0, n));
-}
+std::string recorta(std::string_view texto, std::size_t n) { return std::string(texto.substr(0, n)); }
 
 int porcentaje(long long parte, long long total) {
   if (total == 0) return 0;
@@ -117,11 +115,10 @@ int porcentaje(long long parte, long long total) {
 
 namespace {
 // Code points of the bytes 0x80..0x9F; the five holes map to themselves.
-constexpr std::array<char32_t, 32> kAltos = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kAltos = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void anadeUtf8(std::string& s, char32_t c) {
   if (c < 0x80) {
@@ -164,10 +161,19 @@ std::string utf8ACp1252(std::string_view texto) {
     const auto b = static_cast<unsigned char>(texto[i]);
     int largo = 0;
     char32_t c = 0;
-    if (b < 0x80) { largo = 1; c = b; }
-    else if (b >= 0xC2 && b <= 0xDF) { largo = 2; c = b & 0x1F; }
-    else if (b >= 0xE0 && b <= 0xEF) { largo = 3; c = b & 0x0F; }
-    else if (b >= 0xF0 && b <= 0xF4) { largo = 4; c = b & 0x07; }
+    if (b < 0x80) {
+      largo = 1;
+      c = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      largo = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      largo = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      largo = 4;
+      c = b & 0x07;
+    }
     bool valido = largo > 0 && i + largo <= texto.size();
     for (int j = 1; valido && j < largo; ++j) {
       const auto cont = static_cast<unsigned char>(texto[i + j]);
@@ -193,10 +199,14 @@ namespace {
 
 // The plain ASCII letter of a Windows-1252 accented one, or 0.
 char sinAcento(unsigned char c) {
-  static constexpr std::string_view kDe = "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9\xDA\xDB\xDC\xDD"
-                                          "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9\xFA\xFB\xFC\xFD\xFF";
-  static constexpr std::string_view kA = "AAAAAACEEEEIIIINOOOOOUUUUY"
-                                         "aaaaaaceeeeiiiinooooouuuuyy";
+  static constexpr std::string_view kDe =
+      "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD9\xDA\xDB\xDC"
+      "\xDD"
+      "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF9\xFA\xFB\xFC"
+      "\xFD\xFF";
+  static constexpr std::string_view kA =
+      "AAAAAACEEEEIIIINOOOOOUUUUY"
+      "aaaaaaceeeeiiiinooooouuuuyy";
   const std::size_t p = kDe.find(static_cast<char>(c));
   return p == std::string_view::npos ? 0 : kA[p];
 }
@@ -211,8 +221,7 @@ std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
   for (char ch : cp1252) {
     const auto c = static_cast<unsigned char>(ch);
     char s = 0;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.') {
       s = static_cast<char>(c);
     } else {
       s = sinAcento(c);
@@ -237,8 +246,8 @@ char quitaAcento(char c) {
 
 std::string nombreResultados(std::string_view fichero, std::string_view alumno, std::string_view extension) {
   const std::size_t punto = fichero.rfind('.');
-  const std::string_view base = punto == std::string_view::npos || punto == 0 ? fichero
-                                                                              : fichero.substr(0, punto);
+  const std::string_view base =
+      punto == std::string_view::npos || punto == 0 ? fichero : fichero.substr(0, punto);
   return "resultados-" + parteSegura(base, "palabras") + "-" + parteSegura(alumno, "alumno") +
          std::string(extension);
 }

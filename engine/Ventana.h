@@ -39,8 +39,7 @@ class Ventana {
   // Colour and boldness of a range of an answer field's text: `inicio` is a
   // 0-based offset, `largo` < 0 means up to the end; the field's typing
   // attributes follow the last range formatted.
-  virtual void formatea(const std::string& campo, int inicio, int largo, Color color,
-                        bool negrita) = 0;
+  virtual void formatea(const std::string& campo, int inicio, int largo, Color color, bool negrita) = 0;
 
   // Keyboard focus.
   virtual void enfoca(const std::string& control) = 0;
@@ -78,8 +77,8 @@ class Ventana {
   // path chosen (the system's bytes), or nothing when the pupil cancels.
   virtual std::optional<std::string> pideFicheroResultados(const std::string& nombre) = 0;
 
-  virtual void muestraVentana() = 0;       // shows the main window
-  virtual void termina(int codigo) = 0;    // ends the program at once
+  virtual void muestraVentana() = 0;     // shows the main window
+  virtual void termina(int codigo) = 0;  // ends the program at once
 };
 
 }  // namespace telvio

@@ -50,10 +50,14 @@ class Escritor {
 
   char letra(bool blancoPermitido) {
     switch (d_.ConsumeIntegralInRange(0, 7)) {
-      case 0: return kAcentuadas[d_.ConsumeIntegralInRange<std::size_t>(0, kAcentuadas.size() - 1)];
-      case 1: return blancoPermitido ? ' ' : '-';
-      case 2: return "()-.,;'\t"[d_.ConsumeIntegralInRange(0, 7)];
-      default: return static_cast<char>(d_.ConsumeIntegralInRange('a', 'z') - (d_.ConsumeBool() ? 32 : 0));
+      case 0:
+        return kAcentuadas[d_.ConsumeIntegralInRange<std::size_t>(0, kAcentuadas.size() - 1)];
+      case 1:
+        return blancoPermitido ? ' ' : '-';
+      case 2:
+        return "()-.,;'\t"[d_.ConsumeIntegralInRange(0, 7)];
+      default:
+        return static_cast<char>(d_.ConsumeIntegralInRange('a', 'z') - (d_.ConsumeBool() ? 32 : 0));
     }
   }
   // n characters of `letra`, with no blank at either end.
@@ -92,8 +96,12 @@ inline FicheroGenerado generaFichero(FuzzedDataProvider& d) {
     e.linea(p.palabra);
     for (int c = d.ConsumeIntegralInRange(0, 9); c > 0; --c) {
       switch (d.ConsumeIntegralInRange(0, 5)) {
-        case 0: e.linea(""); break;
-        case 1: e.linea(e.texto(d.ConsumeIntegralInRange<std::size_t>(1, 40))); break;  // a comment, "FLN" too
+        case 0:
+          e.linea("");
+          break;
+        case 1:
+          e.linea(e.texto(d.ConsumeIntegralInRange<std::size_t>(1, 40)));
+          break;  // a comment, "FLN" too
         default: {
           const int k = d.ConsumeIntegralInRange(1, kNumCategorias);
           std::string linea = d.ConsumeBool() ? std::string(kNombresCategoria[k - 1])
@@ -101,9 +109,15 @@ inline FicheroGenerado generaFichero(FuzzedDataProvider& d) {
           linea += ":" + std::string(d.ConsumeIntegralInRange(0, 2), ' ');
           std::string valor;
           switch (d.ConsumeIntegralInRange(0, 5)) {
-            case 0: valor = ""; break;
-            case 1: valor = "   "; break;  // kept as one blank
-            case 2: valor = kNombresCategoria[d.ConsumeIntegralInRange(0, kNumCategorias - 1)]; break;
+            case 0:
+              valor = "";
+              break;
+            case 1:
+              valor = "   ";
+              break;  // kept as one blank
+            case 2:
+              valor = kNombresCategoria[d.ConsumeIntegralInRange(0, kNumCategorias - 1)];
+              break;
             default:
               valor = e.texto(d.ConsumeIntegralInRange<std::size_t>(1, kLargoLinea - linea.size()));
           }
@@ -130,9 +144,15 @@ inline FicheroGenerado generaFichero(FuzzedDataProvider& d) {
     if (w < kMaxPalabras) g.palabras.push_back(std::move(p));
   }
   switch (d.ConsumeIntegralInRange(0, 2)) {
-    case 0: e.linea("FLN"); break;
-    case 1: e.linea("  xFLNx"); e.linea("tras el final"); break;
-    default: break;  // the input just ends
+    case 0:
+      e.linea("FLN");
+      break;
+    case 1:
+      e.linea("  xFLNx");
+      e.linea("tras el final");
+      break;
+    default:
+      break;  // the input just ends
   }
 
   if (d.ConsumeBool()) {

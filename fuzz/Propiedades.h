@@ -15,8 +15,6 @@ inline void exige(bool cumple, const char* propiedad) {
   std::abort();
 }
 
-inline bool tieneCaracter(std::string_view texto, char c) {
-  return texto.find(c) != std::string_view::npos;
-}
+inline bool tieneCaracter(std::string_view texto, char c) { return texto.find(c) != std::string_view::npos; }
 
 }  // namespace telvio::fuzz

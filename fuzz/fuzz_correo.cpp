@@ -139,7 +139,8 @@ void compruebaLineas(const std::string& m) {
     if (todas[i].empty() && separacion == todas.size()) separacion = i;
   }
   exige(separacion < todas.size(), "headers and body are separated by an empty line");
-  for (std::size_t i = separacion; i < todas.size(); ++i) exige(todas[i] != ".", "no body line is a lone dot");
+  for (std::size_t i = separacion; i < todas.size(); ++i)
+    exige(todas[i] != ".", "no body line is a lone dot");
 }
 
 void compruebaMensaje(const DatosMensaje& d) {

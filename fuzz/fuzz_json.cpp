@@ -73,7 +73,8 @@ void compruebaInforme(const std::string& texto, const Informe& inf) {
   for (std::size_t i = 0; i < hallazgos.size(); ++i) {
     const Hallazgo& h = inf.hallazgos[i];
     exige(esLinea(hallazgos[i]["line"], h.linea), "a finding's line is its own");
-    exige(hallazgos[i]["level"].cadena == (h.nivel == Nivel::Error ? "error" : "aviso"), "a finding's level is its own");
+    exige(hallazgos[i]["level"].cadena == (h.nivel == Nivel::Error ? "error" : "aviso"),
+          "a finding's level is its own");
     exige(hallazgos[i]["message"].cadena == h.mensaje, "a finding's message is its own");
   }
 }
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const fuzz::FicheroGenerado g = fuzz::generaFichero(entrada);
     FuenteMemoria fichero(g.bytes);
     const Json j = leeJson(informeJson(fichero));
-    exige(j["encoding"].cadena == (g.utf8 ? "utf-8" : "windows-1252"), "a written file is reported in its encoding");
+    exige(j["encoding"].cadena == (g.utf8 ? "utf-8" : "windows-1252"),
+          "a written file is reported in its encoding");
     exige(j["error"].esNulo(), "a well-formed file has no error");
     const auto& palabras = j["words"].lista;
     exige(palabras.size() == g.palabras.size(), "a written file is reported with its words");
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     for (auto& s : p.soluciones) s = entrada.ConsumeRandomLengthString(kLargoRespuesta);
     inf.lectura.palabras.push_back(std::move(p));
   }
-  if (entrada.ConsumeBool()) inf.lectura.error = Aviso{Suceso::ClaveErronea, entrada.ConsumeIntegral<long long>(), "", 0, 0};
+  if (entrada.ConsumeBool())
+    inf.lectura.error = Aviso{Suceso::ClaveErronea, entrada.ConsumeIntegral<long long>(), "", 0, 0};
   while (entrada.remaining_bytes() > 0) {
     Hallazgo h;
     h.linea = entrada.ConsumeIntegral<long long>();

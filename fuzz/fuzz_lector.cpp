@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const ResultadoLectura leido = lee(f);
     exige(!leido.error, "a well-formed file has no bad key");
     exige((leido.codificacion == Codificacion::Utf8) == g.utf8, "a written file is read in its encoding");
-    exige(leido.palabras.size() == g.palabras.size(), "a written file loads as many words as it holds, up to 14");
+    exige(leido.palabras.size() == g.palabras.size(),
+          "a written file loads as many words as it holds, up to 14");
     for (std::size_t w = 0; w < g.palabras.size() && w < leido.palabras.size(); ++w) {
       exige(leido.palabras[w].palabra == g.palabras[w].palabra, "a written word loads as written");
       exige(leido.palabras[w].linea == g.palabras[w].linea, "a written word loads with its line");
@@ -157,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   // Short reads change nothing.
   {
     std::uint32_t semilla = 2166136261u;
-    for (std::size_t i = 0; i < std::min<std::size_t>(largo, 16); ++i) semilla = (semilla ^ datos[i]) * 16777619u;
+    for (std::size_t i = 0; i < std::min<std::size_t>(largo, 16); ++i)
+      semilla = (semilla ^ datos[i]) * 16777619u;
     FuenteTrozos trozos(bytes, semilla);
     const ResultadoLectura t = lee(trozos);
     exige(mismasPalabras(t, r), "a file read in short pieces gives the same words");

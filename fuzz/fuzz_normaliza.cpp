@@ -50,8 +50,10 @@ std::string guardada(std::string_view tecleada) { return recorta(normaliza(tecle
 std::string conBlancosJuntoAGuiones(std::string_view t) {
   std::string r;
   for (char c : t) {
-    if (c == '-') r += "  -  ";
-    else r += c;
+    if (c == '-')
+      r += "  -  ";
+    else
+      r += c;
   }
   return r;
 }
@@ -72,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   if (x.size() <= kLargoModelo) exige(n == cincoPasos(std::string(x)), "normaliza does its five steps");
   // What the steps leave, on texts of any length.
   exige(n.size() <= x.size(), "normaliza never lengthens");
-  exige(n.find(" -") == std::string::npos && n.find("- ") == std::string::npos,
-        "no blank beside a hyphen");
+  exige(n.find(" -") == std::string::npos && n.find("- ") == std::string::npos, "no blank beside a hyphen");
   exige(n.find(')') == std::string::npos, "no closing parenthesis");
   if (!n.empty() && !control(n.front()) && !control(n.back()) && n.front() != '(')
     exige(normaliza(n) == n, "normaliza is idempotent on its results");

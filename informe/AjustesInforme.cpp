@@ -38,8 +38,9 @@ OpcionesInforme leeAjustesInforme() {
   for (const char* clave : {"Nota", "Umbral", "Orden"}) {
     const QString valor = s.value(QString("informe/") + clave).toString().trimmed();
     if (valor.isEmpty()) continue;
-    aplicaAjusteInforme(o, clave, valor.toStdString(),
-                        "El ajuste " + std::string(clave) + " de la sección [informe] de " + ruta.toStdString());
+    aplicaAjusteInforme(
+        o, clave, valor.toStdString(),
+        "El ajuste " + std::string(clave) + " de la sección [informe] de " + ruta.toStdString());
   }
   return o;
 }

@@ -30,7 +30,7 @@ constexpr const char* kCancelado = "Lectura cancelada.";
 // a few round trips rather than hundreds.
 constexpr std::size_t kPrimeraPeticion = 25;
 constexpr std::size_t kMayorPeticion = 1600;
-constexpr int kMsSondeo = 200;                   // how often a wait looks at the cancel flag
+constexpr int kMsSondeo = 200;  // how often a wait looks at the cancel flag
 constexpr std::size_t kTrozo = 64 * 1024;
 
 constexpr const char* kNadaLeido = "no se ha leído ningún correo";
@@ -55,11 +55,15 @@ ConexionCurl conexionImap(const AjustesBuzon& a) {
 // The reader of these texts is the teacher, who mends the settings in her own file.
 DestinoFallo paraElProfesor(const AjustesBuzon& a) {
   const std::string fichero = ficheroAjustesPropio().toStdString();
-  return {kPrefijo, a.host, a.puerto,
+  return {kPrefijo,
+          a.host,
+          a.puerto,
           [fichero](const std::string& ajustes) {
             return "revise " + ajustes + " en la sección [buzon] del archivo " + fichero + ".";
           },
-          kNadaLeido, "", Trato::Usted};  // IMAPS only: no setting chooses STARTTLS
+          kNadaLeido,
+          "",
+          Trato::Usted};  // IMAPS only: no setting chooses STARTTLS
 }
 
 // An IMAP quoted string.
@@ -115,7 +119,7 @@ struct BuzonImap::Conexion {
   int etiqueta = 0;
   std::vector<unsigned long> uids;  // the results mails, in mailbox order
   std::size_t siguienteUid = 0;
-  std::size_t todos = 0;            // every mail in the folder
+  std::size_t todos = 0;  // every mail in the folder
   // A mail ready to hand out: as fetched, or as the report reads it.
   struct Pendiente {
     std::string crudo;
@@ -139,12 +143,13 @@ struct BuzonImap::Conexion {
   CURL* easy() const { return transferencia->easy(); }
 
   void conecta() {
-    transferencia = std::make_unique<TransferenciaCurl>(conexionImap(ajustes),
-                                                        cancelado ? *cancelado : nuncaCancelado);
+    transferencia =
+        std::make_unique<TransferenciaCurl>(conexionImap(ajustes), cancelado ? *cancelado : nuncaCancelado);
     if (!transferencia->prepara()) falla("esta versión de libcurl no admite IMAPS");
     const CURLcode r = transferencia->ejecuta();
     if (transferencia->cancelada()) throw std::runtime_error(kCancelado);
-    if (r != CURLE_OK) throw std::runtime_error(explicaFallo(transferencia->fallo(r), paraElProfesor(ajustes)));
+    if (r != CURLE_OK)
+      throw std::runtime_error(explicaFallo(transferencia->fallo(r), paraElProfesor(ajustes)));
     if (curl_easy_getinfo(easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
       falla("la conexión se cerró nada más entrar");
     }
@@ -209,7 +214,8 @@ struct BuzonImap::Conexion {
   // The next line without its CR LF.
   std::string linea() {
     std::size_t fin;
-    while ((fin = entrada.find("\r\n", consumidos)) == std::string::npos) recibe(entrada.size() - consumidos + 1);
+    while ((fin = entrada.find("\r\n", consumidos)) == std::string::npos)
+      recibe(entrada.size() - consumidos + 1);
     std::string l = entrada.substr(consumidos, fin - consumidos);
     consumidos = fin + 2;
     return l;
@@ -279,7 +285,8 @@ struct BuzonImap::Conexion {
     const std::string examina = manda("EXAMINE " + entreComillas(ajustes.carpeta));
     const std::string busca = manda("UID SEARCH SUBJECT " + entreComillas(prefijo));
     std::vector<Respuesta> respuestas = recoge(examina, "no se puede abrir la carpeta " + ajustes.carpeta);
-    for (Respuesta& r : recoge(busca, "el servidor no sabe buscar en la carpeta")) respuestas.push_back(std::move(r));
+    for (Respuesta& r : recoge(busca, "el servidor no sabe buscar en la carpeta"))
+      respuestas.push_back(std::move(r));
     for (const Respuesta& r : respuestas) {
       const auto v = numerosTras(r.texto, "* OK [UIDVALIDITY ");
       if (!v.empty()) uidValidity = v.front();
@@ -466,9 +473,11 @@ struct BuzonImap::Conexion {
   }
 };
 
-BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado, const std::string& carpetaCache)
+BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado,
+                     const std::string& carpetaCache)
     : c_(std::make_unique<Conexion>()) {
-  if (!TransferenciaCurl::iniciaLibcurl()) throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
+  if (!TransferenciaCurl::iniciaLibcurl())
+    throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
   c_->ajustes = std::move(ajustes);
   c_->cancelado = cancelado;
   // The cache file is read while the connection is made.

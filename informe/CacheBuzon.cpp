@@ -147,8 +147,12 @@ std::string carpetaCacheUsuario() {
   return std::string(casa ? casa : "") + "/.cache/telvio";
 }
 
-CacheBuzon::CacheBuzon(std::string carpeta, std::string host, int puerto, std::string usuario, std::string buzon)
-    : carpeta_(std::move(carpeta)), host_(std::move(host)), usuario_(std::move(usuario)), buzon_(std::move(buzon)),
+CacheBuzon::CacheBuzon(std::string carpeta, std::string host, int puerto, std::string usuario,
+                       std::string buzon)
+    : carpeta_(std::move(carpeta)),
+      host_(std::move(host)),
+      usuario_(std::move(usuario)),
+      buzon_(std::move(buzon)),
       puerto_(puerto) {
   std::string clave;
   campo(clave, host_);
@@ -187,8 +191,8 @@ CacheBuzon::Adelanto CacheBuzon::interpreta(std::string_view texto) const {
   std::string host, usuario, buzon;
   int puerto = 0;
   std::size_t n = 0;
-  if (!l.texto(host) || !l.numero(puerto) || !l.texto(usuario) || !l.texto(buzon) || !l.numero(r.uidValidity) ||
-      !l.numero(n))
+  if (!l.texto(host) || !l.numero(puerto) || !l.texto(usuario) || !l.texto(buzon) ||
+      !l.numero(r.uidValidity) || !l.numero(n))
     return r;
   if (host != host_ || puerto != puerto_ || usuario != usuario_ || buzon != buzon_) return r;
   for (std::size_t i = 0; i < n; ++i) {

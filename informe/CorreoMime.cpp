@@ -57,10 +57,12 @@ std::string contenido(GMimePart* parte) {
   std::string crudo;
   g_mime_stream_reset(flujo);
   char trozo[4096];
-  for (gssize n; (n = g_mime_stream_read(flujo, trozo, sizeof trozo)) > 0;) crudo.append(trozo, static_cast<std::size_t>(n));
+  for (gssize n; (n = g_mime_stream_read(flujo, trozo, sizeof trozo)) > 0;)
+    crudo.append(trozo, static_cast<std::size_t>(n));
   g_mime_stream_reset(flujo);
   const GMimeContentEncoding codificacion = g_mime_data_wrapper_get_encoding(w);
-  if (codificacion != GMIME_CONTENT_ENCODING_BASE64 && codificacion != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE &&
+  if (codificacion != GMIME_CONTENT_ENCODING_BASE64 &&
+      codificacion != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE &&
       codificacion != GMIME_CONTENT_ENCODING_UUENCODE)
     return crudo;
   GMimeEncoding estado;
@@ -159,7 +161,8 @@ bool leeFechaCorreo(std::string_view fecha, long long& segundos, int* desfaseMin
   std::unique_ptr<GDateTime, SueltaFecha> f(g_mime_utils_header_decode_date(texto.c_str()));
   if (!f) return false;
   segundos = g_date_time_to_unix(f.get());
-  if (desfaseMinutos) *desfaseMinutos = static_cast<int>(g_date_time_get_utc_offset(f.get()) / G_TIME_SPAN_MINUTE);
+  if (desfaseMinutos)
+    *desfaseMinutos = static_cast<int>(g_date_time_get_utc_offset(f.get()) / G_TIME_SPAN_MINUTE);
   return true;
 }
 

@@ -20,9 +20,9 @@ struct ParteMime {
 };
 
 struct CorreoMime {
-  std::string asunto;     // decoded to UTF-8
-  std::string fecha;      // the Date header as written
-  std::string idMensaje;  // the Message-ID, without its angle brackets
+  std::string asunto;             // decoded to UTF-8
+  std::string fecha;              // the Date header as written
+  std::string idMensaje;          // the Message-ID, without its angle brackets
   std::vector<ParteMime> partes;  // the leaves in order; a one-part mail has one
 };
 

@@ -81,7 +81,8 @@ class HuellasHojas {
     for (const auto& [ruta, r] : registros_) {
       std::error_code ec;
       if (fs::exists(ruta, ec))
-        texto << std::hex << r.huella << std::dec << ' ' << r.tamano << ' ' << r.momento << ' ' << ruta << '\n';
+        texto << std::hex << r.huella << std::dec << ' ' << r.tamano << ' ' << r.momento << ' ' << ruta
+              << '\n';
     }
     guardaEnCache(carpeta_, ruta_, texto.str());
   }
@@ -97,7 +98,8 @@ class HuellasHojas {
   static Registro estado(const fs::path& hoja, std::uint64_t huella) {
     struct stat s {};
     if (::stat(hoja.c_str(), &s) != 0) return {};
-    return {huella, static_cast<std::uintmax_t>(s.st_size), s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec};
+    return {huella, static_cast<std::uintmax_t>(s.st_size),
+            s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec};
   }
 
   std::string carpeta_, ruta_;
@@ -107,8 +109,8 @@ class HuellasHojas {
 
 }  // namespace
 
-std::string escribeInforme(const Informe& informe, const std::string& carpeta, const OpcionesInforme& opciones,
-                           const std::string& carpetaCache) {
+std::string escribeInforme(const Informe& informe, const std::string& carpeta,
+                           const OpcionesInforme& opciones, const std::string& carpetaCache) {
   const fs::path raiz(carpeta);
   std::error_code ec;
   fs::create_directories(raiz, ec);

@@ -135,7 +135,8 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
     }
     auto eml = ficherosDe(p, true);
     if (eml.empty()) {
-      throw std::runtime_error("La carpeta " + ruta + " no es un Maildir (no tiene cur/ ni new/) "
+      throw std::runtime_error("La carpeta " + ruta +
+                               " no es un Maildir (no tiene cur/ ni new/) "
                                "ni contiene archivos .eml.");
     }
     std::sort(eml.begin(), eml.end());

@@ -110,7 +110,9 @@ class Libro final : public Destino {
     h_ = workbook_add_worksheet(libro_, nombre);
     if (!h_) throw std::runtime_error(std::string("no se pudo crear la hoja ") + nombre);
   }
-  void columna(lxw_col_t c, double ancho) override { comprueba(worksheet_set_column(h_, c, c, ancho, nullptr)); }
+  void columna(lxw_col_t c, double ancho) override {
+    comprueba(worksheet_set_column(h_, c, c, ancho, nullptr));
+  }
   void titulos(lxw_col_t columnas) override {
     worksheet_freeze_panes(h_, 1, 0);
     comprueba(worksheet_autofilter(h_, 0, 0, 0, static_cast<lxw_col_t>(columnas - 1)));
@@ -147,9 +149,17 @@ void titulos(Destino& d, const char* hoja, std::initializer_list<std::pair<const
 
 void llena(Destino& d, const InformeFichero& f) {
   titulos(d, kHojaClase,
-          {{"Alumno", 32}, {"Grupo", 12}, {"Aciertos", 10}, {"Fallos", 10}, {"Fecha", 17},
-           {"Envíos", 8}, {"Aciertos de cada envío %", 26}, {"Categoría más débil", 24},
-           {"Aciertos en ella", 16}, {"Respuestas en ella", 18}, {"Por debajo del umbral", 20}});
+          {{"Alumno", 32},
+           {"Grupo", 12},
+           {"Aciertos", 10},
+           {"Fallos", 10},
+           {"Fecha", 17},
+           {"Envíos", 8},
+           {"Aciertos de cada envío %", 26},
+           {"Categoría más débil", 24},
+           {"Aciertos en ella", 16},
+           {"Respuestas en ella", 18},
+           {"Por debajo del umbral", 20}});
   lxw_row_t r = 1;
   for (const auto& a : f.alumnos) {
     std::string intentos;
@@ -171,15 +181,21 @@ void llena(Destino& d, const InformeFichero& f) {
   }
 
   titulos(d, kHojaPalabras,
-          {{"Puesto", 8}, {"Palabra", 20}, {"Categoría", 14}, {"Respuesta correcta", 20},
-           {"Aciertos", 10}, {"Respuestas acertadas", 20}, {"Respuestas", 12},
+          {{"Puesto", 8},
+           {"Palabra", 20},
+           {"Categoría", 14},
+           {"Respuesta correcta", 20},
+           {"Aciertos", 10},
+           {"Respuestas acertadas", 20},
+           {"Respuestas", 12},
            {"Respuestas equivocadas más frecuentes", 48}});
   r = 1;
   for (const auto& p : f.preguntas) {
     std::string errores;
     for (const auto& [respuesta, veces] : p.errores) {
       if (!errores.empty()) errores += ", ";
-      errores += (respuesta.empty() ? std::string("(en blanco)") : "«" + respuesta + "»") + " ×" + std::to_string(veces);
+      errores += (respuesta.empty() ? std::string("(en blanco)") : "«" + respuesta + "»") + " ×" +
+                 std::to_string(veces);
     }
     d.numero(r, 0, p.puesto, Formato::Ninguno);
     d.texto(r, 1, p.palabra, Formato::Ninguno);

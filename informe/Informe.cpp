@@ -105,7 +105,8 @@ bool leeAdjunto(std::string_view csv, Envio& e, std::string& error) {
     error = "tiene comillas sin cerrar o mal puestas";
     return false;
   }
-  if (filas.empty() || !std::equal(filas[0].begin(), filas[0].end(), kColumnasCsv.begin(), kColumnasCsv.end())) {
+  if (filas.empty() ||
+      !std::equal(filas[0].begin(), filas[0].end(), kColumnasCsv.begin(), kColumnasCsv.end())) {
     error = "no empieza por la fila de títulos de Telvio";
     return false;
   }
@@ -161,12 +162,23 @@ std::string escapaHtml(std::string_view s) {
   r.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&#39;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -185,7 +197,8 @@ std::string colorTasa(int porcentaje) {
 
 // "46 % (134 de 290)": every percentage with the answers behind it.
 std::string cifraTasa(int porcentaje, int aciertos, int total) {
-  return std::to_string(porcentaje) + " % (" + std::to_string(aciertos) + " de " + std::to_string(total) + ")";
+  return std::to_string(porcentaje) + " % (" + std::to_string(aciertos) + " de " + std::to_string(total) +
+         ")";
 }
 
 // Horizontal bars, one per rate, with the name on the left and the figure on
@@ -213,7 +226,8 @@ constexpr const char* kEstilo =
     "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
     "columns:minmax(0,13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
     "text-align:right;overflow-wrap:anywhere}.barra{background:#eceff1;height:1.3em;display:block}"
-    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em 0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}"
+    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em "
+    "0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}"
     "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
     "@media (max-width:40em){body{padding:0 .4em;margin-top:1em}th,td{padding:.3em .25em}"
     ".grafico{font-size:12px}.fila{grid-template-columns:minmax(0,8em) minmax(2em,1fr) auto}}";
@@ -309,28 +323,40 @@ std::string claveApellido(std::string_view utf8) {
 
 bool leeNotaElegida(std::string_view texto, NotaElegida& nota) {
   const std::string c = claveAlumno(texto);
-  if (c == "ULTIMA") nota = NotaElegida::Ultima;
-  else if (c == "MEJOR") nota = NotaElegida::Mejor;
-  else if (c == "PRIMERA") nota = NotaElegida::Primera;
-  else if (c == "MEDIA") nota = NotaElegida::Media;
-  else return false;
+  if (c == "ULTIMA")
+    nota = NotaElegida::Ultima;
+  else if (c == "MEJOR")
+    nota = NotaElegida::Mejor;
+  else if (c == "PRIMERA")
+    nota = NotaElegida::Primera;
+  else if (c == "MEDIA")
+    nota = NotaElegida::Media;
+  else
+    return false;
   return true;
 }
 
 bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden) {
   const std::string c = claveAlumno(texto);
-  if (c == "APELLIDO") orden = OrdenAlumnos::Apellido;
-  else if (c == "NOMBRE") orden = OrdenAlumnos::Nombre;
-  else return false;
+  if (c == "APELLIDO")
+    orden = OrdenAlumnos::Apellido;
+  else if (c == "NOMBRE")
+    orden = OrdenAlumnos::Nombre;
+  else
+    return false;
   return true;
 }
 
 std::string textoNota(NotaElegida nota) {
   switch (nota) {
-    case NotaElegida::Mejor: return "el mejor envío de cada alumno";
-    case NotaElegida::Primera: return "el primer envío de cada alumno";
-    case NotaElegida::Media: return "la media de los envíos de cada alumno";
-    case NotaElegida::Ultima: break;
+    case NotaElegida::Mejor:
+      return "el mejor envío de cada alumno";
+    case NotaElegida::Primera:
+      return "el primer envío de cada alumno";
+    case NotaElegida::Media:
+      return "la media de los envíos de cada alumno";
+    case NotaElegida::Ultima:
+      break;
   }
   return "el último envío de cada alumno";
 }
@@ -425,8 +451,7 @@ void Informe::anade(CorreoInterpretado c) {
     return;
   }
   ++resultados_;
-  Entrada& entrada =
-      porFichero_[c.envio.fichero][{claveAlumno(c.envio.alumno), claveAlumno(c.envio.grupo)}];
+  Entrada& entrada = porFichero_[c.envio.fichero][{claveAlumno(c.envio.alumno), claveAlumno(c.envio.grupo)}];
   entrada.envios.push_back(std::move(c.envio));
 }
 
@@ -578,7 +603,8 @@ InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInform
         // Every category as weak as the weakest is named.
         a.categoriaDebil.clear();
         for (int k = 1; k <= kNumCategorias; ++k) {
-          if (totalPropio[k] == 0 || menorTasa(propios[debil], totalPropio[debil], propios[k], totalPropio[k]))
+          if (totalPropio[k] == 0 ||
+              menorTasa(propios[debil], totalPropio[debil], propios[k], totalPropio[k]))
             continue;
           if (!a.categoriaDebil.empty()) a.categoriaDebil += ", ";
           a.categoriaDebil += nombreCategoria(k);
@@ -612,7 +638,8 @@ InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInform
   }
   for (int k = 1; k <= kNumCategorias; ++k) {
     if (totalCat[k] == 0) continue;
-    r.categorias.push_back({nombreCategoria(k), aciertosCat[k], totalCat[k], porcentaje(aciertosCat[k], totalCat[k])});
+    r.categorias.push_back(
+        {nombreCategoria(k), aciertosCat[k], totalCat[k], porcentaje(aciertosCat[k], totalCat[k])});
   }
   std::vector<std::pair<std::string, Palabra>> lista(palabras.begin(), palabras.end());
   std::stable_sort(lista.begin(), lista.end(), [](const auto& x, const auto& y) {
@@ -648,7 +675,8 @@ InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInform
                         !menorTasa(anterior.aciertos, anterior.total, p.aciertos, p.total) &&
                         !menorTasa(p.aciertos, p.total, anterior.aciertos, anterior.total);
     p.puesto = empate ? anterior.puesto : static_cast<int>(i) + 1;
-    for (const std::string& respuesta : q.ordenErrores) p.errores.emplace_back(respuesta, q.errores.at(respuesta));
+    for (const std::string& respuesta : q.ordenErrores)
+      p.errores.emplace_back(respuesta, q.errores.at(respuesta));
     std::stable_sort(p.errores.begin(), p.errores.end(),
                      [](const auto& x, const auto& y) { return x.second > y.second; });
     r.preguntas.push_back(std::move(p));
@@ -741,7 +769,8 @@ std::string paginaInforme(const InformeFichero& f) {
       const auto& a = f.alumnos[i];
       s += std::string("<tr") + (a.bajoUmbral ? " class=\"bajo\"" : "") + " data-apellido=\"" +
            escapaHtml(claveApellido(a.alumno)) + "\" data-nombre=\"" + escapaHtml(claveAlumno(a.alumno)) +
-           "\"><td>" + escapaHtml(a.alumno) + "</td><td class=\"n\" data-v=\"" + std::to_string(a.pa) + "\">" +
+           "\"><td>" + escapaHtml(a.alumno) + "</td><td class=\"n\" data-v=\"" + std::to_string(a.pa) +
+           "\">" +
            (a.bajoUmbral ? "<span class=\"marca\" title=\"por debajo del " + umbral + " %\">▼</span> " : "") +
            std::to_string(a.pa) + " %</td>" + celdaEnvios(a) + "<td>" + escapaHtml(a.fecha) + "</td>" +
            celdaDebil(a) + "</tr>\n";
@@ -753,7 +782,8 @@ std::string paginaInforme(const InformeFichero& f) {
       "<p class=\"nota\">Ningún correo de este fichero trae las respuestas de cada palabra "
       "(los enviaron versiones anteriores de Telvio o un centro con <code>Detalle=no</code>).</p>\n";
   s += "<h2>Aciertos de la clase por categoría</h2>\n";
-  s += f.categorias.empty() ? sinRespuestas : barras(f.categorias, "Aciertos de la clase por categoría") + "\n";
+  s += f.categorias.empty() ? sinRespuestas
+                            : barras(f.categorias, "Aciertos de la clase por categoría") + "\n";
 
   s += "<h2>Lo que la clase falla: cada palabra y categoría</h2>\n";
   if (f.preguntas.empty()) {
@@ -782,8 +812,7 @@ std::string paginaInforme(const InformeFichero& f) {
        "calculan con las respuestas adjuntas al correo y se redondean al número entero más cercano; "
        "si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
   if (f.sinDetalle > 0) {
-    s += "; " + std::to_string(f.sinDetalle) +
-         (f.sinDetalle == 1 ? " correo no trae" : " correos no traen") +
+    s += "; " + std::to_string(f.sinDetalle) + (f.sinDetalle == 1 ? " correo no trae" : " correos no traen") +
          " las respuestas y cuenta con los porcentajes de su línea de resultados";
   }
   s += ".</p>\n<script>" + std::string(kGuion) + "</script>\n</body>\n</html>\n";
@@ -792,8 +821,14 @@ std::string paginaInforme(const InformeFichero& f) {
 
 std::string tablaInforme(const InformeFichero& f) {
   std::string s(kBom);
-  const std::string_view titulos[] = {"Alumno", "Grupo", "Aciertos %", "Fallos %", "Fecha", "Envíos",
-                                      "Categoría más débil", "Aciertos de cada envío %",
+  const std::string_view titulos[] = {"Alumno",
+                                      "Grupo",
+                                      "Aciertos %",
+                                      "Fallos %",
+                                      "Fecha",
+                                      "Envíos",
+                                      "Categoría más débil",
+                                      "Aciertos de cada envío %",
                                       "Por debajo del umbral"};
   for (std::size_t i = 0; i < std::size(titulos); ++i) s += (i ? ";" : "") + campoCsv(titulos[i]);
   s += "\r\n";
@@ -802,8 +837,7 @@ std::string tablaInforme(const InformeFichero& f) {
     for (const auto& i : a.intentos) intentos += (intentos.empty() ? "" : " → ") + textoIntento(i);
     s += campoCsv(a.alumno) + ";" + campoCsv(a.grupo) + ";" + std::to_string(a.pa) + ";" +
          std::to_string(a.pf) + ";" + campoCsv(a.fecha) + ";" + std::to_string(a.envios) + ";" +
-         campoCsv(a.categoriaDebil) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") +
-         "\r\n";
+         campoCsv(a.categoriaDebil) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") + "\r\n";
   }
   return s;
 }
@@ -814,11 +848,12 @@ std::string resumenLectura(const Informe& informe) {
   return std::to_string(leidos) + (leidos == 1 ? " correo leído: " : " correos leídos: ") +
          std::to_string(informe.deResultados()) + " de resultados, " + std::to_string(otros) +
          (otros == 1 ? " de otro asunto (no se usa) y " : " de otros asuntos (no se usan) y ") +
-         std::to_string(defectuosos) + (defectuosos == 1 ? " que no se pudo leer" : " que no se pudieron leer") +
-         (informe.repetidos() == 0 ? std::string()
-          : informe.repetidos() == 1
-              ? "; 1 correo repetido (ya leído) cuenta una sola vez"
-              : "; " + std::to_string(informe.repetidos()) + " correos repetidos (ya leídos) cuentan una sola vez") +
+         std::to_string(defectuosos) +
+         (defectuosos == 1 ? " que no se pudo leer" : " que no se pudieron leer") +
+         (informe.repetidos() == 0   ? std::string()
+          : informe.repetidos() == 1 ? "; 1 correo repetido (ya leído) cuenta una sola vez"
+                                     : "; " + std::to_string(informe.repetidos()) +
+                                           " correos repetidos (ya leídos) cuentan una sola vez") +
          ".";
 }
 

@@ -19,22 +19,22 @@ namespace telvio {
 inline constexpr std::string_view kPrefijoAsunto = "Ejercicios de morfemas ";
 
 struct FilaRespuesta {
-  std::string palabra;     // UTF-8
-  int categoria = 0;       // 1..7
-  std::string esperada;    // UTF-8
-  std::string respuesta;   // UTF-8
+  std::string palabra;    // UTF-8
+  int categoria = 0;      // 1..7
+  std::string esperada;   // UTF-8
+  std::string respuesta;  // UTF-8
   bool acierto = false;
 };
 
 // One results mail. Texts are UTF-8.
 struct Envio {
   std::string alumno, grupo, fichero;
-  long long momento = 0;   // Date header, seconds since 1970 UTC; 0 when it had none
-  std::string fecha;       // as shown: "15/12/2026 10:31"
-  std::string idMensaje;   // Message-ID, empty when it had none
-  bool conDetalle = false; // it carried the answers' attachment
+  long long momento = 0;         // Date header, seconds since 1970 UTC; 0 when it had none
+  std::string fecha;             // as shown: "15/12/2026 10:31"
+  std::string idMensaje;         // Message-ID, empty when it had none
+  bool conDetalle = false;       // it carried the answers' attachment
   int aciertos = 0, fallos = 0;  // counted from the attachment
-  int pa = 0, pf = 0;      // hit and failure percentages
+  int pa = 0, pf = 0;            // hit and failure percentages
   std::vector<FilaRespuesta> filas;
 };
 
@@ -101,7 +101,7 @@ struct InformeFichero {
   struct Pregunta {
     std::string palabra, categoria, esperada;
     int aciertos = 0, total = 0, porcentaje = 0;
-    int puesto = 0;  // 1 = hardest; ties share it
+    int puesto = 0;                                    // 1 = hardest; ties share it
     std::vector<std::pair<std::string, int>> errores;  // wrong answers, most frequent first
   };
   struct Grupo {
@@ -111,12 +111,12 @@ struct InformeFichero {
   };
   std::string fichero;
   OpcionesInforme opciones;
-  std::vector<Alumno> alumnos;       // by group, then by surname or name
-  std::vector<Grupo> grupos;         // in group order
-  std::vector<Tasa> categorias;      // in category order, those that had answers
-  std::vector<Tasa> palabras;        // hardest first
-  std::vector<Pregunta> preguntas;   // hardest first
-  int sinDetalle = 0;                // pupils whose counted mail had no attachment
+  std::vector<Alumno> alumnos;      // by group, then by surname or name
+  std::vector<Grupo> grupos;        // in group order
+  std::vector<Tasa> categorias;     // in category order, those that had answers
+  std::vector<Tasa> palabras;       // hardest first
+  std::vector<Pregunta> preguntas;  // hardest first
+  int sinDetalle = 0;               // pupils whose counted mail had no attachment
 };
 
 struct CorreoDescartado {
@@ -167,7 +167,8 @@ std::string paginaInforme(const InformeFichero& f);
 // informe.csv: the class table (UTF-8 with BOM, ';').
 std::string tablaInforme(const InformeFichero& f);
 // index.html: the word files with links to their pages, and what was left out.
-std::string indiceInforme(const Informe& informe, const std::vector<std::pair<std::string, std::string>>& enlaces);
+std::string indiceInforme(const Informe& informe,
+                          const std::vector<std::pair<std::string, std::string>>& enlaces);
 
 // A folder name for a word file's report (safe characters only).
 std::string carpetaFichero(std::string_view fichero);

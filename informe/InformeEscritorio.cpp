@@ -75,12 +75,15 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
     try {
       auto fuente = abre(cancelado);
       completo = leeFuente(*fuente, informe, [&](std::size_t n, std::size_t total) {
-        QMetaObject::invokeMethod(&dialogo, [&dialogo, &cancelado, n, total] {
-          if (cancelado) return;
-          dialogo.setMaximum(static_cast<int>(total));
-          dialogo.setValue(static_cast<int>(n));
-          dialogo.setLabelText(QString::fromUtf8(total == 1 ? kLeyendoUno : kLeyendo).arg(n).arg(total));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialogo,
+            [&dialogo, &cancelado, n, total] {
+              if (cancelado) return;
+              dialogo.setMaximum(static_cast<int>(total));
+              dialogo.setValue(static_cast<int>(n));
+              dialogo.setLabelText(QString::fromUtf8(total == 1 ? kLeyendoUno : kLeyendo).arg(n).arg(total));
+            },
+            Qt::QueuedConnection);
         return !cancelado.load();
       });
     } catch (const std::exception& e) {
@@ -106,8 +109,8 @@ ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abr
     return r;
   }
   try {
-    r.indice = QString::fromStdString(
-        escribeInforme(informe, QFile::encodeName(carpeta).toStdString(), leeAjustesInforme(), carpetaCacheUsuario()));
+    r.indice = QString::fromStdString(escribeInforme(informe, QFile::encodeName(carpeta).toStdString(),
+                                                     leeAjustesInforme(), carpetaCacheUsuario()));
   } catch (const std::exception& e) {
     r.error = QString::fromStdString(e.what());
     return r;

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<telvio::FuenteCorreos> fuente;
     if (args[0] == kBuzon) {
       fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
-                                                    telvio::carpetaCacheUsuario());
+                                                   telvio::carpetaCacheUsuario());
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }

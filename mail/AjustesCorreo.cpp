@@ -25,9 +25,7 @@ constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
 constexpr int kPuertoSubmission = 587;
 
-[[noreturn]] void falla(const QString& texto) {
-  throw ErrorCorreo(utf8ACp1252(texto.toStdString()));
-}
+[[noreturn]] void falla(const QString& texto) { throw ErrorCorreo(utf8ACp1252(texto.toStdString())); }
 
 QString carpetaUsuario() {
   const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -56,12 +54,17 @@ struct Voz {
   const char* corrijalo;
   const char* corrijalos;
 };
-constexpr Voz kVozCorreo{"No se pudo enviar el correo: ", "Pide a tu profesor que lo revise",
-                         "Pide a tu profesor que escriba", "Pide a tu profesor que lo escriba",
+constexpr Voz kVozCorreo{"No se pudo enviar el correo: ",      "Pide a tu profesor que lo revise",
+                         "Pide a tu profesor que escriba",     "Pide a tu profesor que lo escriba",
                          "Pide a tu profesor que los escriba", "Pide a tu profesor que lo corrija",
                          "Pide a tu profesor que los corrija"};
-constexpr Voz kVozBuzon{"No se pudo leer el buzón: ", "Revíselo", "Escriba", "Escríbalo", "Escríbalos",
-                        "Corríjalo", "Corríjalos"};
+constexpr Voz kVozBuzon{"No se pudo leer el buzón: ",
+                        "Revíselo",
+                        "Escriba",
+                        "Escríbalo",
+                        "Escríbalos",
+                        "Corríjalo",
+                        "Corríjalos"};
 
 // "A", "A y B", "A, B y C".
 QString enumera(const QStringList& nombres) {
@@ -157,8 +160,9 @@ class Lector {
   void termina() const {
     QStringList frases;
     if (!faltan_.isEmpty()) {
-      frases << (faltan_.size() == 1 ? QString("falta el ajuste %1. %2").arg(faltan_.front(), voz_.escribalo)
-                                     : QString("faltan los ajustes %1. %2").arg(enumera(faltan_), voz_.escribalos)) +
+      frases << (faltan_.size() == 1
+                     ? QString("falta el ajuste %1. %2").arg(faltan_.front(), voz_.escribalo)
+                     : QString("faltan los ajustes %1. %2").arg(enumera(faltan_), voz_.escribalos)) +
                     " " + donde_ + ".";
     }
     // The wrong values, file by file, each file's followed by where to mend them.
@@ -205,8 +209,8 @@ std::string direccion(Lector& l, const char* clave, const QString& texto) {
     l.fallaValor(clave, "contiene un salto de línea");
   } else if (!esDireccionSimple(d)) {
     l.fallaValor(clave, QString("(%1) no es una dirección de correo sencilla como "
-                              "nombre@dominio.es")
-                          .arg(QString::fromStdString(d)));
+                                "nombre@dominio.es")
+                            .arg(QString::fromStdString(d)));
   }
   return d;
 }
@@ -214,8 +218,8 @@ std::string direccion(Lector& l, const char* clave, const QString& texto) {
 bool esNombreHost(const QString& h) {
   if (h.isEmpty() || h.size() > 253) return false;
   for (QChar c : h) {
-    const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '.' || c == '-';
+    const bool valido =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
     if (!valido) return false;
   }
   return !h.startsWith('.') && !h.startsWith('-');
@@ -227,9 +231,8 @@ int milisegundos(Lector& l, const char* clave, int porDefecto) {
   bool ok = false;
   const double s = texto.toDouble(&ok);
   if (!ok || !(s > 0) || s > kSegundosMaximos) {
-    l.fallaValor(clave, QString("(%1) no es un número de segundos entre 0 y %2")
-                          .arg(texto)
-                          .arg(kSegundosMaximos));
+    l.fallaValor(clave,
+                 QString("(%1) no es un número de segundos entre 0 y %2").arg(texto).arg(kSegundosMaximos));
     return porDefecto;
   }
   return std::max(1, static_cast<int>(std::lround(s * 1000)));
@@ -246,8 +249,8 @@ QStringList ficherosAjustes() {
 namespace {
 
 // Host, Port, Username, Password and CaFile, read and checked alike in both sections.
-void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario,
-                 std::string& password, std::string& ficheroCa) {
+void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario, std::string& password,
+                 std::string& ficheroCa) {
   const QString nombreHost = l.obligatorio("Host");
   if (nombreHost.isEmpty()) {
     // Named among the missing ones.

@@ -22,7 +22,7 @@ enum class Seguridad {
 struct AjustesCorreo {
   std::string host;
   int puerto = 465;
-  Seguridad seguridad = Seguridad::Ssl;    // Seguridad; unwritten: starttls on 587, ssl elsewhere
+  Seguridad seguridad = Seguridad::Ssl;  // Seguridad; unwritten: starttls on 587, ssl elsewhere
   std::string usuario;
   std::string password;
   std::string remitente;                   // From
@@ -36,13 +36,13 @@ struct AjustesCorreo {
 // The teacher's mailbox that the class report reads, section [buzon].
 struct AjustesBuzon {
   std::string host;
-  int puerto = 993;            // IMAP with TLS from the first byte
+  int puerto = 993;  // IMAP with TLS from the first byte
   std::string usuario;
   std::string password;
   std::string carpeta = "INBOX";  // Folder
-  std::string ficheroCa;       // CaFile; empty: the system's store
-  int msConexion = 20000;      // ConnectTimeout
-  int msEspera = 60000;        // Timeout: longest wait for the server's next bytes
+  std::string ficheroCa;          // CaFile; empty: the system's store
+  int msConexion = 20000;         // ConnectTimeout
+  int msEspera = 60000;           // Timeout: longest wait for the server's next bytes
 };
 
 // The settings files in the order they are searched, the pupil's own first.

@@ -38,8 +38,8 @@ std::string nombreEquipo() {
   const std::string_view n(nombre);
   if (n.empty()) return "localhost";
   for (char c : n) {
-    const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '.' || c == '-';
+    const bool valido =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
     if (!valido) return "localhost";
   }
   return std::string(n);
@@ -79,8 +79,7 @@ DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& 
     char fecha[32];
     std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H:%M:%S", &local);
     d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
-                          "text/csv; charset=UTF-8",
-                          csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
+                          "text/csv; charset=UTF-8", csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
   }
   return d;
 }
@@ -116,8 +115,7 @@ int codigoSmtp(std::string_view linea) {
 
 bool igualSinMayusculas(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -161,10 +159,12 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   }
 
   DestinoFallo destino() const {
-    return {kNoEnviado, ajustes.host, ajustes.puerto, [](const std::string& ajustes) {
-              return "pide a tu profesor que revise " + ajustes + ".";
-            },
-            "no se ha enviado nada", "Seguridad"};
+    return {kNoEnviado,
+            ajustes.host,
+            ajustes.puerto,
+            [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
+            "no se ha enviado nada",
+            "Seguridad"};
   }
 
   const AjustesCorreo ajustes;

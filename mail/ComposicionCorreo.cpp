@@ -22,8 +22,7 @@ void anadeEscapado(std::string& salida, unsigned char c) {
 
 bool esAtext(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) !=
-         std::string_view::npos;
+  return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // dot-atom: atoms of atext joined by single dots.
@@ -50,8 +49,8 @@ bool esDominio(std::string_view s) {
     if (etiqueta.front() == '-' || etiqueta.back() == '-') return false;
     for (char ch : etiqueta) {
       const auto c = static_cast<unsigned char>(ch);
-      const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '-';
+      const bool valido =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
       if (!valido) return false;
     }
     if (fin == s.size()) return true;
@@ -79,8 +78,7 @@ bool esAsciiImprimible(std::string_view s) {
 }  // namespace
 
 std::string base64(std::string_view datos) {
-  static constexpr char kTabla[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kTabla[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string salida;
   std::size_t i = 0;
   for (; i + 2 < datos.size(); i += 3) {
@@ -113,9 +111,7 @@ std::string base64EnLineas(std::string_view datos) {
   return salida;
 }
 
-bool tieneSaltoLinea(std::string_view texto) {
-  return texto.find_first_of("\r\n") != std::string_view::npos;
-}
+bool tieneSaltoLinea(std::string_view texto) { return texto.find_first_of("\r\n") != std::string_view::npos; }
 
 bool esDireccionSimple(std::string_view direccion) {
   if (direccion.size() > 254) return false;
@@ -202,17 +198,15 @@ std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre) {
 std::string fechaCorreo(std::time_t momento) {
   std::tm local{};
   localtime_r(&momento, &local);
-  static constexpr std::array<const char*, 7> kDias{"Sun", "Mon", "Tue", "Wed",
-                                                    "Thu", "Fri", "Sat"};
+  static constexpr std::array<const char*, 7> kDias{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr std::array<const char*, 12> kMeses{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const long desfase = local.tm_gmtoff / 60;  // minutes east of UTC
   const long absoluto = desfase < 0 ? -desfase : desfase;
   char texto[64];
-  std::snprintf(texto, sizeof texto, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld",
-                kDias[local.tm_wday], local.tm_mday, kMeses[local.tm_mon], local.tm_year + 1900,
-                local.tm_hour, local.tm_min, local.tm_sec, desfase < 0 ? '-' : '+',
-                absoluto / 60, absoluto % 60);
+  std::snprintf(texto, sizeof texto, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDias[local.tm_wday],
+                local.tm_mday, kMeses[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                local.tm_sec, desfase < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
   return texto;
 }
 
@@ -243,8 +237,8 @@ bool esNombreAdjunto(std::string_view n) {
   if (n.empty() || n.size() > 160) return false;
   for (char ch : n) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    const bool valido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '-' || c == '_';
     if (!valido) return false;
   }
   return true;
@@ -264,8 +258,8 @@ std::string componeMensaje(const DatosMensaje& datos) {
   for (const auto& d : datos.destinatarios) {
     if (!esDireccionSimple(d)) throw std::invalid_argument("componeMensaje: destinatario no válido");
   }
-  if (!esAsciiImprimible(datos.fecha) || !esAsciiImprimible(datos.idMensaje) ||
-      datos.fecha.size() > 200 || datos.idMensaje.size() > 400) {
+  if (!esAsciiImprimible(datos.fecha) || !esAsciiImprimible(datos.idMensaje) || datos.fecha.size() > 200 ||
+      datos.idMensaje.size() > 400) {
     throw std::invalid_argument("componeMensaje: fecha o Message-ID no válidos");
   }
   std::string m;

@@ -18,8 +18,7 @@ namespace telvio {
 namespace {
 constexpr const char* kEnviando = "Enviando los resultados…";
 constexpr const char* kCancelando = "Cancelando el envío…";
-constexpr const char* kDemasiadoTarde =
-    "El mensaje ya ha salido: esperando la respuesta del servidor…";
+constexpr const char* kDemasiadoTarde = "El mensaje ya ha salido: esperando la respuesta del servidor…";
 constexpr const char* kYaEnviando = "Ya se están enviando los resultados.";
 
 [[noreturn]] void fallaUtf8(const char* texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
@@ -78,7 +77,9 @@ void CorreoQt::conecta() {
   cliente_->conecta();
 }
 
-void CorreoQt::guarda(const MensajeCorreo& mensaje, const std::string& ruta) { cliente_->guarda(mensaje, ruta); }
+void CorreoQt::guarda(const MensajeCorreo& mensaje, const std::string& ruta) {
+  cliente_->guarda(mensaje, ruta);
+}
 
 void CorreoQt::desconecta() {
   if (!enviando_) cliente_->desconecta();

@@ -16,7 +16,11 @@ constexpr std::string_view kFinFila = "\r\n";
 bool pareceFormula(std::string_view s) {
   if (s.empty()) return false;
   switch (s[0]) {
-    case '=': case '+': case '@': case '\t': case '\r':
+    case '=':
+    case '+':
+    case '@':
+    case '\t':
+    case '\r':
       return true;
     case '-': {
       if (s.size() == 1) return false;
@@ -76,8 +80,8 @@ std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::str
       const std::string respuesta = cp1252AUtf8(registro.respuesta);
       const std::string categoria = cp1252AUtf8(kNombresCategoria[k - 1]);
       const bool acierto = registro.veredicto == Veredicto::Acierto;
-      anadeFila(salida, {alumno, grupo, nombreFichero, fecha, palabra, categoria, esperada,
-                         respuesta, acierto ? kAciertoSi : kAciertoNo});
+      anadeFila(salida, {alumno, grupo, nombreFichero, fecha, palabra, categoria, esperada, respuesta,
+                         acierto ? kAciertoSi : kAciertoNo});
     }
   }
   return salida;
@@ -123,8 +127,7 @@ bool leeCsv(std::string_view texto, std::vector<std::vector<std::string>>& filas
         }
         campo += texto[i++];
       }
-      if (i < texto.size() && texto[i] != kSeparador && texto[i] != '\r' && texto[i] != '\n')
-        return false;
+      if (i < texto.size() && texto[i] != kSeparador && texto[i] != '\r' && texto[i] != '\n') return false;
       continue;
     }
     if (c == '"' && !citado) return false;

@@ -2,9 +2,9 @@
 // The pupil's answers as a CSV attachment of the results mail, built from the
 // correction records of the exercise state alone: one row per category the
 // correction counted as a hit or a failure (an answer where nothing was
-// expected is a failure, with the expected answer empty). UTF-8 with a byte-order mark, ';' between fields, CR LF
-// line ends, fields quoted where a spreadsheet would misread them. Pure
-// functions, no I/O, so they can be tested and fuzzed with the composer.
+// expected is a failure, with the expected answer empty). UTF-8 with a byte-order mark, ';' between fields,
+// CR LF line ends, fields quoted where a spreadsheet would misread them. Pure functions, no I/O, so they can
+// be tested and fuzzed with the composer.
 
 #include <array>
 #include <string>
@@ -16,9 +16,15 @@
 namespace telvio {
 
 // Column titles of the attachment, in order (UTF-8).
-inline constexpr std::array<std::string_view, 9> kColumnasCsv{
-    "Alumno", "Grupo", "Fichero", "Fecha", "Palabra", "Categoría", "Respuesta esperada",
-    "Respuesta del alumno", "Acierto"};
+inline constexpr std::array<std::string_view, 9> kColumnasCsv{"Alumno",
+                                                              "Grupo",
+                                                              "Fichero",
+                                                              "Fecha",
+                                                              "Palabra",
+                                                              "Categoría",
+                                                              "Respuesta esperada",
+                                                              "Respuesta del alumno",
+                                                              "Acierto"};
 inline constexpr std::string_view kBom = "\xEF\xBB\xBF";
 inline constexpr std::string_view kAciertoSi = "sí";
 inline constexpr std::string_view kAciertoNo = "no";

@@ -12,8 +12,8 @@ namespace telvio {
 namespace {
 
 constexpr const char* kOculto = "********";
-constexpr int kMsEsperaSondeo = 1000;  // wait of one poll; despierta() cuts it short
-constexpr int kAlertaVersionTls = 70;  // TLS alert protocol_version (RFC 8446, 6.2)
+constexpr int kMsEsperaSondeo = 1000;    // wait of one poll; despierta() cuts it short
+constexpr int kAlertaVersionTls = 70;    // TLS alert protocol_version (RFC 8446, 6.2)
 constexpr int kUltimoTipoRegistro = 24;  // heartbeat, the highest TLS record content type
 
 int indiceExTls() {
@@ -23,7 +23,8 @@ int indiceExTls() {
 
 // Advice sentences start in lower case so they can follow a comma.
 std::string mayuscula(std::string frase) {
-  if (!frase.empty() && frase[0] >= 'a' && frase[0] <= 'z') frase[0] = static_cast<char>(frase[0] - 'a' + 'A');
+  if (!frase.empty() && frase[0] >= 'a' && frase[0] <= 'z')
+    frase[0] = static_cast<char>(frase[0] - 'a' + 'A');
   return frase;
 }
 
@@ -36,17 +37,13 @@ struct Frases {
   const char* quizaLlego;
 };
 constexpr Frases kFrasesTu{
-    "Comprueba que el ordenador tiene conexión a internet",
-    "Inténtalo de nuevo dentro de un rato",
-    "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato",
-    "Inténtalo de nuevo.",
+    "Comprueba que el ordenador tiene conexión a internet", "Inténtalo de nuevo dentro de un rato",
+    "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato", "Inténtalo de nuevo.",
     "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
     "enviarlo otra vez."};
 constexpr Frases kFrasesUsted{
-    "Compruebe que el ordenador tiene conexión a internet",
-    "Inténtelo de nuevo dentro de un rato",
-    "Compruebe la conexión a internet e inténtelo de nuevo dentro de un rato",
-    "Inténtelo de nuevo.",
+    "Compruebe que el ordenador tiene conexión a internet", "Inténtelo de nuevo dentro de un rato",
+    "Compruebe la conexión a internet e inténtelo de nuevo dentro de un rato", "Inténtelo de nuevo.",
     "Puede que el mensaje haya llegado: compruebe si se ha recibido antes de enviarlo otra vez."};
 
 bool esVerbo(std::string_view palabra) {
@@ -86,8 +83,7 @@ Causa causaDe(const Fallo& f) {
     case CURLE_ABORTED_BY_CALLBACK:
       return f.sinMecanismo ? Causa::SinMecanismo : Causa::Otra;
     case CURLE_PEER_FAILED_VERIFICATION:
-      return f.verificacionTls != X509_V_OK ? Causa::CertificadoNoFiable
-                                            : Causa::CertificadoOtroNombre;
+      return f.verificacionTls != X509_V_OK ? Causa::CertificadoNoFiable : Causa::CertificadoOtroNombre;
     case CURLE_SSL_CONNECT_ERROR:
       if (f.respuestaSinTls) return Causa::PuertoSinTls;
       // No alert either way: the server (or something on the way) hung up
@@ -99,7 +95,7 @@ Causa causaDe(const Fallo& f) {
     case CURLE_SEND_ERROR:
       if (f.codigoRespuesta == 0) return Causa::ConexionCortada;
       return (f.peticion == Peticion::Destinatario && clase == 5) ? Causa::DestinatarioRechazado
-                                                                 : Causa::Otra;
+                                                                  : Causa::Otra;
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
       return Causa::ConexionCortada;
@@ -112,9 +108,7 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
   const std::string& servidor = d.host;
   // The advice as a sentence of its own, and after a comma.
   auto consejo = [&d](const std::string& ajustes) { return mayuscula(d.consejo(ajustes)); };
-  auto siVuelve = [&d](const std::string& ajustes) {
-    return "si vuelve a pasar, " + d.consejo(ajustes);
-  };
+  auto siVuelve = [&d](const std::string& ajustes) { return "si vuelve a pasar, " + d.consejo(ajustes); };
   const std::string nadaEnviado = ", así que " + d.nadaHecho + ". ";
   // Where TLS from the first byte and STARTTLS are confused: the port and the
   // setting that says which of the two it speaks.
@@ -126,32 +120,29 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
   std::string causa;
   switch (causaDe(f)) {
     case Causa::ServidorDesconocido:
-      causa = "no se encuentra el servidor " + servidor +
-              ". " + frases.compruebaInternet + "; si la tiene, " +
-              d.consejo("el ajuste Host");
+      causa = "no se encuentra el servidor " + servidor + ". " + frases.compruebaInternet +
+              "; si la tiene, " + d.consejo("el ajuste Host");
       break;
     case Causa::ConexionRechazada:
-      causa = "el servidor " + servidor + " no acepta la conexión por el puerto " +
-              std::to_string(d.puerto) + ". " + frases.intentaloEnUnRato + "; " +
-              siVuelve("los ajustes Host y Port");
+      causa = "el servidor " + servidor + " no acepta la conexión por el puerto " + std::to_string(d.puerto) +
+              ". " + frases.intentaloEnUnRato + "; " + siVuelve("los ajustes Host y Port");
       break;
     case Causa::SinRespuesta:
-      causa = "el servidor " + servidor + " no ha respondido a tiempo. " +
-              (f.datosEntregados ? quizaLlego
-                                 : frases.compruebaEIntentalo + std::string("; ") +
-                                       siVuelve(f.quizaTlsDirecto && !d.claveSeguridad.empty()
-                                                    ? "los ajustes Host, Port, " +
-                                                          d.claveSeguridad + " y Timeout"
-                                                    : "los ajustes Host, Port y Timeout"));
+      causa =
+          "el servidor " + servidor + " no ha respondido a tiempo. " +
+          (f.datosEntregados ? quizaLlego
+                             : frases.compruebaEIntentalo + std::string("; ") +
+                                   siVuelve(f.quizaTlsDirecto && !d.claveSeguridad.empty()
+                                                ? "los ajustes Host, Port, " + d.claveSeguridad + " y Timeout"
+                                                : "los ajustes Host, Port y Timeout"));
       break;
     case Causa::AccesoDenegado:
       causa = "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. " +
               consejo("los ajustes Username y Password");
       break;
     case Causa::SinMecanismo:
-      causa = "el servidor " + servidor +
-              " no ofrece el inicio de sesión LOGIN que necesitan los ajustes" + nadaEnviado +
-              consejo("la cuenta de correo y el ajuste Host");
+      causa = "el servidor " + servidor + " no ofrece el inicio de sesión LOGIN que necesitan los ajustes" +
+              nadaEnviado + consejo("la cuenta de correo y el ajuste Host");
       break;
     case Causa::CertificadoNoFiable:
       causa = "el certificado del servidor " + servidor + " no es de confianza" + nadaEnviado +
@@ -164,7 +155,8 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
     case Causa::TlsAntiguo:
       causa = "el servidor " + servidor +
               " solo admite versiones antiguas de TLS, que ya no son seguras (hace falta TLS "
-              "1.2 o posterior)" + nadaEnviado + consejo("el servidor y el ajuste Host");
+              "1.2 o posterior)" +
+              nadaEnviado + consejo("el servidor y el ajuste Host");
       break;
     case Causa::PuertoSinTls:
       causa = "el servidor " + servidor + " no responde con TLS desde el primer byte" + enElPuerto +
@@ -182,14 +174,14 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
               siVuelve("los ajustes Host y Port");
       break;
     case Causa::DestinatarioRechazado:
-      causa = "el servidor no acepta la dirección del destinatario. " +
-              consejo("el ajuste Recipients");
+      causa = "el servidor no acepta la dirección del destinatario. " + consejo("el ajuste Recipients");
       break;
     case Causa::ConexionCortada:
       causa = f.datosEntregados ? "se cortó la conexión con el servidor justo al terminar el "
-                                  "envío. " + quizaLlego
-                                : "se cortó la conexión con el servidor antes de terminar y " +
-                                      d.nadaHecho + ". " + frases.intentaloDeNuevo;
+                                  "envío. " +
+                                      quizaLlego
+                                : "se cortó la conexión con el servidor antes de terminar y " + d.nadaHecho +
+                                      ". " + frases.intentaloDeNuevo;
       break;
     case Causa::Otra:
       return d.prefijo + f.original;
@@ -222,8 +214,7 @@ void TransferenciaCurl::lineaTls(const std::string& texto) {
   if (avisoTls) avisoTls(ocultaSecreto(texto, conexion_.password));
 }
 
-int TransferenciaCurl::alDepurar(CURL*, curl_infotype tipo, char* datos, std::size_t largo,
-                                 void* yo) {
+int TransferenciaCurl::alDepurar(CURL*, curl_infotype tipo, char* datos, std::size_t largo, void* yo) {
   auto* t = static_cast<TransferenciaCurl*>(yo);
   std::string_view resto(datos, largo);
   if (tipo == CURLINFO_HEADER_OUT) {
@@ -259,8 +250,7 @@ int TransferenciaCurl::alPedir(void* yo, char*, char*, int, int) {
 }
 
 void TransferenciaCurl::alInformarTls(const ::ssl_st* ssl, int donde, int valor) {
-  auto* t = static_cast<TransferenciaCurl*>(
-      SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), indiceExTls()));
+  auto* t = static_cast<TransferenciaCurl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), indiceExTls()));
   if (!t) return;
   // OpenSSL's verdict on the chain, as it stands at each step; libcurl checks
   // the host name only after a handshake whose chain passed, and
@@ -271,8 +261,7 @@ void TransferenciaCurl::alInformarTls(const ::ssl_st* ssl, int donde, int valor)
     t->lineaTls(std::string("SSL alert ") + ((donde & SSL_CB_READ) ? "read" : "write") + ": " +
                 SSL_alert_type_string_long(valor) + ": " + SSL_alert_desc_string_long(valor));
   } else if (donde & SSL_CB_HANDSHAKE_DONE) {
-    t->lineaTls(std::string("SSL handshake done: ") + SSL_get_version(ssl) + ", " +
-                SSL_get_cipher_name(ssl));
+    t->lineaTls(std::string("SSL handshake done: ") + SSL_get_version(ssl) + ", " + SSL_get_cipher_name(ssl));
   } else if (donde & SSL_CB_LOOP) {
     t->lineaTls(std::string("SSL_connect: ") + SSL_state_string_long(ssl));
   } else if ((donde & SSL_CB_EXIT) && valor == 0) {
@@ -280,8 +269,8 @@ void TransferenciaCurl::alInformarTls(const ::ssl_st* ssl, int donde, int valor)
   }
 }
 
-void TransferenciaCurl::alMensajeTls(int escrito, int, int tipo, const void* datos,
-                                     std::size_t largo, ::ssl_st*, void* yo) {
+void TransferenciaCurl::alMensajeTls(int escrito, int, int tipo, const void* datos, std::size_t largo,
+                                     ::ssl_st*, void* yo) {
   auto* t = static_cast<TransferenciaCurl*>(yo);
   if (escrito || tipo != SSL3_RT_HEADER || largo < 3 || t->registroVisto_) return;
   t->registroVisto_ = true;

@@ -34,10 +34,10 @@ namespace telvio {
 
 // What every protocol needs to reach its server.
 struct ConexionCurl {
-  std::string esquema;        // "smtps", "imaps"; "smtp": STARTTLS, required
-  std::string host;           // a plain host name or address (checked settings)
+  std::string esquema;  // "smtps", "imaps"; "smtp": STARTTLS, required
+  std::string host;     // a plain host name or address (checked settings)
   int puerto = 0;
-  std::string ruta;           // after "host:port/", already URL-escaped
+  std::string ruta;  // after "host:port/", already URL-escaped
   std::string usuario;
   std::string password;
   std::string opcionesLogin;  // CURLOPT_LOGIN_OPTIONS, e.g. "AUTH=LOGIN"; empty: none
@@ -57,15 +57,15 @@ enum class Peticion { Otra, Acceso, Destinatario };
 // libcurl or of the server.
 struct Fallo {
   CURLcode codigo = CURLE_OK;
-  int codigoRespuesta = 0;              // the server's refusal (SMTP 535, 550...); 0: none
-  Peticion peticion = Peticion::Otra;   // the request that refusal answered
-  bool sinMecanismo = false;            // the server does not offer the sign-in the settings need
-  long verificacionTls = 0;             // X509 verify result; 0 (X509_V_OK): chain trusted
-  int alertaTls = -1;                   // description of the last TLS alert; -1: none
-  bool respuestaSinTls = false;         // the server answered the TLS handshake with no TLS record
-  bool quizaTlsDirecto = false;         // STARTTLS was due and the server never said a word
-  bool datosEntregados = false;         // the whole request was handed over before it failed
-  std::string original;                 // libcurl's and the server's own words (UTF-8)
+  int codigoRespuesta = 0;             // the server's refusal (SMTP 535, 550...); 0: none
+  Peticion peticion = Peticion::Otra;  // the request that refusal answered
+  bool sinMecanismo = false;           // the server does not offer the sign-in the settings need
+  long verificacionTls = 0;            // X509 verify result; 0 (X509_V_OK): chain trusted
+  int alertaTls = -1;                  // description of the last TLS alert; -1: none
+  bool respuestaSinTls = false;        // the server answered the TLS handshake with no TLS record
+  bool quizaTlsDirecto = false;        // STARTTLS was due and the server never said a word
+  bool datosEntregados = false;        // the whole request was handed over before it failed
+  std::string original;                // libcurl's and the server's own words (UTF-8)
 };
 
 enum class Causa {
@@ -201,8 +201,8 @@ class TransferenciaCurl {
   bool detenidaAntesDePedir_ = false;
   int alertaTls_ = -1;
   long verificacionTls_ = 0;
-  bool registroVisto_ = false;     // the server's first TLS record header has come
-  bool respuestaSinTls_ = false;   // and it was no TLS record
+  bool registroVisto_ = false;    // the server's first TLS record header has come
+  bool respuestaSinTls_ = false;  // and it was no TLS record
   std::string ultimoRechazo_;
   char error_[CURL_ERROR_SIZE] = {};
   // Released first, in the destructor, while everything the callbacks write

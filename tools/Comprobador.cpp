@@ -49,7 +49,8 @@ class Recolector {
         if (!vistoError_) {
           vistoError_ = true;
           error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + "): el programa muestra «" +
-                kErrorFichero + "» y no carga el fichero", a.linea);
+                    kErrorFichero + "» y no carga el fichero",
+                a.linea);
         } else {
           error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + ")", a.linea);
         }
@@ -104,7 +105,8 @@ class Recolector {
         // A line with neither ':' nor '*' is the teacher's note on the word.
         break;
       case Suceso::FlnMinusculas:
-        aviso(cita(a.texto) + " no es la marca de fin, que se escribe «FLN», en mayúsculas: "
+        aviso(cita(a.texto) +
+                  " no es la marca de fin, que se escribe «FLN», en mayúsculas: "
                   "el programa lo toma como una palabra",
               a.linea);
         break;
@@ -130,8 +132,8 @@ class Recolector {
         // The terms as the program stores them; a category name stored as its
         // digit has been told about already.
         if (lineaValorEsCategoria_ != a.linea)
-          for (Problema& p : compruebaTerminos(cp1252AUtf8(recorta(a.texto, kLargoRespuesta)),
-                                               cp1252AUtf8(palabraActual_)))
+          for (Problema& p :
+               compruebaTerminos(cp1252AUtf8(recorta(a.texto, kLargoRespuesta)), cp1252AUtf8(palabraActual_)))
             anade(std::move(p), a.linea);
         respuestas_[a.categoria - 1] = cp1252AUtf8(recorta(a.texto, kLargoRespuesta));
         lineaRespuesta_[a.categoria - 1] = a.linea;
@@ -235,8 +237,8 @@ class BuscaCodificacion {
       avisadoDoble_ = true;
       const char par[2] = {static_cast<char>(anterior_), static_cast<char>(c)};
       h_.push_back(Hallazgo{linea_, Nivel::Aviso,
-                            cita(std::string_view(par, 2)) + " parece texto UTF-8 leído como Windows-1252 (¿«" +
-                                std::string(par, 2) +
+                            cita(std::string_view(par, 2)) +
+                                " parece texto UTF-8 leído como Windows-1252 (¿«" + std::string(par, 2) +
                                 "»?): guarde el fichero de nuevo como UTF-8 o como Windows-1252"});
     }
     anterior_ = c;
@@ -266,13 +268,27 @@ void anadeJson(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     const auto b = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (b < 0x20) {
           static const char hex[] = "0123456789abcdef";
@@ -316,8 +332,7 @@ std::string informeTexto(const std::string& nombre, const Informe& inf) {
   for (const Hallazgo& h : inf.hallazgos)
     t += nombre + ":" + std::to_string(h.linea) + ": " + textoNivel(h.nivel) + ": " + h.mensaje + "\n";
 
-  const std::string codificacion =
-      r.codificacion == Codificacion::Utf8 ? "UTF-8" : "Windows-1252";
+  const std::string codificacion = r.codificacion == Codificacion::Utf8 ? "UTF-8" : "Windows-1252";
   const std::size_t n = r.palabras.size();
   if (r.error) {
     t += nombre + ": el programa NO carga este fichero: muestra «" + kErrorFichero +
@@ -381,7 +396,8 @@ std::string informeJson(const Informe& inf) {
   for (std::size_t i = 0; i < inf.hallazgos.size(); ++i) {
     const Hallazgo& h = inf.hallazgos[i];
     if (i > 0) j += ", ";
-    j += "{\"line\": " + std::to_string(h.linea) + ", \"level\": \"" + textoNivel(h.nivel) + "\", \"message\": ";
+    j += "{\"line\": " + std::to_string(h.linea) + ", \"level\": \"" + textoNivel(h.nivel) +
+         "\", \"message\": ";
     anadeJson(j, h.mensaje);
     j += "}";
   }
@@ -393,19 +409,29 @@ std::string informeJson(FuenteBytes& fuente) { return informeJson(compruebaPalab
 
 std::string motivoError(int codigo) {
   switch (codigo) {
-    case ENOENT: return "el fichero no existe";
+    case ENOENT:
+      return "el fichero no existe";
     case EACCES:
-    case EPERM: return "no hay permiso para leerlo";
-    case EISDIR: return "es una carpeta, no un fichero";
-    case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case EIO: return "error de entrada/salida del disco";
-    case ENOMEM: return "no hay memoria suficiente";
-    case ENODEV: return "no es un fichero de texto sino un dispositivo o una tubería";
+    case EPERM:
+      return "no hay permiso para leerlo";
+    case EISDIR:
+      return "es una carpeta, no un fichero";
+    case ENOTDIR:
+      return "una parte de la ruta no es una carpeta";
+    case EIO:
+      return "error de entrada/salida del disco";
+    case ENOMEM:
+      return "no hay memoria suficiente";
+    case ENODEV:
+      return "no es un fichero de texto sino un dispositivo o una tubería";
     case ELOOP:
-    case ENAMETOOLONG: return "la ruta no es válida";
+    case ENAMETOOLONG:
+      return "la ruta no es válida";
     case EMFILE:
-    case ENFILE: return "hay demasiados ficheros abiertos";
-    default: return std::strerror(codigo);
+    case ENFILE:
+      return "hay demasiados ficheros abiertos";
+    default:
+      return std::strerror(codigo);
   }
 }
 

@@ -120,8 +120,9 @@ Problema problemaPalabraSobrante(std::string_view palabra) {
 }
 
 Problema problemaSinWindows1252(std::string_view caracter) {
-  return problema(Regla::SinWindows1252, Nivel::Aviso,
-                  "«" + std::string(caracter) + "» no existe en Windows-1252: el programa lo muestra como «?»");
+  return problema(
+      Regla::SinWindows1252, Nivel::Aviso,
+      "«" + std::string(caracter) + "» no existe en Windows-1252: el programa lo muestra como «?»");
 }
 
 Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado) {
@@ -145,10 +146,12 @@ std::vector<Problema> compruebaPalabra(std::string_view palabra, bool hayConteni
     p.push_back(std::move(u));
   }
   if (comoPrograma(palabra).find("FLN") != std::string::npos)
-    p.push_back(problema(Regla::PalabraConFln, Nivel::Error,
-                         citaUtf8(palabra) + " contiene «FLN», la marca de fin: el programa deja de leer aquí"));
+    p.push_back(
+        problema(Regla::PalabraConFln, Nivel::Error,
+                 citaUtf8(palabra) + " contiene «FLN», la marca de fin: el programa deja de leer aquí"));
   if (n > kLargoLinea) p.push_back(problemaLineaLarga(aUtf8(recorta(comoPrograma(palabra), kLargoLinea))));
-  if (const std::string c = primeroSinWindows1252(palabra); !c.empty()) p.push_back(problemaSinWindows1252(c));
+  if (const std::string c = primeroSinWindows1252(palabra); !c.empty())
+    p.push_back(problemaSinWindows1252(c));
   return p;
 }
 
@@ -157,19 +160,20 @@ std::vector<Problema> compruebaRespuesta(int categoria, std::string_view valor, 
   if (valor.empty()) return p;
   const std::string enPrograma = comoPrograma(valor);
   if (enPrograma.find('*') != std::string::npos) {
-    p.push_back(problema(Regla::RespuestaConAsterisco, Nivel::Error,
-                         delaRespuesta(categoria) +
-                             " lleva «*», que termina la palabra: el programa no guarda esta respuesta y toma "
-                             "las líneas siguientes como otras palabras"));
+    p.push_back(
+        problema(Regla::RespuestaConAsterisco, Nivel::Error,
+                 delaRespuesta(categoria) +
+                     " lleva «*», que termina la palabra: el programa no guarda esta respuesta y toma "
+                     "las líneas siguientes como otras palabras"));
     return p;
   }
   const std::size_t dosPuntos = enPrograma.find(':');
   if (dosPuntos != std::string::npos) {
     std::string guardado = enPrograma.substr(0, dosPuntos);
     quitaBlancos(guardado);
-    p.push_back(problema(Regla::RespuestaConDosPuntos, Nivel::Aviso,
-                         delaRespuesta(categoria) + " lleva «:»: el programa guarda solo " +
-                             citaUtf8(aUtf8(guardado))));
+    p.push_back(problema(
+        Regla::RespuestaConDosPuntos, Nivel::Aviso,
+        delaRespuesta(categoria) + " lleva «:»: el programa guarda solo " + citaUtf8(aUtf8(guardado))));
   }
   if (enPrograma.size() > kLargoRespuesta) p.push_back(problemaRespuestaLarga(categoria, valor));
   if (const std::string c = primeroSinWindows1252(valor); !c.empty()) p.push_back(problemaSinWindows1252(c));
@@ -186,12 +190,16 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
   const bool coma = n.find(',') != std::string::npos;
   if (coma)
     p.push_back(problema(Regla::Coma, Nivel::Aviso,
-                         escrito + " separa los términos con una coma: el alumno no puede acertar así; "
-                                   "escriba los términos unidos por un guion, " + propuesta));
+                         escrito +
+                             " separa los términos con una coma: el alumno no puede acertar así; "
+                             "escriba los términos unidos por un guion, " +
+                             propuesta));
   else if (n.find(' ') != std::string::npos)
     p.push_back(problema(Regla::BlancoQueQueda, Nivel::Aviso,
-                         escrito + " lleva un blanco que el programa no quita: si son dos términos, "
-                                   "únalos con un guion, " + propuesta));
+                         escrito +
+                             " lleva un blanco que el programa no quita: si son dos términos, "
+                             "únalos con un guion, " +
+                             propuesta));
   if (terminos(n).empty()) {
     p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
                          escrito + " no tiene ningún término: si la categoría no tiene ninguno, deje la "
@@ -201,10 +209,12 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
   if (n.front() == '-' || n.back() == '-')
     p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
                          escrito + (n.front() == '-' ? " empieza" : " termina") +
-                             " con guion: el alumno escribe los términos sin guiones en los bordes, " + propuesta));
+                             " con guion: el alumno escribe los términos sin guiones en los bordes, " +
+                             propuesta));
   if (n.find("--") != std::string::npos)
-    p.push_back(problema(Regla::GuionesSeguidos, Nivel::Aviso,
-                         escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + propuesta));
+    p.push_back(
+        problema(Regla::GuionesSeguidos, Nivel::Aviso,
+                 escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + propuesta));
   // A row without its word is told about once, at the word.
   const std::string enPalabra = mayusculas(comoPrograma(palabra));
   if (enPalabra.empty()) return p;
@@ -234,14 +244,16 @@ std::vector<std::string> terminos(std::string_view respuesta) {
 }
 
 Problema problemaFilaVacia() {
-  return problema(Regla::FilaVacia, Nivel::Error,
-                  "fila vacía: escriba en ella una palabra o quítela (Ctrl+Supr); una fila vacía no se puede guardar");
+  return problema(
+      Regla::FilaVacia, Nivel::Error,
+      "fila vacía: escriba en ella una palabra o quítela (Ctrl+Supr); una fila vacía no se puede guardar");
 }
 
 Problema problemaSinRespuestas(std::string_view palabra) {
   return problema(Regla::SinRespuestas, Nivel::Aviso,
-                  citaUtf8(palabra) + " no tiene ninguna respuesta: el alumno la corrige con los siete "
-                                      "recuadros vacíos");
+                  citaUtf8(palabra) +
+                      " no tiene ninguna respuesta: el alumno la corrige con los siete "
+                      "recuadros vacíos");
 }
 
 Colocacion colocaTerminos(std::string_view palabra, const std::array<std::string, 7>& respuestas) {
@@ -256,7 +268,8 @@ Colocacion colocaTerminos(std::string_view palabra, const std::array<std::string
                        c.duena.begin() + static_cast<std::ptrdiff_t>(pos + n), [](int p) { return p < 0; });
   };
   auto busca = [&](const std::string& t, std::size_t desde) -> std::size_t {
-    for (std::size_t pos = enMayusculas.find(t, desde); pos != std::string::npos; pos = enMayusculas.find(t, pos + 1))
+    for (std::size_t pos = enMayusculas.find(t, desde); pos != std::string::npos;
+         pos = enMayusculas.find(t, pos + 1))
       if (libre(pos, t.size())) return pos;
     return std::string::npos;
   };
@@ -296,12 +309,12 @@ std::vector<ProblemaCategoria> compruebaSolapes(std::string_view palabra,
   std::vector<ProblemaCategoria> r;
   for (const Colocacion::Solape& s : c.solapes) {
     const Pieza& otra = c.piezas[s.pieza];
-    r.push_back({s.categoria,
-                 problema(Regla::LetrasCompartidas, Nivel::Aviso,
-                          citaUtf8(aUtf8(s.termino)) + " de " + nombreCategoria(s.categoria) +
-                              " solo aparece en " + citaUtf8(palabra) + " dentro de " +
-                              citaUtf8(aUtf8(otra.termino)) + " de " + nombreCategoria(otra.categoria) +
-                              ": cada letra de la palabra es de una sola respuesta")});
+    r.push_back(
+        {s.categoria, problema(Regla::LetrasCompartidas, Nivel::Aviso,
+                               citaUtf8(aUtf8(s.termino)) + " de " + nombreCategoria(s.categoria) +
+                                   " solo aparece en " + citaUtf8(palabra) + " dentro de " +
+                                   citaUtf8(aUtf8(otra.termino)) + " de " + nombreCategoria(otra.categoria) +
+                                   ": cada letra de la palabra es de una sola respuesta")});
   }
   return r;
 }

@@ -38,7 +38,6 @@ struct CierraFichero {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-
 // The report of one file, or the reason it could not be read (printed here).
 std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
   errno = 0;
@@ -94,7 +93,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!informe->cargaria() && estado == kCarga) estado = kRechaza;
-    const std::string salida = json ? telvio::informeJson(*informe) : telvio::informeTexto(ficheros[i], *informe);
+    const std::string salida =
+        json ? telvio::informeJson(*informe) : telvio::informeTexto(ficheros[i], *informe);
     if (!json && i > 0) std::fputs("\n", stdout);
     std::fwrite(salida.data(), 1, salida.size(), stdout);
   }

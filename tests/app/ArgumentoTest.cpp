@@ -23,8 +23,8 @@ struct CasoArgumento {
   int dialogosAlEmpezar;                 // file dialogs asked before the window is shown
   std::string pagina;                    // the page the window opens on
   int palabras;
-  bool rechazado = false;                // "ERROR EN FICHERO DE FRASES" and the program ends
-  std::string error = {};                // a piece of the standard error box's text
+  bool rechazado = false;  // "ERROR EN FICHERO DE FRASES" and the program ends
+  std::string error = {};  // a piece of the standard error box's text
   friend void PrintTo(const CasoArgumento& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -114,8 +114,15 @@ TEST(LineaOrdenes, UnFicheroLaAyudaOUnError) {
       {"AyudaCorta", {"leccion.txt", "-h"}, A::Ayuda, {}, {}},
       {"FicheroQueEmpiezaPorGuion", {"--", "-h"}, A::Ejecutar, "-h", {}},
       {"GuionSoloEsUnFichero", {"-"}, A::Ejecutar, "-", {}},
-      {"OpcionDesconocida", {"--version"}, A::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab--version\u00bb")},
-      {"DosFicheros", {"a.txt", "b.txt"}, A::Error, {},
+      {"OpcionDesconocida",
+       {"--version"},
+       A::Error,
+       {},
+       QStringLiteral("opci\u00f3n desconocida \u00ab--version\u00bb")},
+      {"DosFicheros",
+       {"a.txt", "b.txt"},
+       A::Error,
+       {},
        QStringLiteral("sobra \u00abb.txt\u00bb: se abre un solo fichero de palabras")},
   };
   for (const CasoLinea& c : casos) {

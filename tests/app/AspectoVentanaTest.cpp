@@ -117,7 +117,8 @@ class Aspecto : public ::testing::Test {
       recortadas << QStringLiteral("%1 \"%2\" leaves its parent").arg(l->objectName(), l->text());
   }
   if (recortadas.isEmpty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << estado << ": " << recortadas.join(QStringLiteral("; ")).toStdString();
+  return ::testing::AssertionFailure()
+         << estado << ": " << recortadas.join(QStringLiteral("; ")).toStdString();
 }
 
 // A 14-word file of 80-character words with every answer at its 66-character
@@ -170,7 +171,8 @@ int captionMasOscuro(QWidget* boton) {
   const QImage img = boton->grab().toImage();
   int minimo = 255;
   for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
-    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x) minimo = std::min(minimo, qGray(img.pixel(x, y)));
+    for (int x = img.width() / 4; x < img.width() * 3 / 4; ++x)
+      minimo = std::min(minimo, qGray(img.pixel(x, y)));
   return minimo;
 }
 
@@ -202,8 +204,8 @@ TEST_F(Aspecto, BothCounterColoursStandOutFromPanel2) {
   const QColor fondo = w("Panel2")->palette().color(QPalette::Window);
   for (const char* contador : {"Label1", "Label8"}) {
     const QColor texto = w(contador)->palette().color(QPalette::WindowText);
-    EXPECT_GE(contraste(texto, fondo), 3.0) << contador << " " << texto.name().toStdString() << " on "
-                                            << fondo.name().toStdString();
+    EXPECT_GE(contraste(texto, fondo), 3.0)
+        << contador << " " << texto.name().toStdString() << " on " << fondo.name().toStdString();
   }
 }
 
@@ -211,12 +213,15 @@ TEST_F(Aspecto, BothCounterColoursStandOutFromPanel2) {
 // the first file dialog was cancelled or a file was loaded.
 TEST_F(Aspecto, TheFocusStartsOnThePageFrame) {
   for (const std::optional<QString>& fichero :
-       {std::optional<QString>(), std::optional<QString>(QStringLiteral(TELVIO_FIXTURES_APP "/palabras_largas.txt"))}) {
+       {std::optional<QString>(),
+        std::optional<QString>(QStringLiteral(TELVIO_FIXTURES_APP "/palabras_largas.txt"))}) {
     SCOPED_TRACE(fichero.value_or(QStringLiteral("cancelled")).toStdString());
     abre(fichero);
     QWidget* pestanas = w<QTabWidget>("PageControl1")->tabBar();
     EXPECT_TRUE(espera([&] { return QApplication::focusWidget() == pestanas; }))
-        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : "nothing");
     TearDown();
   }
 }

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       panel->eligeFila(0);
       const char* respuestas[] = {"nin", "", "", "", "", "a", "s"};
       for (int k = 1; k <= 7; ++k)
-        v.findChild<CampoRespuesta*>(QStringLiteral("RichEdit%1").arg(k))->ponTexto(QString::fromLatin1(respuestas[k - 1]));
+        v.findChild<CampoRespuesta*>(QStringLiteral("RichEdit%1").arg(k))
+            ->ponTexto(QString::fromLatin1(respuestas[k - 1]));
       for (int k = 1; k <= 7; ++k) v.RichEditExit(k);
       v.CorregirClick();
       QTabBar* pestanas = v.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();

@@ -60,7 +60,8 @@ class Alumno {
 
   void pulsaFila(int fila) {
     auto* panel = w<TSelPanel>(QStringLiteral("SelPanel1"));
-    ASSERT_TRUE(espera([&] { return panel->isVisible() && panel->height() == 32 * panel->StringListValues().size(); }));
+    ASSERT_TRUE(espera(
+        [&] { return panel->isVisible() && panel->height() == 32 * panel->StringListValues().size(); }));
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(120, 32 * fila + 16));
   }
   void pulsaPestana(int indice) {
@@ -209,8 +210,8 @@ class SesionCompleta : public ::testing::Test {
 
 const QStringList kRespuestasNinas{QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"),
                                    QStringLiteral("s")};
-const QStringList kRespuestasDeshacer{QStringLiteral("hac"), QStringLiteral("des"), {}, {},
-                                      QStringLiteral("er"), {}, {}};
+const QStringList kRespuestasDeshacer{
+    QStringLiteral("hac"), QStringLiteral("des"), {}, {}, QStringLiteral("er"), {}, {}};
 
 TEST_F(SesionCompleta, DeLaPrimeraPalabraAlCorreoSinPerderNada) {
   bool sesionAcabada = false;

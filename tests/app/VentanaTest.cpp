@@ -161,7 +161,9 @@ class VentanaTest : public ::testing::Test {
     EXPECT_NE(c, nullptr) << nombre.toStdString();
     return c;
   }
-  QString texto(const QString& nombre) { return QString::fromUtf8(telvio::cp1252AUtf8(v->leeTexto(nombre.toStdString()))); }
+  QString texto(const QString& nombre) {
+    return QString::fromUtf8(telvio::cp1252AUtf8(v->leeTexto(nombre.toStdString())));
+  }
   QString pagina() { return QString::fromStdString(v->paginaActiva()); }
   CampoRespuesta* campo(int k) { return w<CampoRespuesta>(QStringLiteral("RichEdit%1").arg(k)); }
   QWidget* foco() { return QApplication::focusWidget(); }
@@ -435,8 +437,7 @@ TEST_F(VentanaTest, ASecondFileKeepsTheCountersAndClearsTheMarks) {
   pulsa("LeeFich");
   EXPECT_EQ(pagina(), QStringLiteral("TabSheet2"));
   EXPECT_EQ(texto("total"), QStringLiteral("14"));
-  for (int n = 1; n <= 14; ++n)
-    EXPECT_FALSE(w<TJCheck>(QStringLiteral("JCheck%1").arg(n))->Checked()) << n;
+  for (int n = 1; n <= 14; ++n) EXPECT_FALSE(w<TJCheck>(QStringLiteral("JCheck%1").arg(n))->Checked()) << n;
   EXPECT_EQ(estado().TotalAciertos, 3);
   EXPECT_EQ(texto("Taciertos"), QStringLiteral("3"));
   // The statistics still cover the first file's word, under the new file's name.
@@ -541,8 +542,7 @@ TEST_F(VentanaTest, TheResultsMailGoesOnceWithNameAndEveryWordCorrected) {
   pulsa("Correo");
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].titulo, QStringLiteral("Aviso"));
-  EXPECT_EQ(mensajes[0].texto,
-            QString::fromUtf8(telvio::cp1252AUtf8(telvio::textos::avisoCorreo())));
+  EXPECT_EQ(mensajes[0].texto, QString::fromUtf8(telvio::cp1252AUtf8(telvio::textos::avisoCorreo())));
   EXPECT_TRUE(correo.pasos.empty());
 
   corrigeLasDosPalabras();
@@ -600,7 +600,8 @@ TEST_F(VentanaTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   ficheros = {fixture("no_existe.txt")};
   abre();
   ASSERT_EQ(errores.size(), 1u);
-  EXPECT_TRUE(errores[0].startsWith(QStringLiteral("No se puede abrir el fichero"))) << errores[0].toStdString();
+  EXPECT_TRUE(errores[0].startsWith(QStringLiteral("No se puede abrir el fichero")))
+      << errores[0].toStdString();
   EXPECT_TRUE(errores[0].contains(QStringLiteral("no_existe.txt")));
   EXPECT_FALSE(estado().ArchivoCargado);
   EXPECT_EQ(pagina(), QStringLiteral("TabSheet3"));
@@ -711,8 +712,8 @@ TEST_F(VentanaTest, TheCloseQuestionIsSpanishWithNoAsDefault) {
 
 TEST(CajaMensaje, ShowsTheEnginesLinesWithoutIconAndAnOkButton) {
   const std::string aviso = telvio::textos::avisoCorreo();
-  auto caja = TPagesDlg::cajaMensaje(QString::fromUtf8(telvio::cp1252AUtf8(aviso)),
-                                     QStringLiteral("Aviso"), nullptr);
+  auto caja =
+      TPagesDlg::cajaMensaje(QString::fromUtf8(telvio::cp1252AUtf8(aviso)), QStringLiteral("Aviso"), nullptr);
   EXPECT_EQ(caja->windowTitle(), QStringLiteral("Aviso"));
   EXPECT_EQ(caja->icon(), QMessageBox::NoIcon);
   EXPECT_EQ(caja->textFormat(), Qt::PlainText);
@@ -768,14 +769,14 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
       return !dialogo->isVisible();
     });
     if (dialogo->isVisible()) {
-      ADD_FAILURE() << "the dialog did not take the file; it listed " << vistos.join(QLatin1Char(' ')).toStdString();
+      ADD_FAILURE() << "the dialog did not take the file; it listed "
+                    << vistos.join(QLatin1Char(' ')).toStdString();
       dialogo->reject();
     }
   });
   vigia.start();
-  const auto elegido = TPagesDlg::dialogoFichero(nullptr, carpeta.path(),
-                                                 QStringLiteral("Archivos de texto (*.TXT)"),
-                                                 {QStringLiteral("*.TXT")});
+  const auto elegido = TPagesDlg::dialogoFichero(
+      nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
   EXPECT_EQ(filtros, QStringList{QStringLiteral("Archivos de texto (*.TXT)")});
   EXPECT_EQ(comboVisible, QStringLiteral("Archivos de texto (*.TXT)"));
   vistos.sort();
@@ -811,9 +812,8 @@ TEST(DialogoFichero, OffersTheLessonsAmongItsPlaces) {
       }
   });
   vigia.start();
-  const auto elegido = TPagesDlg::dialogoFichero(nullptr, carpeta.path(),
-                                                 QStringLiteral("Archivos de texto (*.TXT)"),
-                                                 {QStringLiteral("*.TXT")});
+  const auto elegido = TPagesDlg::dialogoFichero(
+      nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
   EXPECT_FALSE(elegido.has_value());
   EXPECT_EQ(lugares.count(QUrl::fromLocalFile(lecciones)), 1);
   EXPECT_GT(lugares.size(), 1) << "the desktop's own places stay";
@@ -828,8 +828,9 @@ TEST_F(VentanaTest, TheWindowIsFixedOnTopAndCentred) {
   EXPECT_EQ(v->windowTitle(), QStringLiteral("Lexemas y morfemas"));
   const QRect pantalla = v->screen()->availableGeometry();
   const QRect marco = v->frameGeometry();
-  SCOPED_TRACE(::testing::Message() << "frame " << marco.x() << "," << marco.y() << " " << marco.width() << "x"
-                                    << marco.height() << " on " << pantalla.width() << "x" << pantalla.height());
+  SCOPED_TRACE(::testing::Message() << "frame " << marco.x() << "," << marco.y() << " " << marco.width()
+                                    << "x" << marco.height() << " on " << pantalla.width() << "x"
+                                    << pantalla.height());
   EXPECT_LE(std::abs((marco.left() - pantalla.left()) - (pantalla.right() - marco.right())), 1);
   EXPECT_LE(std::abs((marco.top() - pantalla.top()) - (pantalla.bottom() - marco.bottom())), 1);
   // The tab chain of the analysis page.

@@ -68,18 +68,18 @@ const QString kCien = QString(100, QLatin1Char('x'));
 INSTANTIATE_TEST_SUITE_P(
     Casos, Salir,
     ::testing::Values(
-        CasoSalir{"NombreYCurso", "", "", "Ana Gil Peña", "2º ESO B", "Ana Gil Pe\xF1" "a",
+        CasoSalir{"NombreYCurso", "", "", "Ana Gil Peña", "2º ESO B",
+                  "Ana Gil Pe\xF1"
+                  "a",
                   "2\xBA ESO B"},
         CasoSalir{"NombreDeCienGuardaOchenta", "", "", kCien, "", std::string(80, 'x'), ""},
         CasoSalir{"CursoDeCienGuardaOchenta", "", "", "Ana", kCien, "Ana", std::string(80, 'x')},
         CasoSalir{"OchentaAcentuadasSonOchentaCaracteres", "", "", QString(90, QChar(0xF1)), "",
                   std::string(80, '\xF1'), ""},
-        CasoSalir{"CampoVaciadoConservaElNombre", "Luis Sanz", "1\xBA A", "", "", "Luis Sanz",
-                  "1\xBA A"},
+        CasoSalir{"CampoVaciadoConservaElNombre", "Luis Sanz", "1\xBA A", "", "", "Luis Sanz", "1\xBA A"},
         CasoSalir{"BlancosSeGuardanTalCual", "Luis", "", "   ", "  3º C ", "   ", "  3\xBA C "},
         CasoSalir{"CursoPuedeQuedarVacio", "", "", "Marta", "", "Marta", ""},
-        CasoSalir{"NombreNuevoSustituyeAlAnterior", "Luis", "1\xBA A", "Eva", "2º B", "Eva",
-                  "2\xBA B"}),
+        CasoSalir{"NombreNuevoSustituyeAlAnterior", "Luis", "1\xBA A", "Eva", "2º B", "Eva", "2\xBA B"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(DatosBox, LaCasillaDeCerrarNoGuardaNada) {
@@ -159,17 +159,19 @@ TEST_P(LugaresDatos, EstaDondeDiceElDiseno) {
 
 INSTANTIATE_TEST_SUITE_P(
     Disposicion, LugaresDatos,
-    ::testing::Values(
-        CasoLugar{"Label7", {114, 12, 368, 48}, {}}, CasoLugar{"ProgramIcon", {32, 20, 64, 64}, {}},
-        CasoLugar{"Label3", {129, 69, 245, 13}, {}},
-        CasoLugar{"Label5", {128, 96, 243, 49}, QStringLiteral("Orvani")},
-        CasoLugar{"Label1", {32, 160, 457, 21},
-                  QStringLiteral("Introduce tus datos personales antes de enviar los resultados:")},
-        CasoLugar{"Label4", {56, 192, 145, 21}, QStringLiteral("Nombre y apellidos:")},
-        CasoLugar{"Alumno", {56, 216, 409, 29}, {}},
-        CasoLugar{"Label6", {56, 256, 107, 21}, QStringLiteral("Curso y grupo:")},
-        CasoLugar{"curso", {56, 280, 409, 29}, {}},
-        CasoLugar{"BitBtn1", {208, 328, 105, 33}, QStringLiteral("Salir")}),
+    ::testing::Values(CasoLugar{"Label7", {114, 12, 368, 48}, {}},
+                      CasoLugar{"ProgramIcon", {32, 20, 64, 64}, {}},
+                      CasoLugar{"Label3", {129, 69, 245, 13}, {}},
+                      CasoLugar{"Label5", {128, 96, 243, 49}, QStringLiteral("Orvani")},
+                      CasoLugar{
+                          "Label1",
+                          {32, 160, 457, 21},
+                          QStringLiteral("Introduce tus datos personales antes de enviar los resultados:")},
+                      CasoLugar{"Label4", {56, 192, 145, 21}, QStringLiteral("Nombre y apellidos:")},
+                      CasoLugar{"Alumno", {56, 216, 409, 29}, {}},
+                      CasoLugar{"Label6", {56, 256, 107, 21}, QStringLiteral("Curso y grupo:")},
+                      CasoLugar{"curso", {56, 280, 409, 29}, {}},
+                      CasoLugar{"BitBtn1", {208, 328, 105, 33}, QStringLiteral("Salir")}),
     [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(DatosBox, AspectoDeLaVentanaYLosCampos) {

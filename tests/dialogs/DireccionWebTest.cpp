@@ -31,8 +31,7 @@ TEST_P(DireccionValida, SoloHttpYHttpsConServidor) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, DireccionValida,
     ::testing::Values(CasoValida{"https://www.kestova.es/drelmont", true},
-                      CasoValida{"http://kestova.es", true},
-                      CasoValida{"HTTPS://KESTOVA.ES/a?b=1&c=2", true},
+                      CasoValida{"http://kestova.es", true}, CasoValida{"HTTPS://KESTOVA.ES/a?b=1&c=2", true},
                       CasoValida{"file:///bin/sh", false}, CasoValida{"/usr/bin/xterm", false},
                       CasoValida{"--new-window", false}, CasoValida{"javascript:alert(1)", false},
                       CasoValida{"https://", false}, CasoValida{"www.kestova.es", false},
@@ -72,7 +71,8 @@ TEST(Guia, EsUnaPaginaEnEspanolQueSeEncuentra) {
   static const QRegularExpression kFuente(QStringLiteral("src=\"([^\"]*)\""));
   for (auto it = kFuente.globalMatch(pagina); it.hasNext();) {
     const QString fuente = it.next().captured(1);
-    EXPECT_FALSE(fuente.contains(QLatin1Char(':')) || fuente.startsWith(QLatin1Char('/'))) << fuente.toStdString();
+    EXPECT_FALSE(fuente.contains(QLatin1Char(':')) || fuente.startsWith(QLatin1Char('/')))
+        << fuente.toStdString();
     EXPECT_TRUE(QFileInfo(QFileInfo(ruta).dir().filePath(fuente)).isFile()) << fuente.toStdString();
   }
 }
@@ -98,8 +98,8 @@ TEST(Lecciones, SeEncuentranJuntoAlProgramaInstalado) {
   ASSERT_TRUE(prefijo.isValid());
   ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("bin")));
   const QString bin = prefijo.filePath(QStringLiteral("bin"));
-  EXPECT_NE(telvio::carpetaLecciones(bin), QFileInfo(prefijo.filePath(QStringLiteral("share/telvio/lecciones")))
-                                                .absoluteFilePath());
+  EXPECT_NE(telvio::carpetaLecciones(bin),
+            QFileInfo(prefijo.filePath(QStringLiteral("share/telvio/lecciones"))).absoluteFilePath());
   ASSERT_TRUE(QDir(prefijo.path()).mkpath(QStringLiteral("share/telvio/lecciones")));
   EXPECT_EQ(telvio::carpetaLecciones(bin),
             QFileInfo(prefijo.filePath(QStringLiteral("share/telvio/lecciones"))).canonicalFilePath());

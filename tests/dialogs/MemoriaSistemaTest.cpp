@@ -30,16 +30,16 @@ const QLocale kFrances(QLocale::French, QLocale::France);
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FormatoFisica,
-    ::testing::Values(
-        CasoFisica{"DosGigasEnEspanol", 2097152, kEspanol, QStringLiteral("2.097.152 KB")},
-        CasoFisica{"DosGigasEnIngles", 2097152, kIngles, QStringLiteral("2,097,152 KB")},
-        CasoFisica{"CuatroCifrasTambienSeAgrupan", 1024, kEspanol, QStringLiteral("1.024 KB")},
-        CasoFisica{"TresCifrasSinSeparador", 640, kEspanol, QStringLiteral("640 KB")},
-        CasoFisica{"DieciseisGigasEnAleman", 16318748, kAleman, QStringLiteral("16.318.748 KB")},
-        CasoFisica{"FrancesConSuEspacio", 8388608, kFrances,
-                   QStringLiteral("8") + kFrances.groupSeparator() + QStringLiteral("388") +
-                       kFrances.groupSeparator() + QStringLiteral("608 KB")},
-        CasoFisica{"Cero", 0, kIngles, QStringLiteral("0 KB")}),
+    ::testing::Values(CasoFisica{"DosGigasEnEspanol", 2097152, kEspanol, QStringLiteral("2.097.152 KB")},
+                      CasoFisica{"DosGigasEnIngles", 2097152, kIngles, QStringLiteral("2,097,152 KB")},
+                      CasoFisica{"CuatroCifrasTambienSeAgrupan", 1024, kEspanol, QStringLiteral("1.024 KB")},
+                      CasoFisica{"TresCifrasSinSeparador", 640, kEspanol, QStringLiteral("640 KB")},
+                      CasoFisica{"DieciseisGigasEnAleman", 16318748, kAleman,
+                                 QStringLiteral("16.318.748 KB")},
+                      CasoFisica{"FrancesConSuEspacio", 8388608, kFrances,
+                                 QStringLiteral("8") + kFrances.groupSeparator() + QStringLiteral("388") +
+                                     kFrances.groupSeparator() + QStringLiteral("608 KB")},
+                      CasoFisica{"Cero", 0, kIngles, QStringLiteral("0 KB")}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(FormatoCarga, NumeroBlancoYPorcentaje) {
@@ -68,14 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoMeminfo{"MitadUsada", "MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 500 kB\n",
                     telvio::EstadoMemoria{1000, 50}},
-        CasoMeminfo{"MediaUnidadRedondeaHaciaArriba",
-                    "MemTotal: 1000 kB\nMemAvailable: 545 kB\n", telvio::EstadoMemoria{1000, 46}},
-        CasoMeminfo{"PorDebajoDeLaMediaRedondeaHaciaAbajo",
-                    "MemTotal: 1000 kB\nMemAvailable: 546 kB\n", telvio::EstadoMemoria{1000, 45}},
+        CasoMeminfo{"MediaUnidadRedondeaHaciaArriba", "MemTotal: 1000 kB\nMemAvailable: 545 kB\n",
+                    telvio::EstadoMemoria{1000, 46}},
+        CasoMeminfo{"PorDebajoDeLaMediaRedondeaHaciaAbajo", "MemTotal: 1000 kB\nMemAvailable: 546 kB\n",
+                    telvio::EstadoMemoria{1000, 45}},
         CasoMeminfo{"SinMemAvailableUsaMemFree", "MemTotal: 2000 kB\nMemFree: 500 kB\n",
                     telvio::EstadoMemoria{2000, 75}},
-        CasoMeminfo{"TodoLibre", "MemTotal: 800 kB\nMemAvailable: 800 kB\n",
-                    telvio::EstadoMemoria{800, 0}},
+        CasoMeminfo{"TodoLibre", "MemTotal: 800 kB\nMemAvailable: 800 kB\n", telvio::EstadoMemoria{800, 0}},
         CasoMeminfo{"ClaveParecidaNoCuenta", "MemTotalX: 5 kB\nMemTotal: 400 kB\nMemAvailable: 0 kB\n",
                     telvio::EstadoMemoria{400, 100}},
         CasoMeminfo{"SinTotal", "MemFree: 500 kB\n", std::nullopt},

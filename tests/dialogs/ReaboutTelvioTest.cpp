@@ -135,13 +135,13 @@ const std::string kIexplore = "iexplore https://www.kestova.es/drelmont";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Enlace,
-    ::testing::Values(
-        CasoEnlace{"ElEscritorioLaAbre", 1, {kEscritorio}},
-        CasoEnlace{"NetscapeLaAbre", 2, {kEscritorio, kNetscape}},
-        CasoEnlace{"IexploreLaAbre", 3, {kEscritorio, kNetscape, kIexplore}},
-        CasoEnlace{"NingunoAvisaUnaVez", 0,
-                   {kEscritorio, kNetscape, kIexplore,
-                    "aviso Lo siento, no se encontr\xC3\xB3 tu navegador"}}),
+    ::testing::Values(CasoEnlace{"ElEscritorioLaAbre", 1, {kEscritorio}},
+                      CasoEnlace{"NetscapeLaAbre", 2, {kEscritorio, kNetscape}},
+                      CasoEnlace{"IexploreLaAbre", 3, {kEscritorio, kNetscape, kIexplore}},
+                      CasoEnlace{"NingunoAvisaUnaVez",
+                                 0,
+                                 {kEscritorio, kNetscape, kIexplore,
+                                  "aviso Lo siento, no se encontr\xC3\xB3 tu navegador"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(AboutBox, ElAvisoEsUnaCajaConOkYSinIcono) {
@@ -256,19 +256,17 @@ TEST_P(LugaresAbout, EstaDondeDiceElDiseno) {
 
 INSTANTIATE_TEST_SUITE_P(
     Disposicion, LugaresAbout,
-    ::testing::Values(
-        CasoLugar{"ProgramIcon", {16, 12}, {64, 64}, {}},
-        CasoLugar{"Label1", {88, 14}, {318, 40}, {}},
-        CasoLugar{"Bevel2", {88, 62}, {}, {}},
-        CasoLugar{"Label2", {121, 93}, {245, 13}, {}},
-        CasoLugar{"Label5", {112, 120}, {243, 41}, QStringLiteral("Orvani")},
-        CasoLugar{"Bevel1", {64, 158}, {}, {}},
-        CasoLugar{"Label3", {123, 177}, {}, QStringLiteral("Memoria física disponible:")},
-        CasoLugar{"PhysMem", {275, 177}, {}, {}},
-        CasoLugar{"Label4", {123, 199}, {}, QStringLiteral("Memoria usada:")},
-        CasoLugar{"FreeRes", {276, 199}, {}, QStringLiteral("45 %")},
-        CasoLugar{"Bevel3", {64, 238}, {}, {}},
-        CasoLugar{"OKButton", {173, 248}, {108, 33}, QStringLiteral("OK")}),
+    ::testing::Values(CasoLugar{"ProgramIcon", {16, 12}, {64, 64}, {}},
+                      CasoLugar{"Label1", {88, 14}, {318, 40}, {}}, CasoLugar{"Bevel2", {88, 62}, {}, {}},
+                      CasoLugar{"Label2", {121, 93}, {245, 13}, {}},
+                      CasoLugar{"Label5", {112, 120}, {243, 41}, QStringLiteral("Orvani")},
+                      CasoLugar{"Bevel1", {64, 158}, {}, {}},
+                      CasoLugar{"Label3", {123, 177}, {}, QStringLiteral("Memoria física disponible:")},
+                      CasoLugar{"PhysMem", {275, 177}, {}, {}},
+                      CasoLugar{"Label4", {123, 199}, {}, QStringLiteral("Memoria usada:")},
+                      CasoLugar{"FreeRes", {276, 199}, {}, QStringLiteral("45 %")},
+                      CasoLugar{"Bevel3", {64, 238}, {}, {}},
+                      CasoLugar{"OKButton", {173, 248}, {108, 33}, QStringLiteral("OK")}),
     [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(AboutBox, VentanaFijaEncimaConSuTitulo) {
@@ -277,8 +275,7 @@ TEST_F(AboutBox, VentanaFijaEncimaConSuTitulo) {
   EXPECT_EQ(caja.minimumSize(), caja.maximumSize());
   EXPECT_TRUE(caja.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   caja.show();
-  EXPECT_LE((caja.frameGeometry().center() - caja.screen()->availableGeometry().center())
-                .manhattanLength(),
+  EXPECT_LE((caja.frameGeometry().center() - caja.screen()->availableGeometry().center()).manhattanLength(),
             1);
 }
 
@@ -297,8 +294,7 @@ TEST_F(AboutBox, ElEnlaceNombraAlAutorYLaDireccion) {
 // An address that is not a web address is not used: with none set either, the
 // link opens the program's guide, and names it rather than showing its path.
 TEST(AboutBoxDireccion, UnaDireccionQueNoEsWebDaLaGuia) {
-  TAboutBox caja(nullptr, QStringLiteral("file:///bin/sh"),
-                 [] { return std::optional(dosGigas()); });
+  TAboutBox caja(nullptr, QStringLiteral("file:///bin/sh"), [] { return std::optional(dosGigas()); });
   const QUrl url(caja.direccion());
   ASSERT_TRUE(url.isLocalFile()) << caja.direccion().toStdString();
   EXPECT_TRUE(url.toLocalFile().endsWith(QStringLiteral("/guia.html")));
@@ -324,8 +320,9 @@ TEST(AboutBoxDireccion, SinDireccionNiGuiaDiceQueFaltaLaGuia) {
   };
   caja.enlace.avisa = [&](const QString& texto) { intentos.push_back("aviso " + texto.toStdString()); };
   caja.Label6Click();
-  EXPECT_EQ(intentos, std::vector<std::string>{"aviso No se encuentra la gu\u00eda de Telvio. Pide a tu profesor "
-                                               "o profesora que vuelva a instalar el programa."});
+  EXPECT_EQ(intentos,
+            std::vector<std::string>{"aviso No se encuentra la gu\u00eda de Telvio. Pide a tu profesor "
+                                     "o profesora que vuelva a instalar el programa."});
 
   // Given an address again, the link names it and opens it.
   intentos.clear();

@@ -53,15 +53,14 @@ TEST_P(Dibujo, ExisteConSuTamanoYSePinta) {
   guardaCaptura(imagen, QString::fromLatin1(c.nombre));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ventana, Dibujo,
-    ::testing::Values(CasoDibujo{"Image3", {699, 24}}, CasoDibujo{"Image5", {699, 17}},
-                      CasoDibujo{"Image1", {41, 527}}, CasoDibujo{"Image4", {12, 527}},
-                      CasoDibujo{"Image2", {601, 385}}, CasoDibujo{"Image6", {81, 113}},
-                      CasoDibujo{"regular", {73, 65}}, CasoDibujo{"bien", {73, 65}},
-                      CasoDibujo{"muybien", {73, 65}}, CasoDibujo{"mal", {73, 65}},
-                      CasoDibujo{"telvio", {64, 64}}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Ventana, Dibujo,
+                         ::testing::Values(CasoDibujo{"Image3", {699, 24}}, CasoDibujo{"Image5", {699, 17}},
+                                           CasoDibujo{"Image1", {41, 527}}, CasoDibujo{"Image4", {12, 527}},
+                                           CasoDibujo{"Image2", {601, 385}}, CasoDibujo{"Image6", {81, 113}},
+                                           CasoDibujo{"regular", {73, 65}}, CasoDibujo{"bien", {73, 65}},
+                                           CasoDibujo{"muybien", {73, 65}}, CasoDibujo{"mal", {73, 65}},
+                                           CasoDibujo{"telvio", {64, 64}}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Dibujo, ElIconoDelEscritorioEsElDelPrograma) {
   telvio::iniciaRecursosVentana();
@@ -84,8 +83,7 @@ TEST(Dibujo, LasTirasDelMarcoCasanEnLasEsquinas) {
   const QImage derecha = telvio::dibujoVentana(QStringLiteral("Image4")).toImage();
   const QImage abajo = telvio::dibujoVentana(QStringLiteral("Image5")).toImage();
   auto parecidos = [](QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-               std::abs(qBlue(a) - qBlue(b)) < 60;
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
   };
   int distintos = 0;
   for (int x = 0; x < 41; ++x) {
@@ -113,8 +111,7 @@ std::vector<FilaLeccion> filasLeccion() {
   QXmlStreamReader xml(&svg);
   std::map<double, FilaLeccion> porAltura;
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text"))
-      continue;
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text")) continue;
     const QString clase = xml.attributes().value(QLatin1String("class")).toString();
     if (clase != QLatin1String("palabra") && clase != QLatin1String("respuesta")) continue;
     const double y = xml.attributes().value(QLatin1String("y")).toDouble();

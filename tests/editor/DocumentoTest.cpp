@@ -65,7 +65,8 @@ std::string nombrePrueba(std::string n) {
 std::vector<CasoIdaYVuelta> casosIdaYVuelta() {
   std::vector<CasoIdaYVuelta> r = {
       {"NotasBlancosYLineasVacias",
-       "ni\xF1" "as\r\n  nota del profesor  \r\n\r\nLEXEMA:ni\xF1\r\n   \r\nG\xC9NERO: a \r\n*\r\n\r\nFLN\r\n"},
+       "ni\xF1"
+       "as\r\n  nota del profesor  \r\n\r\nLEXEMA:ni\xF1\r\n   \r\nG\xC9NERO: a \r\n*\r\n\r\nFLN\r\n"},
       {"ClavesConSuNumeroYRepetidas", "casa\n1: cas\nLEXEMA: cas2\n6: a\n*\nFLN\n"},
       {"RespuestaDeMasDe66", "casa\nSUFIJO: " + std::string(70, 'x') + "\n*\nFLN\n"},
       {"SinFlnNiAsteriscoFinal", "casa\nLEXEMA: cas\n*\nperro\nLEXEMA: perr"},
@@ -73,7 +74,9 @@ std::vector<CasoIdaYVuelta> casosIdaYVuelta() {
       {"CategoriaComoRespuesta", "casa\nSUFIJO:LEXEMA\n*\nFLN\n"},
       {"AsteriscoEnLineaDeClave", "casa\nLEXEMA: cas *\nSUFIJO: a\n*\nFLN\n"},
       {"SegundosDosPuntos", "casa\nLEXEMA: a:b\n*\nFLN\n"},
-      {"CtrlZ", "casa\nLEXEMA: cas\n*\n\x1A" "perro\n*\nFLN\n"},
+      {"CtrlZ",
+       "casa\nLEXEMA: cas\n*\n\x1A"
+       "perro\n*\nFLN\n"},
       {"LineaDeMasDe80", std::string(90, 'p') + "\nLEXEMA: p\n*\nFLN\n"},
       {"FlnEnMinusculasEsPalabra", "casa\n*\nfln\n*\nFLN\n"},
       {"Windows1252Entero", "\x80uro\nLEXEMA: \x80ur\n*\nFLN\n"},
@@ -152,12 +155,15 @@ TEST(Lecciones, EstanComoLasGuardaElEditor) {
 }
 
 TEST(Apertura, NotasDentroDeLaPalabraSeGuardanComoNotas) {
-  const Apertura a = abreDocumento("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
+  const Apertura a = abreDocumento(
+      "ni\xF1"
+      "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
   ASSERT_EQ(a.documento.filas.size(), 1u);
   EXPECT_EQ(a.documento.filas[0].notas, std::vector<std::string>{"Sustantivo femenino plural"});
   EXPECT_TRUE(a.marcas.empty());
   EXPECT_EQ(escribeDocumento(a.documento),
-            "ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
+            "ni\xF1"
+            "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\nFLN\r\n");
 }
 
 // A file the program refuses or reads short: every word and every answer is
@@ -189,7 +195,8 @@ TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
        {},
        {{0, 4, 2, "«SUFIJO »"}, {0, 6, 3, "«GENERO»"}, {0, 7, 4, "«7 »"}}},
       {"LineaQueNoSePuedeColocarEsNotaDeSuPalabra",
-       "ni\xF1" "as\nOjo: acento\nLEXEMA: ni\xF1\n9: nada\n*\nFLN\n",
+       "ni\xF1"
+       "as\nOjo: acento\nLEXEMA: ni\xF1\n9: nada\n*\nFLN\n",
        {"niñas"},
        {{0, {1, "niñ"}}},
        {{0, "Ojo: acento"}, {0, "9: nada"}},
@@ -227,8 +234,8 @@ TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
     }
     std::string todas;
     for (const Marca& m : a.marcas)
-      todas += std::to_string(m.fila) + "," + std::to_string(m.columna) + "," + std::to_string(m.linea) + ": " +
-               m.mensaje + "\n";
+      todas += std::to_string(m.fila) + "," + std::to_string(m.columna) + "," + std::to_string(m.linea) +
+               ": " + m.mensaje + "\n";
     SCOPED_TRACE(todas);
     EXPECT_EQ(a.marcas.size(), c.marcas.size());
     for (const Marcada& esperada : c.marcas)
@@ -241,7 +248,9 @@ TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
 }
 
 TEST(Apertura, LoQueSigueAUnCtrlZSeDiceConSuLinea) {
-  const Apertura a = abreDocumento("casa\nLEXEMA: cas\n*\n\x1A" "perro\n*\nFLN\n");
+  const Apertura a = abreDocumento(
+      "casa\nLEXEMA: cas\n*\n\x1A"
+      "perro\n*\nFLN\n");
   ASSERT_TRUE(a.noLeidoDesde);
   EXPECT_EQ(*a.noLeidoDesde, 4);
   EXPECT_EQ(a.lineasNoLeidas, (std::vector<std::string>{"perro", "*", "FLN"}));
@@ -258,9 +267,13 @@ TEST(Admision, LoQueElFicheroNoPuedeLlevarSeQuitaYSeDicePorQue) {
     int columna;  // -1: a note line
     std::string escrito, queda, motivo;
   } casos[] = {
-      {"NotaConDosPuntos", -1, "Dos sufijos: -ader- y -ía", "Dos sufijos -ader- y -ía", "una nota no puede llevar «:»"},
+      {"NotaConDosPuntos", -1, "Dos sufijos: -ader- y -ía", "Dos sufijos -ader- y -ía",
+       "una nota no puede llevar «:»"},
       {"NotaConAsterisco", -1, "ojo *", "ojo ", "una nota no puede llevar «*»"},
-      {"NotaConCtrlZ", -1, "fin\x1A" "aquí", "finaquí", "caracteres de control"},
+      {"NotaConCtrlZ", -1,
+       "fin\x1A"
+       "aquí",
+       "finaquí", "caracteres de control"},
       {"NotaSinNadaQueQuitar", -1, "Sustantivo femenino", "Sustantivo femenino", ""},
       {"RespuestaConAsterisco", 1, "cas*", "cas", "una respuesta no puede llevar «*»"},
       {"RespuestaConDosPuntos", 4, "er:ía", "ería", "una respuesta no puede llevar «:»"},
@@ -297,7 +310,8 @@ TEST_P(Reglas, ElEditorLoDiceEnLaCelda) {
   d.filas.push_back(f);
   const auto problemas = compruebaDocumento(d);
   std::string todos;
-  for (const ProblemaCelda& p : problemas) todos += std::to_string(p.columna) + ": " + p.problema.mensaje + "\n";
+  for (const ProblemaCelda& p : problemas)
+    todos += std::to_string(p.columna) + ": " + p.problema.mensaje + "\n";
   SCOPED_TRACE(todos);
   if (!c.regla) {
     // A row of only a word is told that it has no answer, and nothing else.
@@ -348,11 +362,16 @@ TEST(Reglas, DosRespuestasSobreLasMismasLetras) {
     int categoria;                                       // 0: nothing to say
     const char* fragmento;
   } casos[] = {
-      {"panaderías", {"pan", "", "", "ader-ía", "", "a", "s"}, 6,
+      {"panaderías",
+       {"pan", "", "", "ader-ía", "", "a", "s"},
+       6,
        "«a» de GÉNERO solo aparece en «panaderías» dentro de «ía» de SUFIJO"},
       {"niñas", {"niñ", "", "", "", "", "a", "s"}, 0, ""},
       {"cafeteras", {"caf", "", "et", "er", "", "a", "s"}, 0, ""},
-      {"niñas", {"niñas", "", "", "", "", "", "s"}, 7, "«s» de NÚMERO solo aparece en «niñas» dentro de «niñas»"},
+      {"niñas",
+       {"niñas", "", "", "", "", "", "s"},
+       7,
+       "«s» de NÚMERO solo aparece en «niñas» dentro de «niñas»"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.palabra);
@@ -371,7 +390,8 @@ TEST(Reglas, DosRespuestasSobreLasMismasLetras) {
     ASSERT_EQ(solapes.size(), 1u);
     EXPECT_EQ(solapes[0].columna, c.categoria);
     EXPECT_EQ(solapes[0].problema.nivel, Nivel::Aviso);
-    EXPECT_NE(solapes[0].problema.mensaje.find(c.fragmento), std::string::npos) << solapes[0].problema.mensaje;
+    EXPECT_NE(solapes[0].problema.mensaje.find(c.fragmento), std::string::npos)
+        << solapes[0].problema.mensaje;
   }
 }
 

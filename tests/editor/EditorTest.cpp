@@ -99,7 +99,8 @@ class Ventana : public ::testing::Test {
 
   void captura(QWidget& w, const char* nombre) {
     const QByteArray destino = qgetenv("TELVIO_CAPTURAS");
-    if (!destino.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(destino)).filePath(QLatin1String(nombre)));
+    if (!destino.isEmpty())
+      w.grab().save(QDir(QString::fromLocal8Bit(destino)).filePath(QLatin1String(nombre)));
   }
 
   QTemporaryDir carpeta_;
@@ -138,7 +139,8 @@ TEST_F(Ventana, EscribeAvisaDeshaceGuardaYVuelveAAbrir) {
   EXPECT_TRUE(prefijo.data(Qt::BackgroundRole).value<QBrush>().style() != Qt::NoBrush);
   EXPECT_TRUE(prefijo.data(Qt::ToolTipRole).toString().contains(QStringLiteral("termina con guion")));
   ASSERT_EQ(lista(e).size(), 1);
-  EXPECT_TRUE(lista(e)[0].startsWith(QStringLiteral("Palabra 1 (deshacer), PREFIJO: «des-» termina con guion")))
+  EXPECT_TRUE(
+      lista(e)[0].startsWith(QStringLiteral("Palabra 1 (deshacer), PREFIJO: «des-» termina con guion")))
       << lista(e)[0].toStdString();
   captura(e, "editor_aviso.png");
 
@@ -181,7 +183,8 @@ TEST_F(Ventana, EscribeAvisaDeshaceGuardaYVuelveAAbrir) {
   EXPECT_FALSE(e.isWindowModified());
   QFile f(carpeta_.filePath(QStringLiteral("leccion.txt")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("deshacer\r\nLEXEMA: hac\r\nPREFIJO: des\r\nDESINENCIA: er\r\n*\r\nFLN\r\n"));
+  EXPECT_EQ(f.readAll(),
+            QByteArray("deshacer\r\nLEXEMA: hac\r\nPREFIJO: des\r\nDESINENCIA: er\r\n*\r\nFLN\r\n"));
 
   EditorPalabras otro(preguntas_);
   ASSERT_TRUE(otro.abre(f.fileName()));
@@ -230,10 +233,14 @@ TEST_F(Ventana, FicheroConClaveMalaSeAbreEnteroYLoCambiadoSeMarcaHastaGuardar) {
   // The list says what was read otherwise, never "Ningún problema".
   const QStringList l = lista(e);
   EXPECT_FALSE(l.join(QLatin1Char('\n')).contains(QStringLiteral("Ningún problema")));
-  EXPECT_TRUE(l.join(QLatin1Char('\n')).contains(QStringLiteral("Al abrir, línea 7, palabra 2 (perro), LEXEMA: la clave «Lexema»")))
+  EXPECT_TRUE(
+      l.join(QLatin1Char('\n'))
+          .contains(QStringLiteral("Al abrir, línea 7, palabra 2 (perro), LEXEMA: la clave «Lexema»")))
       << l.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(l.join(QLatin1Char('\n')).contains(QStringLiteral("Al abrir, línea 8, palabra 2 (perro), notas")));
-  EXPECT_TRUE(e.modelo().index(1, columna(1)).data(Qt::ToolTipRole).toString().contains(QStringLiteral("línea 7")));
+  EXPECT_TRUE(
+      l.join(QLatin1Char('\n')).contains(QStringLiteral("Al abrir, línea 8, palabra 2 (perro), notas")));
+  EXPECT_TRUE(
+      e.modelo().index(1, columna(1)).data(Qt::ToolTipRole).toString().contains(QStringLiteral("línea 7")));
   e.tabla()->setCurrentIndex(e.modelo().index(1, kPalabra));
   EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("Ojo: sin tilde"));
   captura(e, "editor_marcas.png");
@@ -242,7 +249,8 @@ TEST_F(Ventana, FicheroConClaveMalaSeAbreEnteroYLoCambiadoSeMarcaHastaGuardar) {
   rutaElegida_ = ruta;
   EXPECT_FALSE(e.guarda());
   ASSERT_EQ(informes_.size(), 1);
-  EXPECT_TRUE(informes_[0].contains(QStringLiteral("Hay 1 problema que haría"))) << informes_[0].toStdString();
+  EXPECT_TRUE(informes_[0].contains(QStringLiteral("Hay 1 problema que haría")))
+      << informes_[0].toStdString();
   e.modelo().ponNotas(1, {"Ojo sin tilde"});
   ASSERT_TRUE(e.guarda());
   EXPECT_TRUE(e.modelo().marcas().empty());
@@ -267,7 +275,8 @@ TEST_F(Ventana, GuardarDondeNoSePuedeLoDiceYNadaQuedaAMedias) {
   rutaElegida_ = carpeta_.filePath(QStringLiteral("leccion.txt/otra.txt"));
   EXPECT_FALSE(e.guardaComo());
   ASSERT_EQ(informes_.size(), 1);
-  EXPECT_TRUE(informes_[0].contains(QStringLiteral("No se ha podido guardar «otra.txt»"))) << informes_[0].toStdString();
+  EXPECT_TRUE(informes_[0].contains(QStringLiteral("No se ha podido guardar «otra.txt»")))
+      << informes_[0].toStdString();
   EXPECT_TRUE(e.isWindowModified());
   EXPECT_EQ(e.ruta(), ruta);
   QFile f(ruta);
@@ -281,7 +290,9 @@ TEST_F(Ventana, LasNotasDeCadaPalabraSeVenYNoSePierdenAlCambiarDeFila) {
   {
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ni\xF1" "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\ncasa\r\nsin tilde\r\n*\r\nFLN\r\n");
+    f.write(
+        "ni\xF1"
+        "as\r\nSustantivo femenino plural\r\nLEXEMA: ni\xF1\r\n*\r\ncasa\r\nsin tilde\r\n*\r\nFLN\r\n");
   }
   EditorPalabras e(preguntas_);
   e.show();
@@ -406,11 +417,16 @@ TEST_F(Ventana, TeclasComoEnUnaHojaDeCalculoYAyuda) {
   EXPECT_TRUE(e.statusBar()->currentMessage().contains(QStringLiteral("La división no se escribe")))
       << e.statusBar()->currentMessage().toStdString();
   EXPECT_FALSE(e.modelo().flags(e.modelo().index(0, kDivision)) & Qt::ItemIsEditable);
-  EXPECT_TRUE(e.modelo().index(0, kDivision).data(Qt::ToolTipRole).toString().contains(QStringLiteral("no se escribe")));
+  EXPECT_TRUE(e.modelo()
+                  .index(0, kDivision)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .contains(QStringLiteral("no se escribe")));
 
   // Every column header explains itself with an example.
   for (int c = 0; c < ModeloPalabras::kColumnas; ++c)
-    EXPECT_TRUE(e.modelo().headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QStringLiteral("«")))
+    EXPECT_TRUE(
+        e.modelo().headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QStringLiteral("«")))
         << c;
 
   // F1 opens the teacher's part of the guide.
@@ -454,8 +470,8 @@ TEST_F(Ventana, LoQueGuardaLoLeeElProgramaTalComoSeVe) {
          QStringLiteral("Dos sufijos: -ader- y -ía\n*\nFLN\nLEXEMA: pan\n\x1A fin")}}},
       {"CeldasHostiles",
        {{QStringLiteral("  casa  "),
-         {QStringLiteral("cas*"), QStringLiteral("LEXEMA"), QStringLiteral("a:b"), largo, QStringLiteral("d\r\no"),
-          QStringLiteral("a→"), QStringLiteral(" s ")},
+         {QStringLiteral("cas*"), QStringLiteral("LEXEMA"), QStringLiteral("a:b"), largo,
+          QStringLiteral("d\r\no"), QStringLiteral("a→"), QStringLiteral(" s ")},
          {}},
         {QStringLiteral("pFLNa"), {QStringLiteral("p")}, {}},
         {QStringLiteral("fln"), {QStringLiteral("SUFIJO:LEXEMA")}, {}}}},
@@ -494,7 +510,8 @@ TEST_F(Ventana, LoQueGuardaLoLeeElProgramaTalComoSeVe) {
     const telvio::Documento& d = e.modelo().documento();
     ASSERT_EQ(r.palabras.size(), d.filas.size());
     for (std::size_t f = 0; f < d.filas.size(); ++f) {
-      EXPECT_EQ(telvio::cp1252AUtf8(r.palabras[f].palabra), QString::fromStdString(d.filas[f].palabra).trimmed().toStdString());
+      EXPECT_EQ(telvio::cp1252AUtf8(r.palabras[f].palabra),
+                QString::fromStdString(d.filas[f].palabra).trimmed().toStdString());
       for (int k = 0; k < telvio::kNumCategorias; ++k)
         EXPECT_EQ(telvio::cp1252AUtf8(r.palabras[f].soluciones[k]),
                   QString::fromStdString(d.filas[f].respuestas[k]).trimmed().toStdString())

@@ -121,10 +121,10 @@ struct CasoCarga {
   // Makes the file (or whatever sits at the path) and returns the path the pupil chooses.
   std::function<std::string(const std::string& carpeta, VentanaConEleccion& v)> prepara;
   Final final;
-  std::string motivo;                // part of the error box's text
-  std::vector<std::string> palabras; // the words of a load
-  bool grande = false;               // memory must stay flat while reading it
-  bool sinPrivilegios = false;       // the load runs as an ordinary user, also under root
+  std::string motivo;                 // part of the error box's text
+  std::vector<std::string> palabras;  // the words of a load
+  bool grande = false;                // memory must stay flat while reading it
+  bool sinPrivilegios = false;        // the load runs as an ordinary user, also under root
 };
 
 // ctest lists each case by its name.
@@ -142,7 +142,9 @@ TEST_P(CargaFallos, AcabaEnCajaDeErrorOEnCarga) {
   Motor motor(v, nullptr);
   // A first exercise, with one word corrected, that a failed load must leave alone.
   const std::string previo = carpeta_ + "/previo.txt";
-  escribe(previo, "ni\xF1" "as\nLEXEMA: ni\xF1\n*\ndeshacer\nPREFIJO: des\n*\nFLN\n");
+  escribe(previo,
+          "ni\xF1"
+          "as\nLEXEMA: ni\xF1\n*\ndeshacer\nPREFIJO: des\n*\nFLN\n");
   v.respuestasDialogo.push_back(previo);
   motor.FormCreate();
   v.pulsaFila(1);
@@ -224,13 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCarga{"FicheroQueNoExiste",
                   [](const std::string& d, VentanaConEleccion&) { return d + "/no_existe.txt"; },
-                  Final::CajaDeError, "el fichero no existe", {}},
+                  Final::CajaDeError,
+                  "el fichero no existe",
+                  {}},
         CasoCarga{"Carpeta",
                   [](const std::string& d, VentanaConEleccion&) {
                     fs::create_directory(d + "/una_carpeta.txt");
                     return d + "/una_carpeta.txt";
                   },
-                  Final::CajaDeError, "es una carpeta", {}},
+                  Final::CajaDeError,
+                  "es una carpeta",
+                  {}},
         // The pupil's own file, which its owner may write but not read.
         CasoCarga{"SinPermisoDeLectura",
                   [](const std::string& d, VentanaConEleccion&) {
@@ -241,17 +247,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ComoNadie::entrega(r);
                     return r;
                   },
-                  Final::CajaDeError, "no hay permiso para leerlo", {}, false, true},
+                  Final::CajaDeError,
+                  "no hay permiso para leerlo",
+                  {},
+                  false,
+                  true},
         CasoCarga{"Tuberia",
                   [](const std::string& d, VentanaConEleccion&) {
                     const std::string r = d + "/tuberia.txt";
                     EXPECT_EQ(::mkfifo(r.c_str(), 0600), 0);
                     return r;
                   },
-                  Final::CajaDeError, "tuber\xED" "a", {}},
+                  Final::CajaDeError,
+                  "tuber\xED"
+                  "a",
+                  {}},
         CasoCarga{"Dispositivo",
                   [](const std::string&, VentanaConEleccion&) { return std::string("/dev/zero"); },
-                  Final::CajaDeError, "dispositivo", {}},
+                  Final::CajaDeError,
+                  "dispositivo",
+                  {}},
         CasoCarga{"BorradoEntreElegirYLeer",
                   [](const std::string& d, VentanaConEleccion& v) {
                     const std::string r = d + "/borrado.txt";
@@ -259,27 +274,39 @@ INSTANTIATE_TEST_SUITE_P(
                     v.trasElegir = [](const std::string& elegido) { fs::remove(elegido); };
                     return r;
                   },
-                  Final::CajaDeError, "el fichero no existe", {}},
+                  Final::CajaDeError,
+                  "el fichero no existe",
+                  {}},
         CasoCarga{"FicheroVacio",
                   [](const std::string& d, VentanaConEleccion&) {
                     escribe(d + "/vacio.txt", "");
                     return d + "/vacio.txt";
                   },
-                  Final::Carga, "", {}},
+                  Final::Carga,
+                  "",
+                  {}},
         CasoCarga{"UnSoloByteNulo",
                   [](const std::string& d, VentanaConEleccion&) {
                     escribe(d + "/nulo.txt", std::string(1, '\0'));
                     return d + "/nulo.txt";
                   },
-                  Final::Carga, "", {}},
+                  Final::Carga,
+                  "",
+                  {}},
         // Two gigabytes of NUL bytes are one line with no end; its first 80
         // characters are the only word.
         CasoCarga{"DosGigasDispersos",
                   [](const std::string& d, VentanaConEleccion&) { return grandeDispersa(d); },
-                  Final::Carga, "", {std::string(80, '\0')}, true},
+                  Final::Carga,
+                  "",
+                  {std::string(80, '\0')},
+                  true},
         CasoCarga{"UnaLineaDeCienMegas",
                   [](const std::string& d, VentanaConEleccion&) { return lineaDeCienMegas(d); },
-                  Final::Carga, "", {std::string(80, 'a')}, true}),
+                  Final::Carga,
+                  "",
+                  {std::string(80, 'a')},
+                  true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -10,8 +10,7 @@
 namespace telvio {
 namespace {
 
-ResultadoLectura lee(std::string_view datos, std::vector<Aviso>* avisos = nullptr,
-                     bool seguir = false) {
+ResultadoLectura lee(std::string_view datos, std::vector<Aviso>* avisos = nullptr, bool seguir = false) {
   FuenteMemoria f(datos);
   OpcionesLectura op;
   op.seguirTrasError = seguir;
@@ -47,7 +46,9 @@ std::string resumen(const ResultadoLectura& r) {
 
 TEST(LeePalabras, EjemploCargaDosPalabras) {
   const auto r = lee(leeFichero("ejemplo.txt"));
-  EXPECT_EQ(resumen(r), "ni\xF1" "as[1=ni\xF1 6=a 7=s] | deshacer[1=hac 2=des 5=er]");
+  EXPECT_EQ(resumen(r),
+            "ni\xF1"
+            "as[1=ni\xF1 6=a 7=s] | deshacer[1=hac 2=des 5=er]");
   EXPECT_EQ(r.codificacion, Codificacion::Windows1252);
   ASSERT_EQ(r.palabras.size(), 2u);
   EXPECT_EQ(r.palabras[0].linea, 1);
@@ -82,18 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoGramatica{"PalabraDeUnaLetraTomaLaSiguienteLinea", "a\nLEXEMA: a\nN\xDAMERO: s\n*\nFLN\n",
                       "LEXEMA: a[7=s]"},
         CasoGramatica{"LineasEnBlancoEntrePalabrasYEnElCuerpo",
-                      "\n   \n\ncasa\n\nLEXEMA: cas\n   \nG\xC9NERO: a\n*\n\n  \nFLN\n",
-                      "casa[1=cas 6=a]"},
+                      "\n   \n\ncasa\n\nLEXEMA: cas\n   \nG\xC9NERO: a\n*\n\n  \nFLN\n", "casa[1=cas 6=a]"},
         CasoGramatica{"FlnEnMinusculasNoTermina", "fln\nLEXEMA: x\n*\nFLN\n", "fln[1=x]"},
         CasoGramatica{"FlnDentroDeOtroTextoTermina", "casa\n*\nXFLNX\notra\n*\n", "casa[]"},
         CasoGramatica{"ClaveConYSinBlancoYPorDigito",
                       "uno\nLEXEMA: ni\xF1\n*\ndos\nLEXEMA:ni\xF1\n*\ntres\n1:ni\xF1\n*\nFLN\n",
                       "uno[1=ni\xF1] | dos[1=ni\xF1] | tres[1=ni\xF1]"},
         CasoGramatica{"SegundoDosPuntosCortaElValor", "casa\nLEXEMA: a:b\n*\nFLN\n", "casa[1=a]"},
-        CasoGramatica{"AsteriscoEnLineaDeClaveTerminaSinGuardar",
-                      "casa\nLEXEMA: cas *\nSUFIJO: x\n*\nFLN\n", "casa[] | SUFIJO: x[]"},
-        CasoGramatica{"ComentarioSinDosPuntosNoCambiaNada", "casa\nesto es un comentario\nLEXEMA: cas\n*\nFLN\n",
-                      "casa[1=cas]"},
+        CasoGramatica{"AsteriscoEnLineaDeClaveTerminaSinGuardar", "casa\nLEXEMA: cas *\nSUFIJO: x\n*\nFLN\n",
+                      "casa[] | SUFIJO: x[]"},
+        CasoGramatica{"ComentarioSinDosPuntosNoCambiaNada",
+                      "casa\nesto es un comentario\nLEXEMA: cas\n*\nFLN\n", "casa[1=cas]"},
         CasoGramatica{"PalabraSeguidaDeAsterisco", "casa\n*\nFLN\n", "casa[]"},
         CasoGramatica{"ValorRepetidoReemplaza", "casa\nLEXEMA: a\nLEXEMA: b\n*\nFLN\n", "casa[1=b]"},
         CasoGramatica{"ValorQueEsNombreDeCategoriaSeGuardaComoDigito", "casa\nSUFIJO:LEXEMA\n*\nFLN\n",
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "casa\n" + std::string(80, 'x') + "*\nLEXEMA: cas\n*\nFLN\n", "casa[1=cas]"},
         CasoGramatica{"DosPuntosTrasElCaracter80NoHacenClave",
                       "casa\n" + std::string(80, 'x') + "MAL: x\nLEXEMA: cas\n*\nFLN\n", "casa[1=cas]"},
-        CasoGramatica{"CrSueltoSeDescartaYCrLfTerminaLinea", "ca\rsa\r\nLEXEMA: cas\r\r\n*\r\nFLN", "casa[1=cas]"},
+        CasoGramatica{"CrSueltoSeDescartaYCrLfTerminaLinea", "ca\rsa\r\nLEXEMA: cas\r\r\n*\r\nFLN",
+                      "casa[1=cas]"},
         CasoGramatica{"CtrlZTerminaLaEntrada", "casa\nLEXEMA: cas\n*\n\x1Aotra\n*\nFLN\n", "casa[1=cas]"},
         CasoGramatica{"SinFlnTerminaAlFinal", "casa\nLEXEMA: cas\n*\notra", "casa[1=cas] | otra[]"},
         CasoGramatica{"SinAsteriscoFinalConservaLoLeido", "casa\nLEXEMA: cas", "casa[1=cas]"},
@@ -132,9 +133,13 @@ TEST(LeePalabras, QuincePalabrasCarganCatorceEnOrden) {
 
 TEST(LeePalabras, Windows1252ConBytesQueNoSonUtf8) {
   // "ni\xF1as" is not UTF-8, so every byte is a Windows-1252 character.
-  const auto r = lee("ni\xF1" "as\nLEXEMA: ni\xF1\n*\nFLN\n\xC3\xB1");
+  const auto r =
+      lee("ni\xF1"
+          "as\nLEXEMA: ni\xF1\n*\nFLN\n\xC3\xB1");
   EXPECT_EQ(r.codificacion, Codificacion::Windows1252);
-  EXPECT_EQ(resumen(r), "ni\xF1" "as[1=ni\xF1]");
+  EXPECT_EQ(resumen(r),
+            "ni\xF1"
+            "as[1=ni\xF1]");
 }
 
 TEST(LeePalabras, Utf8SinEquivalenteSeVuelveInterrogacion) {
@@ -234,8 +239,8 @@ TEST(Ejemplos, CadaFicheroDeEjemploCargaSinErrores) {
     EXPECT_EQ(r.codificacion, c.codificacion);
     // A sample shows only clean lines: nothing cut, skipped or lost.
     for (const auto& a : avisos)
-      EXPECT_TRUE(a.suceso == Suceso::PalabraLeida || a.suceso == Suceso::Fin || a.suceso == Suceso::LineaIgnorada ||
-                  a.suceso == Suceso::ValorLeido)
+      EXPECT_TRUE(a.suceso == Suceso::PalabraLeida || a.suceso == Suceso::Fin ||
+                  a.suceso == Suceso::LineaIgnorada || a.suceso == Suceso::ValorLeido)
           << "line " << a.linea << ": " << a.texto;
     std::array<bool, kNumCategorias> usada{};
     for (const auto& p : r.palabras)
@@ -253,8 +258,12 @@ TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
   } casos[] = {{"", Codificacion::Windows1252},
                {"solo ascii\n", Codificacion::Windows1252},
                {"\xEF\xBB\xBFsolo ascii", Codificacion::Utf8},
-               {"ni\xC3\xB1" "as", Codificacion::Utf8},
-               {"ni\xF1" "as", Codificacion::Windows1252},
+               {"ni\xC3\xB1"
+                "as",
+                Codificacion::Utf8},
+               {"ni\xF1"
+                "as",
+                Codificacion::Windows1252},
                {"ni\xC3", Codificacion::Windows1252},
                {"\xC0\x80", Codificacion::Windows1252},
                {"\xED\xA0\x80", Codificacion::Windows1252}};
@@ -284,9 +293,10 @@ class FuenteGoteo final : public FuenteBytes {
 
 TEST(LeePalabras, LeerByteAByteDaLoMismoQueLeerDeUnaVez) {
   const std::string casos[] = {
-      "ni\xC3\xB1" "as\nLEXEMA: ni\xC3\xB1\n*\nFLN\n",  // two-byte characters
-      "euro\nSUFIJO: \xE2\x82\xAC-s\n*\nFLN\n",           // a three-byte one
-      "\xEF\xBB\xBFpalabra\nLEXEMA: pal\n*\n",             // byte-order mark, then ASCII
+      "ni\xC3\xB1"
+      "as\nLEXEMA: ni\xC3\xB1\n*\nFLN\n",        // two-byte characters
+      "euro\nSUFIJO: \xE2\x82\xAC-s\n*\nFLN\n",  // a three-byte one
+      "\xEF\xBB\xBFpalabra\nLEXEMA: pal\n*\n",   // byte-order mark, then ASCII
       leeFichero("ejemplo_utf8.txt"),
   };
   for (const auto& datos : casos) {
@@ -338,7 +348,8 @@ std::string lecturaCompleta(FuenteBytes& f) {
   for (int n = 1;; ++n) {
     const bool hayA = static_cast<bool>(std::getline(a, la)), hayB = static_cast<bool>(std::getline(b, lb));
     if (la != lb || hayA != hayB)
-      return ::testing::AssertionFailure() << "line " << n << ": expected \"" << la << "\", read \"" << lb << "\"";
+      return ::testing::AssertionFailure()
+             << "line " << n << ": expected \"" << la << "\", read \"" << lb << "\"";
   }
 }
 
@@ -348,15 +359,16 @@ std::string ficheroVariado(std::string_view final) {
   const std::string clases[] = {
       "una linea de comentario que no se lee",
       "LEXEMA: lex",
-      "SUFIJO: s\r",                            // CR LF
+      "SUFIJO: s\r",  // CR LF
       "com\rentario con un CR suelto",
-      std::string(80, 'o') + "\r",              // 80 characters and CR LF: nothing cut
-      std::string(80, 'o') + "*: tras el 80",   // neither '*' nor ':' counts
+      std::string(80, 'o') + "\r",             // 80 characters and CR LF: nothing cut
+      std::string(80, 'o') + "*: tras el 80",  // neither '*' nor ':' counts
       std::string(300, 'l'),
       "",
       "    ",
       "  PREFIJO:   pre  ",
-      "comentario con e\xF1" "e",
+      "comentario con e\xF1"
+      "e",
       "G\xC9NERO: a",
       "\xC9sta empieza por un byte alto",
       std::string(79, 'x') + "\xF1\xF1\xF1",
@@ -386,7 +398,8 @@ TEST(LeePalabras, LaLecturaNoDependeDeComoLleganLosBytes) {
   } casos[] = {{"Windows-1252", cp1252},
                {"UTF-8", cp1252AUtf8(cp1252)},
                {"UTF-8 con BOM", "\xEF\xBB\xBF" + cp1252AUtf8(cp1252)},
-               {"Ctrl-Z", ficheroVariado("\x1A" "tras el fin\n*\nFLN\n")},
+               {"Ctrl-Z", ficheroVariado("\x1A"
+                                         "tras el fin\n*\nFLN\n")},
                {"sin FLN", ficheroVariado("sin fin\n" + std::string(70'000, 'z'))}};
   for (const auto& [nombre, datos] : casos) {
     SCOPED_TRACE(nombre);

@@ -78,7 +78,9 @@ class MotorTest : public ::testing::Test {
 
 TEST_F(MotorTest, ElCaminoDeUnaPalabra) {
   arranca("ejemplo.txt");
-  EXPECT_THAT(v.filas, ElementsAre("ni\xF1" "as", "deshacer"));
+  EXPECT_THAT(v.filas, ElementsAre("ni\xF1"
+                                   "as",
+                                   "deshacer"));
   EXPECT_EQ(v.textos["total"], "2");
   EXPECT_EQ(v.pagina, "TabSheet2");
   EXPECT_TRUE(v.visible("SelPanel1"));
@@ -87,7 +89,9 @@ TEST_F(MotorTest, ElCaminoDeUnaPalabra) {
   EXPECT_EQ(v.filtrosDialogo.at(0), "Archivos de texto (*.TXT)|*.TXT");
 
   elige(1);
-  EXPECT_EQ(v.textos["Frase"], "ni\xF1" "as");
+  EXPECT_EQ(v.textos["Frase"],
+            "ni\xF1"
+            "as");
   EXPECT_EQ(v.marcadas, (std::set<std::string>{"JCheck1"}));
   EXPECT_FALSE(v.visible("SelPanel1"));
   EXPECT_TRUE(v.habilitados["Corregir"]);
@@ -142,20 +146,28 @@ struct Respuestas14 {
 // and the first word corrected later with its fields empty counts them.
 TEST_F(MotorTest, ElCaminoDeUnaLeccionEntera) {
   const Respuestas14 leccion[] = {
-      {1, {"ni\xF1", "", "", "", "", "a", "s"}},                   // 3 hits
-      {2, {"hac", "des", "", "", "er", "", ""}},                    // 3 hits
-      {3, {"pan", "", "ec", "illo", "", "o", "s"}},                 // 4 hits, suffix wrong
-      {4, {"CAF", "", "et", "er", "", "a", "s"}},                   // 5 hits
-      {5, {"viej", "", "", "ec-it", "", "o", "s"}},                 // 3 hits, infix and suffix wrong
-      {6, {"gat", "", "", "it", "", "a", "s"}},                     // 4 hits
-      {7, {"libr", "", "", "er", "", "o", "s"}},                    // 4 hits
-      {8, {"orden", "(des)", "", "ad", "", "a", "as"}},             // 4 hits, number wrong
-      {9, {"nacion", "", "", "al - idad", "", "", "es"}},           // 3 hits
-      {10, {"terr", "en-des", "", "", "ar", "", ""}},               // 2 hits, prefix wrong
-      {11, {"cant", "", "", "", "\xC1" "BAMOS", "", ""}},           // 1 hit, ending wrong
-      {12, {"escrib", "re", "", "", "iremos", "", ""}},             // 3 hits
-      {13, {"reloj", "", "", "", "", "o", "es"}},                   // 2 hits, a gender it has not
-      {14, {"terr", "sub", "", "\xE1" "ne", "", "o", "s"}},         // 5 hits
+      {1, {"ni\xF1", "", "", "", "", "a", "s"}},           // 3 hits
+      {2, {"hac", "des", "", "", "er", "", ""}},           // 3 hits
+      {3, {"pan", "", "ec", "illo", "", "o", "s"}},        // 4 hits, suffix wrong
+      {4, {"CAF", "", "et", "er", "", "a", "s"}},          // 5 hits
+      {5, {"viej", "", "", "ec-it", "", "o", "s"}},        // 3 hits, infix and suffix wrong
+      {6, {"gat", "", "", "it", "", "a", "s"}},            // 4 hits
+      {7, {"libr", "", "", "er", "", "o", "s"}},           // 4 hits
+      {8, {"orden", "(des)", "", "ad", "", "a", "as"}},    // 4 hits, number wrong
+      {9, {"nacion", "", "", "al - idad", "", "", "es"}},  // 3 hits
+      {10, {"terr", "en-des", "", "", "ar", "", ""}},      // 2 hits, prefix wrong
+      {11,
+       {"cant", "", "", "",
+        "\xC1"
+        "BAMOS",
+        "", ""}},                                        // 1 hit, ending wrong
+      {12, {"escrib", "re", "", "", "iremos", "", ""}},  // 3 hits
+      {13, {"reloj", "", "", "", "", "o", "es"}},        // 2 hits, a gender it has not
+      {14,
+       {"terr", "sub", "",
+        "\xE1"
+        "ne",
+        "", "o", "s"}},  // 5 hits
   };
   v.respuestasDialogo.push_back(std::string(TELVIO_FIXTURES) + "/leccion_catorce.txt");
   motor.FormCreate();
@@ -243,7 +255,8 @@ TEST_P(Correccion, MarcaElCampoYCuenta) {
   Motor motor(v, &correo);
   // One word whose category 4 holds the case's solution.
   prueba::CarpetaTemporal carpeta;
-  v.respuestasDialogo.push_back(carpeta.escribe("palabra.txt", "palabra\nSUFIJO: " + c.solucion + "\n*\nFLN\n"));
+  v.respuestasDialogo.push_back(
+      carpeta.escribe("palabra.txt", "palabra\nSUFIJO: " + c.solucion + "\n*\nFLN\n"));
   motor.FormCreate();
   v.pulsaFila(1);
   motor.SelPanel1Change();
@@ -272,23 +285,32 @@ TEST_P(Correccion, MarcaElCampoYCuenta) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, Correccion,
     ::testing::Values(
-        CasoCorreccion{"MayusculasAsciiDaIgual", "SUFIJO", "sufijo", true, "sufijo", -1,
-                       {"sufijo", Veredicto::Acierto}},
-        CasoCorreccion{"AcentoEnMayusculaNoEsIgual", "G\xC9NERO", "g\xE9nero", false,
-                       "g\xE9nero -> G\xC9NERO", 9, {"g\xE9nero", Veredicto::Fallo}},
-        CasoCorreccion{"BlancosJuntoAGuionNoCuentan", "a-b", "a - b", true, "a - b", -1,
-                       {"a-b", Veredicto::Acierto}},
-        CasoCorreccion{"ElOrdenDeLosTerminosImporta", "a-b", "b-a", false, "b-a -> a-b", 6,
-                       {"b-a", Veredicto::Fallo}},
+        CasoCorreccion{
+            "MayusculasAsciiDaIgual", "SUFIJO", "sufijo", true, "sufijo", -1, {"sufijo", Veredicto::Acierto}},
+        CasoCorreccion{"AcentoEnMayusculaNoEsIgual",
+                       "G\xC9NERO",
+                       "g\xE9nero",
+                       false,
+                       "g\xE9nero -> G\xC9NERO",
+                       9,
+                       {"g\xE9nero", Veredicto::Fallo}},
+        CasoCorreccion{
+            "BlancosJuntoAGuionNoCuentan", "a-b", "a - b", true, "a - b", -1, {"a-b", Veredicto::Acierto}},
+        CasoCorreccion{
+            "ElOrdenDeLosTerminosImporta", "a-b", "b-a", false, "b-a -> a-b", 6, {"b-a", Veredicto::Fallo}},
         CasoCorreccion{"VacioContraVacioNoCuenta", "", "", true, "", -1, {"", Veredicto::Ninguno}},
-        CasoCorreccion{"RespuestaSinSolucionEsFallo", "", "x", false, "x -> ", 4,
-                       {"x", Veredicto::Fallo}},
-        CasoCorreccion{"SinRespuestaConSolucionEsFallo", "ci\xF3n", "", false, " -> ci\xF3n", 3,
-                       {"", Veredicto::Fallo}},
-        CasoCorreccion{"FlechaEnLaRespuestaAdelantaElRojo", "abc", "a>b", false, "a>b -> abc", 2,
+        CasoCorreccion{"RespuestaSinSolucionEsFallo", "", "x", false, "x -> ", 4, {"x", Veredicto::Fallo}},
+        CasoCorreccion{
+            "SinRespuestaConSolucionEsFallo", "ci\xF3n", "", false, " -> ci\xF3n", 3, {"", Veredicto::Fallo}},
+        CasoCorreccion{"FlechaEnLaRespuestaAdelantaElRojo",
+                       "abc",
+                       "a>b",
+                       false,
+                       "a>b -> abc",
+                       2,
                        {"a>b", Veredicto::Fallo}},
-        CasoCorreccion{"LaSolucionSeMuestraTalCual", " (ab) ", "x", false, "x -> (ab)", 4,
-                       {"x", Veredicto::Fallo}}),
+        CasoCorreccion{
+            "LaSolucionSeMuestraTalCual", " (ab) ", "x", false, "x -> (ab)", 4, {"x", Veredicto::Fallo}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoNota {
@@ -298,8 +320,16 @@ struct CasoNota {
 };
 
 TEST_F(MotorTest, CalificacionSegunLosTotales) {
-  const std::string bien = "\xA1" "BIEN POR AHORA... !", noEstaMal = "\xA1NO EST\xC1 MAL... !",
-                    fenomenal = "\xA1" "FENOMENAL... !", buf = "\xA1" "BUF... !";
+  const std::string bien =
+                        "\xA1"
+                        "BIEN POR AHORA... !",
+                    noEstaMal = "\xA1NO EST\xC1 MAL... !",
+                    fenomenal =
+                        "\xA1"
+                        "FENOMENAL... !",
+                    buf =
+                        "\xA1"
+                        "BUF... !";
   const CasoNota casos[] = {
       {0, 0, {"bien"}, bien},
       {2, 2, {"bien"}, bien},  // failures = hits
@@ -483,8 +513,8 @@ TEST_F(MotorTest, SegundoFicheroConservaContadoresYLimpiaMarcas) {
 // is what the correction took and decided.
 TEST_F(MotorTest, SeEnviaLoQueSeCorrigioNoLoQueSeEscribioDespues) {
   prueba::CarpetaTemporal carpeta;
-  v.respuestasDialogo.push_back(
-      carpeta.escribe("casitas.txt", "casitas\nLEXEMA: cas\nSUFIJO: it\nG\xC9NERO: a\nN\xDAMERO: s\n*\nFLN\n"));
+  v.respuestasDialogo.push_back(carpeta.escribe(
+      "casitas.txt", "casitas\nLEXEMA: cas\nSUFIJO: it\nG\xC9NERO: a\nN\xDAMERO: s\n*\nFLN\n"));
   motor.FormCreate();
   elige(1);
   responde({"cas", "", "", "ito", "", "a", "s"});
@@ -579,12 +609,14 @@ TEST_F(MotorTest, DatosDelAlumno) {
 }
 
 TEST_F(MotorTest, CorreoExigeTodasLasPalabrasYUnNombre) {
-  const std::string aviso =
-      std::string(48, ' ') + "\r" + std::string(12, ' ') + "\xA1" "Analiza todas las palabras" +
-      std::string(9, ' ') + "\r" + std::string(13, ' ') + "y escribe tus datos de grupo" +
-      std::string(7, ' ') + "\r" + std::string(11, ' ') + "antes de enviar los resultados!" +
-      std::string(6, ' ') + "\r" + std::string(9, ' ') + std::string(27, '*') + " \r" +
-      "  Telvio - Drelmont   ";
+  const std::string aviso = std::string(48, ' ') + "\r" + std::string(12, ' ') +
+                            "\xA1"
+                            "Analiza todas las palabras" +
+                            std::string(9, ' ') + "\r" + std::string(13, ' ') +
+                            "y escribe tus datos de grupo" + std::string(7, ' ') + "\r" +
+                            std::string(11, ' ') + "antes de enviar los resultados!" + std::string(6, ' ') +
+                            "\r" + std::string(9, ' ') + std::string(27, '*') + " \r" +
+                            "  Telvio - Drelmont   ";
   arranca("ejemplo.txt");
   for (int w : {1, 2}) {
     elige(w);
@@ -704,7 +736,8 @@ TEST_F(MotorTest, UnEnvioFallidoSePuedeGuardarEnUnArchivo) {
     ASSERT_EQ(correo.guardados.size(), c.guardado ? 1u : 0u);
     if (c.guardado) {
       EXPECT_EQ(correo.guardados[0].second, *c.ruta);
-      EXPECT_EQ(correo.guardados[0].first.cuerpo, "Ana P\xE9rez, 3\xBA A  ejemplo.txt = Aciertos: 0% Fallos:100%\r\n");
+      EXPECT_EQ(correo.guardados[0].first.cuerpo,
+                "Ana P\xE9rez, 3\xBA A  ejemplo.txt = Aciertos: 0% Fallos:100%\r\n");
       ASSERT_TRUE(correo.guardados[0].first.estado.has_value());
       EXPECT_EQ(correo.guardados[0].first.estado->Corregidas, e().Corregidas);
       ASSERT_EQ(v.mensajes.size(), 1u);

@@ -20,18 +20,16 @@ TEST_P(Normaliza, DaLaFormaEsperada) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Normaliza,
-    ::testing::Values(
-        CasoNormaliza{"ParentesisAlrededor", "(des)", "des"},
-        CasoNormaliza{"DosParentesisIniciales", "((des", "des"},
-        CasoNormaliza{"ParentesisInterior", "x(y)z", "x(yz"},
-        CasoNormaliza{"BlancosJuntoAlGuion", "des - hac", "des-hac"},
-        CasoNormaliza{"VariosBlancosJuntoAlGuion", "des   -    hac", "des-hac"},
-        CasoNormaliza{"BlancoSinGuionSeQueda", "des hac", "des hac"},
-        CasoNormaliza{"SoloBlancos", "    ", ""},
-        CasoNormaliza{"BlancosYTabuladores", " \t niñ\t \r\n", "niñ"},
-        CasoNormaliza{"BlancoTrasParentesisInicialSeQueda", "( des", " des"},
-        CasoNormaliza{"GuionesSeguidos", "a - - b", "a--b"},
-        CasoNormaliza{"Vacio", "", ""}),
+    ::testing::Values(CasoNormaliza{"ParentesisAlrededor", "(des)", "des"},
+                      CasoNormaliza{"DosParentesisIniciales", "((des", "des"},
+                      CasoNormaliza{"ParentesisInterior", "x(y)z", "x(yz"},
+                      CasoNormaliza{"BlancosJuntoAlGuion", "des - hac", "des-hac"},
+                      CasoNormaliza{"VariosBlancosJuntoAlGuion", "des   -    hac", "des-hac"},
+                      CasoNormaliza{"BlancoSinGuionSeQueda", "des hac", "des hac"},
+                      CasoNormaliza{"SoloBlancos", "    ", ""},
+                      CasoNormaliza{"BlancosYTabuladores", " \t niñ\t \r\n", "niñ"},
+                      CasoNormaliza{"BlancoTrasParentesisInicialSeQueda", "( des", " des"},
+                      CasoNormaliza{"GuionesSeguidos", "a - - b", "a--b"}, CasoNormaliza{"Vacio", "", ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // The correction's comparison, with the answer stored as leaving its field stores it.
@@ -65,8 +63,8 @@ TEST(MismaRespuesta, ComparaComoLaCorreccion) {
 TEST(QuitaBlancos, QuitaSoloBlancosYDejaUnoSiNoHayMas) {
   struct {
     std::string entrada, esperado;
-  } casos[] = {{"", ""},          {"  niñas  ", "niñas"}, {"     ", " "},
-               {"\tLEXEMA\t", "\tLEXEMA\t"}, {" a", "a"}, {"x", "x"}};
+  } casos[] = {{"", ""},  {"  niñas  ", "niñas"}, {"     ", " "}, {"\tLEXEMA\t", "\tLEXEMA\t"}, {" a", "a"},
+               {"x", "x"}};
   for (auto& c : casos) {
     SCOPED_TRACE(c.entrada);
     std::string t = c.entrada;
@@ -96,10 +94,17 @@ TEST(ConvierteClave, SoloNumerosEnterosSonClaves) {
     const char* clave;
     bool esNumero;
     long long valor;
-  } casos[] = {{"3", true, 3},         {"+7", true, 7},         {"0", true, 0},
-               {"-2", true, -2},        {"12", true, 12},       {"", false, 0},
-               {"lexema", false, 0},    {"1 ", false, 0},       {"+", false, 0},
-               {"99999999999", false, 0}, {"2147483647", true, 2147483647}};
+  } casos[] = {{"3", true, 3},
+               {"+7", true, 7},
+               {"0", true, 0},
+               {"-2", true, -2},
+               {"12", true, 12},
+               {"", false, 0},
+               {"lexema", false, 0},
+               {"1 ", false, 0},
+               {"+", false, 0},
+               {"99999999999", false, 0},
+               {"2147483647", true, 2147483647}};
   for (auto& c : casos) {
     SCOPED_TRACE(c.clave);
     const auto r = convierteClave(c.clave);
@@ -119,9 +124,8 @@ TEST(Porcentaje, RedondeaAlParMasCercano) {
   struct {
     long long parte, total;
     int esperado;
-  } casos[] = {{7, 8, 88}, {1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {10, 13, 77},
-               {3, 13, 23}, {0, 0, 0}, {1, 2, 50}, {1, 3, 33}, {2, 3, 67},
-               {1, 200, 0}, {3, 200, 2}, {5, 5, 100}};
+  } casos[] = {{7, 8, 88}, {1, 8, 12}, {3, 8, 38}, {5, 8, 62},  {10, 13, 77}, {3, 13, 23}, {0, 0, 0},
+               {1, 2, 50}, {1, 3, 33}, {2, 3, 67}, {1, 200, 0}, {3, 200, 2},  {5, 5, 100}};
   for (auto& c : casos) {
     SCOPED_TRACE(::testing::Message() << c.parte << "/" << c.total);
     EXPECT_EQ(porcentaje(c.parte, c.total), c.esperado);
@@ -132,14 +136,18 @@ TEST(Codificacion, IdaYVueltaExactaParaLosDoscientosCincuentaYSeisBytes) {
   std::string todos;
   for (int b = 0; b < 256; ++b) todos += static_cast<char>(b);
   EXPECT_EQ(utf8ACp1252(cp1252AUtf8(todos)), todos);
-  EXPECT_EQ(cp1252AUtf8("ni\xF1" "a \x80"), "niña €");
+  EXPECT_EQ(cp1252AUtf8("ni\xF1"
+                        "a \x80"),
+            "niña €");
 }
 
 TEST(Codificacion, LoQueNoCabeEnWindows1252SeVuelveInterrogacion) {
-  EXPECT_EQ(utf8ACp1252("a\xE2\x86\x92" "b"), "a?b");  // U+2192
-  EXPECT_EQ(utf8ACp1252("\xF0\x9F\x98\x80"), "?");    // emoji
-  EXPECT_EQ(utf8ACp1252("\xC3"), "?");                // cut sequence
-  EXPECT_EQ(utf8ACp1252("\xED\xA0\x80"), "???");      // surrogate
+  EXPECT_EQ(utf8ACp1252("a\xE2\x86\x92"
+                        "b"),
+            "a?b");                                 // U+2192
+  EXPECT_EQ(utf8ACp1252("\xF0\x9F\x98\x80"), "?");  // emoji
+  EXPECT_EQ(utf8ACp1252("\xC3"), "?");              // cut sequence
+  EXPECT_EQ(utf8ACp1252("\xED\xA0\x80"), "???");    // surrogate
 }
 
 }  // namespace

@@ -59,8 +59,7 @@ void VentanaFalsa::enfocaSiguiente(const std::string& desde, bool adelante) {
   enfoca(ordenTab[adelante ? (i + 1) % n : (i + n - 1) % n]);
 }
 
-std::optional<std::string> VentanaFalsa::pideFichero(const std::string& carpeta,
-                                                     const std::string& filtro) {
+std::optional<std::string> VentanaFalsa::pideFichero(const std::string& carpeta, const std::string& filtro) {
   carpetasDialogo.push_back(carpeta);
   filtrosDialogo.push_back(filtro);
   if (respuestasDialogo.empty()) return std::nullopt;

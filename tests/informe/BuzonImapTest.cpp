@@ -73,9 +73,11 @@ class BuzonImapTest : public ::testing::Test {
     const auto recibidos = smtp.registro().mensajes;
     for (int i = 0; i < recibidos.size(); ++i)
       imap_->entrega(recibidos[i].datos.toStdString(), QString("17657910%1.M%1.equipo").arg(10 + i));
-    imap_->entrega("Subject: Claustro del jueves\r\nDate: Tue, 15 Dec 2026 08:00:00 +0100\r\n\r\nA las cinco.\r\n",
-                   "1765791000.M0.equipo");
-    imap_->entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n", "1765791099.M9.equipo");
+    imap_->entrega(
+        "Subject: Claustro del jueves\r\nDate: Tue, 15 Dec 2026 08:00:00 +0100\r\n\r\nA las cinco.\r\n",
+        "1765791000.M0.equipo");
+    imap_->entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n",
+                   "1765791099.M9.equipo");
 
     imap_->creaCarpeta(kCarpetaClase);
     // Each copy a mail of its own: the same Message-ID twice would count once.
@@ -150,7 +152,8 @@ TEST_F(BuzonImapTest, AnotherFolderAndMoreMailsThanOneRequest) {
   a.carpeta = kCarpetaClase;
   QTemporaryDir cache;
   // Without a cache, with an empty one (read on a second thread) and with a full one.
-  for (const std::string& carpetaCache : {std::string(), cache.path().toStdString(), cache.path().toStdString()}) {
+  for (const std::string& carpetaCache :
+       {std::string(), cache.path().toStdString(), cache.path().toStdString()}) {
     SCOPED_TRACE(carpetaCache.empty() ? "sin caché" : "con caché");
     BuzonImap buzon(a, nullptr, carpetaCache);
     EXPECT_EQ(buzon.total(), static_cast<std::size_t>(kCorreosClase));
@@ -188,7 +191,8 @@ TEST_F(BuzonImapTest, CacheMakesALaterRunFetchOnlyNewMail) {
   entrega(correoResultados(ejercicioDe("ana  ruiz", "1A", 4, 7), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
   entrega("Subject: Ejercicios de morfemas 15/12/26\r\n\r\nAna sin coma\r\n");
   entrega("Subject: Claustro\r\n\r\nA las cinco.\r\n");
-  const std::string repetido = correoResultados(ejercicioDe("Eva", "1B", 4, 2), "g.txt", "Tue, 15 Dec 2026 11:00:00 +0100");
+  const std::string repetido =
+      correoResultados(ejercicioDe("Eva", "1B", 4, 2), "g.txt", "Tue, 15 Dec 2026 11:00:00 +0100");
   entrega(repetido);
   entrega(repetido);
 
@@ -213,8 +217,10 @@ TEST_F(BuzonImapTest, CacheMakesALaterRunFetchOnlyNewMail) {
   const QStringList ficheros = QDir(cache.path()).entryList({"buzon-*.cache"});
   ASSERT_EQ(ficheros.size(), 1);
   const QString ruta = cache.filePath(ficheros[0]);
-  EXPECT_EQ(QFile::permissions(ruta) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-            QFileDevice::Permissions()) << "readable by the teacher alone";
+  EXPECT_EQ(QFile::permissions(ruta) &
+                (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFileDevice::Permissions())
+      << "readable by the teacher alone";
   QFile contenido(ruta);
   ASSERT_TRUE(contenido.open(QIODevice::ReadOnly));
   EXPECT_FALSE(contenido.readAll().contains("Content-Type")) << "what the report needs, not the mails";
@@ -251,11 +257,12 @@ TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
   QTemporaryDir d;
   CacheBuzon c(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX");
   c.carga(7);
-  CorreoInterpretado correo = interpretaCorreo(correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt",
-                                                                "Tue, 15 Dec 2026 09:00:00 +0100"));
+  CorreoInterpretado correo = interpretaCorreo(
+      correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
   ASSERT_EQ(correo.tipo, TipoCorreo::Resultados);
   c.anade(41, correo);
-  c.anade(42, CorreoInterpretado{TipoCorreo::Defectuoso, "Ejercicios de morfemas x", "el correo no tiene cabeceras", {}});
+  c.anade(42, CorreoInterpretado{
+                  TipoCorreo::Defectuoso, "Ejercicios de morfemas x", "el correo no tiene cabeceras", {}});
   c.guarda();
 
   CacheBuzon misma(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX");
@@ -269,9 +276,11 @@ TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
   EXPECT_EQ(misma.busca(42)->error, "el correo no tiene cabeceras");
   EXPECT_EQ(misma.texto(), c.texto()) << "read back whole";
 
-  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX").carga(8), 0u)
+  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX").carga(8),
+            0u)
       << "another UIDVALIDITY";
-  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "Clase").carga(7), 0u)
+  EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "Clase").carga(7),
+            0u)
       << "another folder";
 }
 
@@ -313,9 +322,10 @@ TEST_P(FalloBuzonTest, StopsWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, FalloBuzonTest,
     ::testing::Values(
-        CasoFallo{"WrongPassword", [](AjustesBuzon& a, const Certificados&) { a.password = "otra-clave"; },
-                  "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de la cuenta "
-                  "de correo. Revise los ajustes Username y Password en la sección [buzon] del archivo %u."},
+        CasoFallo{
+            "WrongPassword", [](AjustesBuzon& a, const Certificados&) { a.password = "otra-clave"; },
+            "No se pudo leer el buzón: el servidor no ha aceptado el usuario o la contraseña de la cuenta "
+            "de correo. Revise los ajustes Username y Password en la sección [buzon] del archivo %u."},
         CasoFallo{"UntrustedCertificate",
                   [](AjustesBuzon& a, const Certificados& c) { a.ficheroCa = c.otraCa().toStdString(); },
                   "no es de confianza, así que no se ha leído ningún correo. Revise el servidor y el ajuste "
@@ -326,9 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFallo{"UnknownHost", [](AjustesBuzon& a, const Certificados&) { a.host = "nadie.invalid"; },
                   "no se encuentra el servidor nadie.invalid. Compruebe que el ordenador tiene conexión a "
                   "internet; si la tiene, revise el ajuste Host en la sección [buzon] del archivo %u."},
-        CasoFallo{"RefusedPort", [](AjustesBuzon& a, const Certificados&) { a.puerto = puertoLibre(); },
-                  "Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los ajustes Host y Port en "
-                  "la sección [buzon] del archivo %u."},
+        CasoFallo{
+            "RefusedPort", [](AjustesBuzon& a, const Certificados&) { a.puerto = puertoLibre(); },
+            "Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise los ajustes Host y Port en "
+            "la sección [buzon] del archivo %u."},
         CasoFallo{"MissingFolder", [](AjustesBuzon& a, const Certificados&) { a.carpeta = "NoExiste"; },
                   "no se puede abrir la carpeta NoExiste"},
         CasoFallo{"Cancelled", [](AjustesBuzon&, const Certificados&) {}, "Lectura cancelada."}),
@@ -357,13 +368,16 @@ class EscritorioTest : public BuzonImapTest {
   ~EscritorioTest() override {
     QDesktopServices::unsetUrlHandler("file");
     qputenv("HOME", casaAntes_);
-    if (cacheAntes_.isNull()) qunsetenv("XDG_CACHE_HOME");
-    else qputenv("XDG_CACHE_HOME", cacheAntes_);
+    if (cacheAntes_.isNull())
+      qunsetenv("XDG_CACHE_HOME");
+    else
+      qputenv("XDG_CACHE_HOME", cacheAntes_);
   }
 
   void escribeBuzon(const AjustesBuzon& a) {
     ajustes_.escribeUsuario(QString("[buzon]\nHost=%1\nPort=%2\nUsername=%3\nPassword=\"%4\"\nCaFile=%5\n")
-                                .arg(QString::fromStdString(a.host)).arg(a.puerto)
+                                .arg(QString::fromStdString(a.host))
+                                .arg(a.puerto)
                                 .arg(QString::fromStdString(a.usuario), QString::fromStdString(a.password),
                                      QString::fromStdString(a.ficheroCa))
                                 .toUtf8());
@@ -410,7 +424,8 @@ TEST_F(EscritorioTest, ReadsTheMailboxWritesUnderDocumentsAndOpensTheBrowser) {
   EXPECT_EQ(titulo_, "Informe de la clase");
   // The watcher samples, so not every count is seen; the form and the total are.
   const QRegularExpression leyendo("^Leyendo el buzón… [1-5] de 5 correos$");
-  EXPECT_TRUE(std::any_of(etiquetas_.begin(), etiquetas_.end(), [&](const QString& e) { return leyendo.match(e).hasMatch(); }))
+  EXPECT_TRUE(std::any_of(etiquetas_.begin(), etiquetas_.end(),
+                          [&](const QString& e) { return leyendo.match(e).hasMatch(); }))
       << "seen: " << QStringList(etiquetas_.begin(), etiquetas_.end()).join(" | ").toStdString();
 }
 
@@ -420,7 +435,8 @@ TEST_F(EscritorioTest, CancelWritesNothing) {
   a.host = "127.0.0.1";
   a.puerto = mudo.puerto();
   escribeBuzon(a);
-  const ResultadoEscritorio r = ejecuta([](const QString& etiqueta) { return etiqueta == "Conectando con el buzón…"; });
+  const ResultadoEscritorio r =
+      ejecuta([](const QString& etiqueta) { return etiqueta == "Conectando con el buzón…"; });
   EXPECT_TRUE(r.cancelado);
   EXPECT_FALSE(r.hecho);
   EXPECT_TRUE(etiquetas_.count("Cancelando la lectura…"));
@@ -431,9 +447,11 @@ TEST_F(EscritorioTest, CancelWritesNothing) {
 TEST_F(EscritorioTest, MissingSettingsAreTheReason) {
   const ResultadoEscritorio r = ejecuta();
   EXPECT_FALSE(r.hecho);
-  EXPECT_EQ(r.error, "No se pudo leer el buzón: faltan los ajustes Host, Username y Password. Escríbalos en la "
-                     "sección [buzon] de su propio archivo de ajustes, " + ajustes_.fichUsuario() +
-                         ", que solo usted debe poder leer (chmod 600 " + ajustes_.fichUsuario() + ").");
+  EXPECT_EQ(r.error,
+            "No se pudo leer el buzón: faltan los ajustes Host, Username y Password. Escríbalos en la "
+            "sección [buzon] de su propio archivo de ajustes, " +
+                ajustes_.fichUsuario() + ", que solo usted debe poder leer (chmod 600 " +
+                ajustes_.fichUsuario() + ").");
   EXPECT_TRUE(navegador_.abiertas.isEmpty());
 }
 
@@ -452,7 +470,8 @@ TEST_F(EscritorioTest, FailureIsToldInASpanishMessageBox) {
   });
   vigia.start(1);
   EXPECT_EQ(informeEscritorio(*qApp), 1);
-  EXPECT_TRUE(texto.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password.")) << texto.toStdString();
+  EXPECT_TRUE(texto.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password."))
+      << texto.toStdString();
   EXPECT_EQ(boton.toStdString(), "Aceptar");
 }
 
@@ -487,16 +506,20 @@ TEST(BuzonImap, HandshakeThatNeverStartsIsExplained) {
       const std::string puerto = std::to_string(cuelga.puerto());
       const std::string fichero = carpetas.fichUsuario().toStdString();
       const std::string causa =
-          c.sinTls ? "No se pudo leer el buzón: el servidor 127.0.0.1 no responde con TLS desde el primer byte "
-                     "en el puerto " + puerto +
-                         " (quizá ese puerto pide STARTTLS), así que no se ha leído ningún correo. Revise el "
-                         "ajuste Port en la sección [buzon] del archivo " + fichero + ". ("
-                   : "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
-                     "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído "
-                     "ningún correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
-                         puerto +
-                         " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise "
-                         "los ajustes Host y Port en la sección [buzon] del archivo " + fichero + ". (";
+          c.sinTls
+              ? "No se pudo leer el buzón: el servidor 127.0.0.1 no responde con TLS desde el primer byte "
+                "en el puerto " +
+                    puerto +
+                    " (quizá ese puerto pide STARTTLS), así que no se ha leído ningún correo. Revise el "
+                    "ajuste Port en la sección [buzon] del archivo " +
+                    fichero + ". ("
+              : "No se pudo leer el buzón: la conexión cifrada (TLS) con el servidor 127.0.0.1 no llegó a "
+                "empezar: el servidor cortó la conexión o no respondió con TLS, así que no se ha leído "
+                "ningún correo. Puede que el servidor no admita conexiones cifradas por el puerto " +
+                    puerto +
+                    " o que esté ocupado. Inténtelo de nuevo dentro de un rato; si vuelve a pasar, revise "
+                    "los ajustes Host y Port en la sección [buzon] del archivo " +
+                    fichero + ". (";
       EXPECT_TRUE(error.starts_with(causa)) << error;
       EXPECT_TRUE(error.ends_with(")")) << error;
       // libcurl's own words, whatever they are for this way of hanging up.

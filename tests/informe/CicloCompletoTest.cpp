@@ -23,15 +23,19 @@ namespace {
 using namespace prueba;
 
 constexpr const char* kCuentaEnvios = "resultados-telvio";
-constexpr const char* kClaveEnvios = "Env\xC3\xAD" "os;2026";  // UTF-8, as the INI file gives it
+constexpr const char* kClaveEnvios =
+    "Env\xC3\xAD"
+    "os;2026";  // UTF-8, as the INI file gives it
 constexpr const char* kProfesora = "profesora";
 constexpr const char* kClaveProfesora = "Buz\xC3\xB3n, de la profesora";
 constexpr int kMsEntrega = 15000;
 
 TEST(CicloCompleto, PupilsSendThroughPostfixAndTheReportReadsThemFromDovecot) {
-  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty()) GTEST_SKIP() << motivo.toStdString();
+  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty())
+    GTEST_SKIP() << motivo.toStdString();
   Certificados certs;
-  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora, {{kCuentaEnvios, kClaveEnvios}});
+  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora,
+                       {{kCuentaEnvios, kClaveEnvios}});
   ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot);
 
   // The school's file for every pupil's computer sends through the submission
@@ -52,13 +56,16 @@ TEST(CicloCompleto, PupilsSendThroughPostfixAndTheReportReadsThemFromDovecot) {
   }
   pupilos.escribeUsuario(QString("[correo]\nPort=%1\nSeguridad=ssl\n").arg(postfix.puertoSmtps()).toUtf8());
   {
-    Puesto luis("Luis", "6\xBA" "B");
+    Puesto luis("Luis",
+                "6\xBA"
+                "B");
     luis.analizaDosPalabras(true);
     luis.motor.CorreoClick();
     ASSERT_TRUE(luis.enviado()) << luis.ultimoError();
   }
   ASSERT_TRUE(postfix.esperaColaVacia(kMsEntrega)) << postfix.registro().toStdString();
-  ASSERT_EQ(QDir(dovecot.maildir() + "/new").entryList(QDir::Files).size(), 2) << postfix.registro().toStdString();
+  ASSERT_EQ(QDir(dovecot.maildir() + "/new").entryList(QDir::Files).size(), 2)
+      << postfix.registro().toStdString();
   const QStringList sesiones = postfix.sesiones();
   ASSERT_EQ(sesiones.size(), 2);
   EXPECT_TRUE(sesiones[0].startsWith("ehlo=2 starttls=1 auth=1 mail=1")) << sesiones[0].toStdString();

@@ -15,7 +15,8 @@ namespace telvio::prueba {
 // A pupil's exercise on a file of `palabras` words (at most 14) with LEXEMA
 // and SUFIJO solutions; `aciertos` of the 2·palabras answers are right, the
 // first ones in word order. Texts Windows-1252.
-inline Ejercicio ejercicioDe(const std::string& alumno, const std::string& grupo, int palabras, int aciertos) {
+inline Ejercicio ejercicioDe(const std::string& alumno, const std::string& grupo, int palabras,
+                             int aciertos) {
   Ejercicio e;
   e.NombreAlumno = alumno;
   e.CursoAlumno = grupo;
@@ -41,7 +42,8 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   d.remitente = "telvio@colegio.example";
   d.destinatarios = {"profesora@colegio.example"};
   d.asunto = std::string(textos::kAsunto) + "15/12/26 10:31";
-  d.cuerpo = cp1252AUtf8(e.NombreAlumno + ", " + e.CursoAlumno + "  " + Motor::lineaResumen(fichero, pa, pf) + "\r\n");
+  d.cuerpo = cp1252AUtf8(e.NombreAlumno + ", " + e.CursoAlumno + "  " + Motor::lineaResumen(fichero, pa, pf) +
+                         "\r\n");
   d.fecha = fecha;
   static int numero = 0;
   d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";

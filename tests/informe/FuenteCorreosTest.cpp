@@ -102,7 +102,8 @@ TEST(FuenteCorreos, WhatIsNotASourceIsRefusedWithTheReason) {
 TEST(FuenteCorreos, ProgressCanStopTheReading) {
   QTemporaryDir d;
   for (int i = 0; i < 5; ++i)
-    escribe(d.filePath(QString("eml/%1.eml").arg(i)), correoResultados(ejercicioDe("Ana", "1A", 1, 1), "f.txt", kFecha));
+    escribe(d.filePath(QString("eml/%1.eml").arg(i)),
+            correoResultados(ejercicioDe("Ana", "1A", 1, 1), "f.txt", kFecha));
   auto f = abreFuenteLocal(d.filePath("eml").toStdString());
   Informe informe;
   std::vector<std::pair<std::size_t, std::size_t>> avisos;
@@ -118,7 +119,8 @@ TEST(FuenteCorreos, ProgressCanStopTheReading) {
 // are named on stderr with their subject and the rest is written.
 TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   QTemporaryDir d;
-  escribe(d.filePath("Maildir/cur/1"), correoResultados(ejercicioDe("Ana", "1A", 2, 3), "palabras 1.txt", kFecha));
+  escribe(d.filePath("Maildir/cur/1"),
+          correoResultados(ejercicioDe("Ana", "1A", 2, 3), "palabras 1.txt", kFecha));
   escribe(d.filePath("Maildir/cur/2"), correoResultados(ejercicioDe("Eva", "1A", 2, 3), "otro.txt", kFecha));
   escribe(d.filePath("Maildir/cur/3"), "Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
   QProcess p;

@@ -45,10 +45,13 @@ QJsonObject leeHoja(const QString& ruta) {
 
 TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
   Informe informe;
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
   // A name a spreadsheet would take for a formula stays text.
-  informe.anade(correoResultados(ejercicioDe("=1+1", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("=1+1", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
   const OpcionesInforme opciones{NotaElegida::Mejor, 50, OrdenAlumnos::Apellido};
   QTemporaryDir d;
   escribeInforme(informe, d.path().toStdString(), opciones);
@@ -104,8 +107,10 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
 // The workbook's fingerprint follows every cell, however deep in the sheet.
 TEST(HojaInforme, FingerprintFollowsEveryCell) {
   Informe informe;
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
-  informe.anade(correoResultados(ejercicioDe("Luis Gil", "1B", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Luis Gil", "1B", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
   const InformeFichero f = informe.calcula("f.txt");
   ASSERT_FALSE(f.preguntas.empty());
   ASSERT_GE(f.preguntas.front().errores.size(), 1u);
@@ -113,11 +118,18 @@ TEST(HojaInforme, FingerprintFollowsEveryCell) {
   const std::vector<std::pair<const char*, std::function<void(InformeFichero&)>>> cambios = {
       {"a name", [](InformeFichero& g) { g.alumnos[0].alumno += "a"; }},
       {"a percentage", [](InformeFichero& g) { g.alumnos[1].pa += 1; }},
-      {"one send of the history", [](InformeFichero& g) { g.alumnos[0].intentos.push_back({"", 10}); }},
-      {"the mark under the threshold", [](InformeFichero& g) { g.alumnos[1].bajoUmbral = !g.alumnos[1].bajoUmbral; }},
-      {"the last wrong answer's text", [](InformeFichero& g) { g.preguntas.front().errores.back().first += "s"; }},
-      {"the last wrong answer's count", [](InformeFichero& g) { g.preguntas.front().errores.back().second += 1; }},
-      {"a text moved to the next cell", [](InformeFichero& g) {
+      {"one send of the history",
+       [](InformeFichero& g) {
+         g.alumnos[0].intentos.push_back({"", 10});
+       }},
+      {"the mark under the threshold",
+       [](InformeFichero& g) { g.alumnos[1].bajoUmbral = !g.alumnos[1].bajoUmbral; }},
+      {"the last wrong answer's text",
+       [](InformeFichero& g) { g.preguntas.front().errores.back().first += "s"; }},
+      {"the last wrong answer's count",
+       [](InformeFichero& g) { g.preguntas.front().errores.back().second += 1; }},
+      {"a text moved to the next cell",
+       [](InformeFichero& g) {
          g.preguntas[0].esperada = g.preguntas[0].categoria + g.preguntas[0].esperada;
          g.preguntas[0].categoria.clear();
        }},
@@ -133,11 +145,13 @@ TEST(HojaInforme, FingerprintFollowsEveryCell) {
 // a workbook someone else changed, are written anew.
 TEST(EscribeInforme, WritesOnlyWhatChanged) {
   Informe informe;
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
-  informe.anade(correoResultados(ejercicioDe("Eva Sanz", "1A", 4, 3), "g.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Eva Sanz", "1A", 4, 3), "g.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
   QTemporaryDir d, cache;
-  const QStringList ficheros = {"index.html",       "f/informe.html", "f/informe.csv", "f/informe.xlsx",
-                                "g/informe.html",   "g/informe.csv",  "g/informe.xlsx"};
+  const QStringList ficheros = {"index.html",     "f/informe.html", "f/informe.csv", "f/informe.xlsx",
+                                "g/informe.html", "g/informe.csv",  "g/informe.xlsx"};
   // Each file is written beside and renamed over: a file written anew is a new file.
   auto nodos = [&] {
     std::map<QString, ino_t> r;
@@ -161,7 +175,8 @@ TEST(EscribeInforme, WritesOnlyWhatChanged) {
   EXPECT_EQ(escritos(antes), "");
 
   // A new send for f changes f's files and the index's figures, not g's.
-  informe.anade(correoResultados(ejercicioDe("Luis Gil", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
+  informe.anade(
+      correoResultados(ejercicioDe("Luis Gil", "1B", 4, 1), "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
   antes = nodos();
   escribeInforme(informe, carpeta, {}, carpetaCache);
   EXPECT_EQ(escritos(antes), "f/informe.csv f/informe.html f/informe.xlsx index.html");

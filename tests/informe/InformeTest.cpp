@@ -52,7 +52,10 @@ std::string correoDeOtroCliente() {
          "Subject: =?ISO-8859-1?Q?Ejercicios_de_morfemas_?= =?ISO-8859-1?Q?15/12/26?=\r\n"
          "Content-Type: text/plain; charset=ISO-8859-1\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\n" +
-         base64EnLineas("Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n");
+         base64EnLineas(
+             "Mar\xED"
+             "a, 6\xBA"
+             "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n");
 }
 
 std::string correoConNombre2231() {
@@ -60,7 +63,9 @@ std::string correoConNombre2231() {
          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"a\"\r\n\r\n"
          "--a\r\nContent-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
          "--b\r\nContent-Type: text/plain; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-         "Mar\xED" "a, 6\xBA" "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n--b--\r\n"
+         "Mar\xED"
+         "a, 6\xBA"
+         "B  palabras1.txt = Aciertos: 38% Fallos:62%\r\n--b--\r\n"
          "--a\r\nContent-Type: application/octet-stream\r\n"
          "Content-Disposition: attachment; filename*=UTF-8''resultados-Mar%C3%ADa.csv\r\n\r\n"
          "a;b\r\n--a--\r\n";
@@ -98,13 +103,18 @@ TEST_P(InterpretaTest, ReadsWhatTheMailSays) {
   EXPECT_EQ(r.envio.conDetalle, c.filas > 0);
 }
 
-const Ejercicio kMaria = ejercicioDe("Mar\xED" "a Pe\xF1" "a", "6\xBA B", 4, 3);  // 3 of 8 right
+const Ejercicio kMaria = ejercicioDe(
+    "Mar\xED"
+    "a Pe\xF1"
+    "a",
+    "6\xBA B", 4, 3);  // 3 of 8 right
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, InterpretaTest,
     ::testing::Values(
         // 3 of 8 is 37.5: halves to even gives 38 and 62.
-        CasoCorreo{"WithAttachment", [] { return correoResultados(kMaria, "palabras1.txt", kFecha, true, 90, 10); },
+        CasoCorreo{"WithAttachment",
+                   [] { return correoResultados(kMaria, "palabras1.txt", kFecha, true, 90, 10); },
                    TipoCorreo::Resultados, "María Peña", "6º B", "palabras1.txt", 38, 62, 8},
         CasoCorreo{"OlderMailWithoutAttachment",
                    [] { return correoResultados(kMaria, "palabras1.txt", kFecha, false, 77, 23); },
@@ -117,36 +127,50 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"AnotherClientsEncodings", correoDeOtroCliente, TipoCorreo::Resultados, "María", "6ºB",
                    "palabras1.txt", 38, 62, 0},
         CasoCorreo{"OtherSubject",
-                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "Subject: Ejercicios", "Subject: Re: Ejercicios"); },
+                   [] {
+                     return cambia(correoResultados(kMaria, "p.txt", kFecha), "Subject: Ejercicios",
+                                   "Subject: Re: Ejercicios");
+                   },
                    TipoCorreo::Otro},
-        CasoCorreo{"NoHeaders", [] { return std::string("solo texto, sin cabeceras"); }, TipoCorreo::Defectuoso,
-                   "", "", "", 0, 0, 0, "no tiene cabeceras"},
-        CasoCorreo{"TextLineChanged",
-                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "Aciertos: 0%", "Aciertos: 0"); },
-                   TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "línea de resultados"},
-        CasoCorreo{"PercentOver100",
-                   [] { return correoResultados(kMaria, "p.txt", kFecha, false, 101, 0); },
+        CasoCorreo{"NoHeaders", [] { return std::string("solo texto, sin cabeceras"); },
+                   TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no tiene cabeceras"},
+        CasoCorreo{
+            "TextLineChanged",
+            [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "Aciertos: 0%", "Aciertos: 0"); },
+            TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "línea de resultados"},
+        CasoCorreo{"PercentOver100", [] { return correoResultados(kMaria, "p.txt", kFecha, false, 101, 0); },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "línea de resultados"},
         CasoCorreo{"MultipartWithoutBoundary",
-                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), " boundary=\"=_telvio_resultados\"", ""); },
+                   [] {
+                     return cambia(correoResultados(kMaria, "p.txt", kFecha),
+                                   " boundary=\"=_telvio_resultados\"", "");
+                   },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "varias partes"},
         // Found by the fuzzer: a boundary with a bare CR in it, which the
         // mail library drops as it unfolds the header.
         CasoCorreo{"BoundaryWithCarriageReturn",
-                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"=_telvio\r_resultados\""); },
+                   [] {
+                     return cambia(correoResultados(kMaria, "p.txt", kFecha),
+                                   "boundary=\"=_telvio_resultados\"", "boundary=\"=_telvio\r_resultados\"");
+                   },
                    TipoCorreo::Resultados, "María Peña", "6º B", "p.txt", 38, 62, 8},
         CasoCorreo{"BoundaryMissingFromTheBody",
-                   [] { return cambia(correoResultados(kMaria, "p.txt", kFecha), "boundary=\"=_telvio_resultados\"", "boundary=\"otra\""); },
+                   [] {
+                     return cambia(correoResultados(kMaria, "p.txt", kFecha),
+                                   "boundary=\"=_telvio_resultados\"", "boundary=\"otra\"");
+                   },
                    TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "no dice bien dónde empieza"},
         // A name given only in the RFC 2231 form, in another client's mail
         // nested one level deeper, with its text in Windows-1252.
         CasoCorreo{"NameOnlyInRfc2231Form", correoConNombre2231, TipoCorreo::Defectuoso, "", "", "", 0, 0, 0,
                    "el adjunto resultados-María.csv no se puede leer"},
-        CasoCorreo{"AttachmentNotOurs",
-                   [] {
-                     return correoConAdjunto("Ejercicios de morfemas x", {"r.csv", "text/csv", "a;b\r\n1;2\r\n"});
-                   },
-                   TipoCorreo::Defectuoso, "", "", "", 0, 0, 0, "el adjunto r.csv no se puede leer: no empieza por la fila de títulos"}),
+        CasoCorreo{
+            "AttachmentNotOurs",
+            [] {
+              return correoConAdjunto("Ejercicios de morfemas x", {"r.csv", "text/csv", "a;b\r\n1;2\r\n"});
+            },
+            TipoCorreo::Defectuoso, "", "", "", 0, 0, 0,
+            "el adjunto r.csv no se puede leer: no empieza por la fila de títulos"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // Found by the fuzzer: a multipart mail whose Content-Type parameters the
@@ -167,19 +191,23 @@ TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
   const std::string cabecera =
       "Alumno;Grupo;Fichero;Fecha;Palabra;Categoría;Respuesta esperada;Respuesta del alumno;Acierto\r\n";
   const std::pair<std::string, std::string> casos[] = {
-      {cabecera + "Ana;1A;f.txt;2026-12-15 10:31:05;casa;RAÍZ;cas;cas;sí\r\n", "la fila 2 tiene una categoría desconocida (RAÍZ)"},
-      {cabecera + "Ana;1A;f.txt;2026-12-15 10:31:05;casa;LEXEMA;cas;cas;quizá\r\n", "la fila 2 no dice «sí» ni «no»"},
+      {cabecera + "Ana;1A;f.txt;2026-12-15 10:31:05;casa;RAÍZ;cas;cas;sí\r\n",
+       "la fila 2 tiene una categoría desconocida (RAÍZ)"},
+      {cabecera + "Ana;1A;f.txt;2026-12-15 10:31:05;casa;LEXEMA;cas;cas;quizá\r\n",
+       "la fila 2 no dice «sí» ni «no»"},
       {cabecera + "Ana;1A;f.txt;2026-12-15 10:31:05;casa;LEXEMA;cas\r\n", "la fila 2 no tiene 9 columnas"},
       {cabecera + "Ana;1A;f.txt;2026;\"casa;LEXEMA;cas;cas;sí\r\n", "comillas"},
   };
   for (const auto& [csv, motivo] : casos) {
     SCOPED_TRACE(motivo);
     Informe informe;
-    informe.anade(correoConAdjunto("Ejercicios de morfemas 15/12/26",
-                                   {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", std::string(kBom) + csv}));
+    informe.anade(
+        correoConAdjunto("Ejercicios de morfemas 15/12/26",
+                         {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", std::string(kBom) + csv}));
     ASSERT_EQ(informe.defectuosos().size(), 1u);
     EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
-    EXPECT_NE(informe.defectuosos()[0].motivo.find(motivo), std::string::npos) << informe.defectuosos()[0].motivo;
+    EXPECT_NE(informe.defectuosos()[0].motivo.find(motivo), std::string::npos)
+        << informe.defectuosos()[0].motivo;
     EXPECT_TRUE(informe.ficheros().empty()) << "nothing of a bad mail counts";
   }
 }
@@ -189,7 +217,10 @@ TEST(InterpretaCorreo, BrokenAttachmentIsReportedWithItsSubjectAndRow) {
 TEST(LeeCorreoMime, TextInUtf8WithEveryByteKept) {
   const std::tuple<const char*, std::string, std::string> casos[] = {
       {"utf-8", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},
-      {"windows-1252", "Mar\xED" "a \x80\r\n", "María €\r\n"},
+      {"windows-1252",
+       "Mar\xED"
+       "a \x80\r\n",
+       "María €\r\n"},
       {"iso-8859-15", "\xA4\r\n", "€\r\n"},
       {"x-desconocido", "\xED\r\n", "\xED\r\n"},
   };
@@ -259,18 +290,27 @@ std::string reenviado(const std::string& original) {
          "Message-ID: <reenvio.1@colegio.example>\r\nMIME-Version: 1.0\r\n"
          "Content-Type: multipart/mixed; boundary=\"fw\"\r\n\r\n--fw\r\n"
          "Content-Type: text/plain; charset=UTF-8\r\n\r\nLo reenvío.\r\n--fw\r\n"
-         "Content-Type: message/rfc822\r\n\r\n" + original + "\r\n--fw--\r\n";
+         "Content-Type: message/rfc822\r\n\r\n" +
+         original + "\r\n--fw--\r\n";
 }
 
 // One pupil who went 100 % → 12 % → 38 %, typing the name three ways, with the
 // same mails read again in a copy and a forward: three sends, and the figure
 // the teacher chooses.
 TEST(Informe, EverySendOfOnePupilAndTheChosenGrade) {
-  const std::string cien = correoResultados(ejercicioDe("Luc\xED" "a N\xFA\xF1" "ez", "6\xBA B", 4, 8), "f.txt",
-                                            "Mon, 14 Dec 2026 09:00:00 +0100");
-  const std::string doce = correoResultados(ejercicioDe("lucia nu\xF1" "ez ", "6\xBA B", 4, 1), "f.txt",
-                                            "Mon, 14 Dec 2026 10:00:00 +0100");
-  const std::string treinta = correoResultados(ejercicioDe("  LUC\xCD" "A  N\xDA\xD1" "EZ", "6\xBA b", 4, 3),
+  const std::string cien = correoResultados(ejercicioDe("Luc\xED"
+                                                        "a N\xFA\xF1"
+                                                        "ez",
+                                                        "6\xBA B", 4, 8),
+                                            "f.txt", "Mon, 14 Dec 2026 09:00:00 +0100");
+  const std::string doce = correoResultados(ejercicioDe("lucia nu\xF1"
+                                                        "ez ",
+                                                        "6\xBA B", 4, 1),
+                                            "f.txt", "Mon, 14 Dec 2026 10:00:00 +0100");
+  const std::string treinta = correoResultados(ejercicioDe("  LUC\xCD"
+                                                           "A  N\xDA\xD1"
+                                                           "EZ",
+                                                           "6\xBA b", 4, 3),
                                                "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100");
   struct Caso {
     NotaElegida nota;
@@ -328,12 +368,13 @@ TEST(Informe, NamesFoldedForComparisonAndSortedBySurname) {
 // (or by name), those under the threshold marked.
 TEST(Informe, GroupsAtAGlance) {
   Informe informe;
-  informe.anade(correoResultados(ejercicioDe("Zoe Abad", "1A", 4, 2), "f.txt", kFecha));   // 25
-  informe.anade(correoResultados(ejercicioDe("Luis", "1A", 4, 8), "f.txt", kFecha));       // 100
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", kFecha));   // 62
-  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 4), "f.txt", kFecha));   // same moment, read last: 50
-  informe.anade(correoResultados(ejercicioDe("Eva Sanz", "1B", 4, 3), "f.txt", kFecha));   // 38
-  informe.anade(correoResultados(ejercicioDe("Blas Gil", "1B", 4, 6), "f.txt", kFecha));   // 75
+  informe.anade(correoResultados(ejercicioDe("Zoe Abad", "1A", 4, 2), "f.txt", kFecha));  // 25
+  informe.anade(correoResultados(ejercicioDe("Luis", "1A", 4, 8), "f.txt", kFecha));      // 100
+  informe.anade(correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", kFecha));  // 62
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 4), "f.txt", kFecha));  // same moment, read last: 50
+  informe.anade(correoResultados(ejercicioDe("Eva Sanz", "1B", 4, 3), "f.txt", kFecha));  // 38
+  informe.anade(correoResultados(ejercicioDe("Blas Gil", "1B", 4, 6), "f.txt", kFecha));  // 75
   const InformeFichero f = informe.calcula("f.txt", {NotaElegida::Ultima, 60, OrdenAlumnos::Apellido});
   ASSERT_EQ(f.grupos.size(), 2u);
   std::vector<std::string> orden;
@@ -355,7 +396,8 @@ TEST(Informe, GroupsAtAGlance) {
   EXPECT_LT(html.find("<h2>Grupo 1A</h2>"), html.find("<h2>Grupo 1B</h2>"));
   EXPECT_LT(html.find("Zoe Abad"), html.find(">Luis<"));
   std::size_t marcas = 0;
-  for (std::size_t p = html.find("<tr class=\"bajo\""); p != std::string::npos; p = html.find("<tr class=\"bajo\"", p + 1))
+  for (std::size_t p = html.find("<tr class=\"bajo\""); p != std::string::npos;
+       p = html.find("<tr class=\"bajo\"", p + 1))
     ++marcas;
   EXPECT_EQ(marcas, 3u);
 }
@@ -396,9 +438,10 @@ TEST(Informe, WhatTheClassGetsWrong) {
   EXPECT_EQ(f.preguntas[3].puesto, 3);
   EXPECT_TRUE(f.preguntas[3].errores.empty());
   const std::string html = paginaInforme(f);
-  EXPECT_NE(html.find("<td>panes</td><td>SUFIJO</td><td>es</td><td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
-                      "<td>«s» ×2, «nes» ×1</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<td>panes</td><td>SUFIJO</td><td>es</td><td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
+                "<td>«s» ×2, «nes» ×1</td>"),
+      std::string::npos);
   // Ana: LEXEMA 2 of 2, SUFIJO 1 of 2. Olga: LEXEMA 1 of 2, SUFIJO 2 of 2. Ivo: both 1 of 2, a tie.
   std::map<std::string, std::string> debil;
   for (const auto& a : f.alumnos) debil[a.alumno] = a.categoriaDebil;
@@ -411,12 +454,14 @@ TEST(Informe, WhatTheClassGetsWrong) {
 // A row with no expected answer (the word has no solution there, the pupil
 // wrote one): a failure of the pupil, nothing to re-teach.
 TEST(Informe, AnswerWhereNoneWasExpectedCountsAsAFailure) {
-  const std::string csv = std::string(kBom) +
+  const std::string csv =
+      std::string(kBom) +
       "Alumno;Grupo;Fichero;Fecha;Palabra;Categoría;Respuesta esperada;Respuesta del alumno;Acierto\r\n"
       "Ana;1A;f.txt;2026-12-15 10:31:05;casa;LEXEMA;cas;cas;sí\r\n"
       "Ana;1A;f.txt;2026-12-15 10:31:05;casa;PREFIJO;;re;no\r\n";
   Informe informe;
-  informe.anade(correoConAdjunto("Ejercicios de morfemas x", {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", csv}));
+  informe.anade(
+      correoConAdjunto("Ejercicios de morfemas x", {"resultados-f-Ana.csv", "text/csv; charset=UTF-8", csv}));
   ASSERT_TRUE(informe.defectuosos().empty()) << informe.defectuosos()[0].motivo;
   const InformeFichero f = informe.calcula("f.txt");
   ASSERT_EQ(f.alumnos.size(), 1u);
@@ -502,7 +547,8 @@ TEST(Informe, PageIsSelfContainedSpanishAndEscaped) {
   EXPECT_NE(html.find("50 % (1 de 2)"), std::string::npos) << "the word bar's figure";
 
   EXPECT_EQ(tablaInforme(f),
-            "\xEF\xBB\xBF" "Alumno;Grupo;Aciertos %;Fallos %;Fecha;Envíos;Categoría más débil;"
+            "\xEF\xBB\xBF"
+            "Alumno;Grupo;Aciertos %;Fallos %;Fecha;Envíos;Categoría más débil;"
             "Aciertos de cada envío %;Por debajo del umbral\r\n"
             "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO;75;no\r\n");
 }
@@ -515,9 +561,11 @@ TEST(Informe, ReadingSummarySaysOneInTheSingular) {
     const char* resumen;
   };
   const Caso casos[] = {
-      {1, 0, 0, "1 correo leído: 1 de resultados, 0 de otros asuntos (no se usan) y 0 que no se pudieron leer."},
+      {1, 0, 0,
+       "1 correo leído: 1 de resultados, 0 de otros asuntos (no se usan) y 0 que no se pudieron leer."},
       {0, 1, 1, "2 correos leídos: 0 de resultados, 1 de otro asunto (no se usa) y 1 que no se pudo leer."},
-      {2, 3, 2, "7 correos leídos: 2 de resultados, 3 de otros asuntos (no se usan) y 2 que no se pudieron leer."},
+      {2, 3, 2,
+       "7 correos leídos: 2 de resultados, 3 de otros asuntos (no se usan) y 2 que no se pudieron leer."},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.resumen);
@@ -525,7 +573,8 @@ TEST(Informe, ReadingSummarySaysOneInTheSingular) {
     for (int i = 0; i < caso.resultados; ++i)
       informe.anade(correoResultados(ejercicioDe("Ana" + std::to_string(i), "1A", 2, 3), "f.txt", kFecha));
     informe.cuentaOtros(caso.otros);
-    for (int i = 0; i < caso.rotos; ++i) informe.anade("Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+    for (int i = 0; i < caso.rotos; ++i)
+      informe.anade("Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
     EXPECT_EQ(resumenLectura(informe), caso.resumen);
     EXPECT_NE(indiceInforme(informe, {}).find(std::string("<p class=\"sub\">") + caso.resumen + "</p>"),
               std::string::npos);

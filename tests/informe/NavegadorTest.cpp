@@ -45,7 +45,8 @@ InformeFichero informeExtremo() {
       a.pa = g == 0 ? 100 : 0;
       a.pf = 100 - a.pa;
       a.envios = 30;
-      for (int i = 0; i < 30; ++i) a.intentos.push_back({"14/12/2026 09:0" + std::to_string(i % 10), (i * 37) % 101});
+      for (int i = 0; i < 30; ++i)
+        a.intentos.push_back({"14/12/2026 09:0" + std::to_string(i % 10), (i * 37) % 101});
       a.categoriaDebil = "LEXEMA, PREFIJO, INTERFIJO, SUFIJO, DESINENCIA";
       a.pctCategoriaDebil = 12;
       a.aciertosDebil = 12345;
@@ -72,7 +73,8 @@ InformeFichero informeExtremo() {
   p.total = 99999;
   p.porcentaje = 12;
   p.puesto = 1;
-  for (int i = 0; i < 6; ++i) p.errores.push_back({"respuestaequivocadamuylarga" + std::to_string(i), 9999 - i});
+  for (int i = 0; i < 6; ++i)
+    p.errores.push_back({"respuestaequivocadamuylarga" + std::to_string(i), 9999 - i});
   f.preguntas.push_back(p);
   p.palabra = "panes";
   p.categoria = "NÚMERO";
@@ -117,9 +119,17 @@ document.body.appendChild(p);});
 }
 
 QStringList opcionesChromium(const QString& perfil) {
-  return {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-          "--allow-file-access-from-files", "--hide-scrollbars", "--user-data-dir=" + perfil,
+  return {"--headless",
+          "--no-sandbox",
+          "--disable-gpu",
+          "--disable-quic",
+          "--no-first-run",
+          "--disable-background-networking",
+          "--disable-component-update",
+          "--disable-sync",
+          "--allow-file-access-from-files",
+          "--hide-scrollbars",
+          "--user-data-dir=" + perfil,
           "--virtual-time-budget=1000"};
 }
 
@@ -190,7 +200,6 @@ TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
     EXPECT_EQ(m["graficos"].toInt(), 2);
     EXPECT_GT(m["textos"].toInt(), 100) << "the page's texts were measured";
     for (const auto& fallo : m["fallos"].toArray()) ADD_FAILURE() << fallo.toString().toStdString();
-
   }
 }
 
@@ -275,7 +284,8 @@ TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
   std::vector<QStringList> ejecuciones;
   for (const QString& pagina : {"manejo.html", "manejo-sin-guion.html"}) {
     QStringList args = opcionesChromium(d.filePath("perfil-" + pagina));
-    args << "--window-size=1000,2000" << "--dump-dom" << QUrl::fromLocalFile(d.filePath(pagina)).toString();
+    args << "--window-size=1000,2000"
+         << "--dump-dom" << QUrl::fromLocalFile(d.filePath(pagina)).toString();
     ejecuciones.push_back(args);
   }
   const std::vector<QByteArray> doms = ejecutaChromium(chromium, ejecuciones);

@@ -51,9 +51,11 @@ TEST(AjustesCorreo, ReadsEveryKeyOfTheUsersFile) {
 }
 
 TEST(AjustesCorreo, DetalleTurnsTheAttachmentOff) {
-  const std::pair<const char*, bool> casos[] = {
-      {"Detalle=no\n", false}, {"Detalle=No\n", false}, {"Detalle=sí\n", true},
-      {"Detalle=si\n", true},  {"Detalle=\n", true}};
+  const std::pair<const char*, bool> casos[] = {{"Detalle=no\n", false},
+                                                {"Detalle=No\n", false},
+                                                {"Detalle=sí\n", true},
+                                                {"Detalle=si\n", true},
+                                                {"Detalle=\n", true}};
   for (const auto& [linea, detalle] : casos) {
     SCOPED_TRACE(linea);
     CarpetasAjustes c;
@@ -129,8 +131,8 @@ TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
 
 struct CasoMalo {
   const char* nombre;
-  const char* quita;     // key removed from the complete file
-  const char* anade;     // line added at the end of [correo]
+  const char* quita;  // key removed from the complete file
+  const char* anade;  // line added at the end of [correo]
   // The whole text after "No se pudo enviar el correo: "; %u and %s stand for
   // the pupil's file and the school's.
   std::string leido;
@@ -169,9 +171,7 @@ constexpr const char* kFaltaEn =
     " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todo "
     "el centro, en %s).";
 
-std::string falta(const char* clave) {
-  return std::string("falta el ajuste ") + clave + "." + kFaltaEn;
-}
+std::string falta(const char* clave) { return std::string("falta el ajuste ") + clave + "." + kFaltaEn; }
 std::string mal(const char* ajusteYMotivo) {
   return std::string("el ajuste ") + ajusteYMotivo + "." + kCorrijaUsuario;
 }
@@ -189,16 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMalo{"FromWithLineBreak", "From", "From=\"telvio@colegio.example\\nBcc: x@y.example\"\n",
                  mal("From contiene un salto de línea")},
         CasoMalo{"RecipientWithLineBreak", "Recipients",
-                 "Recipients=profesora@colegio.example\\r\\nBcc: x@y.example\n", mal("Recipients contiene un salto de línea")},
+                 "Recipients=profesora@colegio.example\\r\\nBcc: x@y.example\n",
+                 mal("Recipients contiene un salto de línea")},
         CasoMalo{"RecipientWithName", "Recipients", "Recipients=Profesora <p@colegio.example>\n",
                  mal("Recipients (Profesora <p@colegio.example>) no es una dirección de correo "
                      "sencilla como nombre@dominio.es")},
-        CasoMalo{"HostWithPath", "Host", "Host=smtp.colegio.example/x?y\n", mal("Host (smtp.colegio.example/x?y) no es un nombre de servidor")},
-        CasoMalo{"HostWithLineBreak", "Host", "Host=\"smtp\\r\\nx\"\n", mal("Host contiene un salto de línea")},
-        CasoMalo{"PortNotANumber", "Port", "Port=smtps\n", mal("Port (smtps) no es un número de puerto entre 1 y 65535")},
-        CasoMalo{"PortOutOfRange", "Port", "Port=70000\n", mal("Port (70000) no es un número de puerto entre 1 y 65535")},
-        CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n", mal("Timeout (0) no es un número de segundos entre 0 y 3600")},
-        CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n", mal("CaFile (/no/existe/ca.pem) no es un archivo de certificados que se pueda "
+        CasoMalo{"HostWithPath", "Host", "Host=smtp.colegio.example/x?y\n",
+                 mal("Host (smtp.colegio.example/x?y) no es un nombre de servidor")},
+        CasoMalo{"HostWithLineBreak", "Host", "Host=\"smtp\\r\\nx\"\n",
+                 mal("Host contiene un salto de línea")},
+        CasoMalo{"PortNotANumber", "Port", "Port=smtps\n",
+                 mal("Port (smtps) no es un número de puerto entre 1 y 65535")},
+        CasoMalo{"PortOutOfRange", "Port", "Port=70000\n",
+                 mal("Port (70000) no es un número de puerto entre 1 y 65535")},
+        CasoMalo{"ZeroTimeout", "Timeout", "Timeout=0\n",
+                 mal("Timeout (0) no es un número de segundos entre 0 y 3600")},
+        CasoMalo{"MissingCaFile", "", "CaFile=/no/existe/ca.pem\n",
+                 mal("CaFile (/no/existe/ca.pem) no es un archivo de certificados que se pueda "
                      "leer")},
         CasoMalo{"SeguridadNeitherSslNorStarttls", "", "Seguridad=tls\n",
                  mal("Seguridad (tls) no es «ssl» ni «starttls»")},
@@ -219,8 +226,9 @@ TEST(AjustesBuzon, ReadsTheMailboxSectionWithItsDefaults) {
   EXPECT_EQ(a.password, "clave;de,buzón");
   EXPECT_EQ(a.carpeta, "INBOX");
   EXPECT_EQ(a.ficheroCa, "");
-  c.escribeUsuario("[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=q\n"
-                   "Port=1993\nFolder=Resultados/6B\nTimeout=5\n");
+  c.escribeUsuario(
+      "[buzon]\nHost=imap.colegio.example\nUsername=profesora\nPassword=q\n"
+      "Port=1993\nFolder=Resultados/6B\nTimeout=5\n");
   a = leeAjustesBuzon();
   EXPECT_EQ(a.puerto, 1993);
   EXPECT_EQ(a.carpeta, "Resultados/6B");
@@ -310,14 +318,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOrigen{"SystemFileDoesNotFillTheGaps", kBuzonCompleto, "[buzon]\nPassword=clave-propia\n",
                    "No se pudo leer el buzón: faltan los ajustes Host y Username." + kEscribalosPropio +
                        kComunNoSeUsa},
-        CasoOrigen{"NoFilesAtAll", nullptr, nullptr,
-                   "No se pudo leer el buzón: faltan los ajustes Host, Username y Password." +
-                       kEscribalosPropio},
+        CasoOrigen{
+            "NoFilesAtAll", nullptr, nullptr,
+            "No se pudo leer el buzón: faltan los ajustes Host, Username y Password." + kEscribalosPropio},
         CasoOrigen{"OneMissingInTheTeachersFile", "[correo]\nHost=smtp.colegio.example\n",
                    "[buzon]\nHost=imap.propio.example\nUsername=p\n",
                    "No se pudo leer el buzón: falta el ajuste Password. Escríbalo en la sección [buzon] "
                    "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u)."},
-        CasoOrigen{"TeachersFileWinsAndTheSystemOneIsIgnored", "[buzon]\nHost=imap.colegio.example\nPort=143\n"
+        CasoOrigen{"TeachersFileWinsAndTheSystemOneIsIgnored",
+                   "[buzon]\nHost=imap.colegio.example\nPort=143\n"
                    "Username=profesora\nPassword=clave-comun\n",
                    "[buzon]\nHost=imap.propio.example\nUsername=p\nPassword=clave-propia\n", ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
@@ -326,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
 // teacher's file, its password is not used, and she is told the command that
 // mends it.
 TEST(AjustesBuzon, FileOthersCanReadOrChangeIsRefusedWithTheCommandThatMendsIt) {
-  const std::pair<mode_t, const char*> casos[] = {
-      {0644, "644"}, {0640, "640"}, {0604, "604"}, {0620, "620"}, {0602, "602"}, {0666, "666"},
-      {0600, nullptr}, {0400, nullptr}};
+  const std::pair<mode_t, const char*> casos[] = {{0644, "644"},   {0640, "640"},  {0604, "604"},
+                                                  {0620, "620"},   {0602, "602"},  {0666, "666"},
+                                                  {0600, nullptr}, {0400, nullptr}};
   for (const auto& [modo, permisos] : casos) {
     SCOPED_TRACE(permisos ? permisos : "accepted");
     CarpetasAjustes c;
@@ -341,9 +350,12 @@ TEST(AjustesBuzon, FileOthersCanReadOrChangeIsRefusedWithTheCommandThatMendsIt) 
     const std::string u = c.fichUsuario().toStdString();
     EXPECT_EQ(errorDe([] { leeAjustesBuzon(); }),
               "No se pudo leer el buzón: otros usuarios del equipo pueden leer o cambiar su archivo de "
-              "ajustes " + u + " (permisos " + permisos + "), que guarda la contraseña de su buzón, así "
-              "que no se usa. Para que solo usted pueda leerlo y cambiarlo, escriba en un terminal: "
-              "chmod 600 " + u);
+              "ajustes " +
+                  u + " (permisos " + permisos +
+                  "), que guarda la contraseña de su buzón, así "
+                  "que no se usa. Para que solo usted pueda leerlo y cambiarlo, escriba en un terminal: "
+                  "chmod 600 " +
+                  u);
   }
 }
 
@@ -353,9 +365,10 @@ TEST(AjustesBuzon, OpenFileWithoutMailboxAsksForTheSettings) {
   CarpetasAjustes c;
   c.escribeUsuario("[correo]\nHost=smtp.colegio.example\n");
   c.permisosUsuario(0644);
-  EXPECT_EQ(errorDe([] { leeAjustesBuzon(); }),
-            sustituye("No se pudo leer el buzón: faltan los ajustes Host, Username y Password." +
-                          kEscribalosPropio, c));
+  EXPECT_EQ(
+      errorDe([] { leeAjustesBuzon(); }),
+      sustituye("No se pudo leer el buzón: faltan los ajustes Host, Username y Password." + kEscribalosPropio,
+                c));
 }
 
 // Every missing and wrong setting of the section in one message, in the
@@ -391,23 +404,27 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {nullptr, "[correo]\nHost=smtp.colegio.example\nFrom=telvio@colegio.example\nRecipients=p@colegio.example\n",
+      {nullptr,
+       "[correo]\nHost=smtp.colegio.example\nFrom=telvio@colegio.example\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: faltan los ajustes Username y Password. Pide a tu profesor que los "
        "escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s)."},
-      {nullptr, "[correo]\nHost=smtp/x\nPort=0\nUsername=u\nPassword=p\nFrom=yo\nRecipients=p@colegio.example\n",
+      {nullptr,
+       "[correo]\nHost=smtp/x\nPort=0\nUsername=u\nPassword=p\nFrom=yo\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: el ajuste Host (smtp/x) no es un nombre de servidor; el ajuste Port (0) "
        "no es un número de puerto entre 1 y 65535; el ajuste From (yo) no es una dirección de correo "
        "sencilla como nombre@dominio.es. Pide a tu profesor que los corrija en la sección [correo] del "
        "archivo %u."},
       // Each wrong value is mended in the file it came from, file by file;
       // the missing ones go first, and a comma needs quotes.
-      {"[correo]\nPort=smtps\nTimeout=0\n", "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
+      {"[correo]\nPort=smtps\nTimeout=0\n",
+       "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
        "No se pudo enviar el correo: faltan los ajustes Username, From y Recipients. Pide a tu profesor que "
        "los escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s). El ajuste Port "
        "(smtps) no es un número de puerto entre 1 y 65535; el ajuste Timeout (0) no es un número de "
        "segundos entre 0 y 3600. Pide a tu profesor que los corrija en la sección [correo] del archivo %s. "
        "El ajuste Detalle (quizá) no es «sí» ni «no». Pide a tu profesor que lo corrija en la sección "
-       "[correo] del archivo %u. El ajuste Password del archivo %u contiene una coma. Pide a tu profesor que escriba su "
+       "[correo] del archivo %u. El ajuste Password del archivo %u contiene una coma. Pide a tu profesor que "
+       "escriba su "
        "valor entre comillas dobles."},
   };
   for (const Caso& caso : casos) {
@@ -425,8 +442,10 @@ TEST(AjustesCorreo, WrongValueNamesTheFileItCameFrom) {
   c.escribeSistema("[correo]\nPort=smtps\n");
   c.escribeUsuario("[correo]\nHost=smtp.colegio.example\n");
   const std::string error = errorDe([] { leeAjustesCorreo(); });
-  EXPECT_TRUE(error.ends_with("Pide a tu profesor que lo corrija en la sección [correo] del "
-                              "archivo " + c.fichSistema().toStdString() + "."))
+  EXPECT_TRUE(
+      error.ends_with("Pide a tu profesor que lo corrija en la sección [correo] del "
+                      "archivo " +
+                      c.fichSistema().toStdString() + "."))
       << error;
 }
 

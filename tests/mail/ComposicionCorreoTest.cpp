@@ -90,17 +90,17 @@ TEST_P(AsuntoTest, DecodesBackToTheSubjectWithinLineLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, AsuntoTest,
-    ::testing::Values(
-        CasoAsunto{"Ascii", "Ejercicios de morfemas 15/12/26 9:05", false},
-        // Qt's short time format of some locales uses U+202F before AM/PM.
-        CasoAsunto{"NarrowBlank", "Ejercicios de morfemas 12/15/26, 9:05\u202FAM", true},
-        CasoAsunto{"Accents", "Ejercicios de morfemas 15 dic. 2026 9:05 ñandú", true},
-        CasoAsunto{"LongNonAscii", "Ejercicios de morfemas " + std::string(60, 'x') +
-                                       std::string(40, '\xC3') + "ñ€€€€€€€€€€€€€€€€€€€",
-                   true},
-        CasoAsunto{"LongAsciiWithoutBlanks", std::string(1200, 'a'), true},
-        CasoAsunto{"LooksLikeAnEncodedWord", "=?UTF-8?B?QQ==?=", true},
-        CasoAsunto{"LineBreakInside", "Ejercicios\r\nBcc: intruso@x.example", true}),
+    ::testing::Values(CasoAsunto{"Ascii", "Ejercicios de morfemas 15/12/26 9:05", false},
+                      // Qt's short time format of some locales uses U+202F before AM/PM.
+                      CasoAsunto{"NarrowBlank", "Ejercicios de morfemas 12/15/26, 9:05\u202FAM", true},
+                      CasoAsunto{"Accents", "Ejercicios de morfemas 15 dic. 2026 9:05 ñandú", true},
+                      CasoAsunto{"LongNonAscii",
+                                 "Ejercicios de morfemas " + std::string(60, 'x') + std::string(40, '\xC3') +
+                                     "ñ€€€€€€€€€€€€€€€€€€€",
+                                 true},
+                      CasoAsunto{"LongAsciiWithoutBlanks", std::string(1200, 'a'), true},
+                      CasoAsunto{"LooksLikeAnEncodedWord", "=?UTF-8?B?QQ==?=", true},
+                      CasoAsunto{"LineBreakInside", "Ejercicios\r\nBcc: intruso@x.example", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoCuerpo {
@@ -130,19 +130,21 @@ std::string todosLosBytes() {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CuerpoQPTest,
-    ::testing::Values(
-        CasoCuerpo{"Empty", ""},
-        CasoCuerpo{"ResultsLine", cp1252AUtf8("Mar\xED" "a, 2\xBA" "B  f.txt = Aciertos: 50 %\r\n")},
-        CasoCuerpo{"NameWithoutGroup", "Ana,   resumen\r\n"},
-        CasoCuerpo{"NoFinalBreak", "sin salto final"},
-        CasoCuerpo{"BlanksBeforeBreaks", "fin con blanco \r\ny tabulador\t\r\n \t"},
-        CasoCuerpo{"BareCrAndLf", "uno\rdos\nres\n\r\r\n"},
-        CasoCuerpo{"EqualsAndDots", ".\r\n..punto\r\n=3D==\r\nFrom nadie\r\n"},
-        CasoCuerpo{"LongLine", std::string(3000, 'x') + "\r\n"},
-        CasoCuerpo{"LongLineOfEscapes", std::string(500, '=') + std::string(500, '\xE9')},
-        CasoCuerpo{"DotPushedToTheNextLine", std::string(75, 'y') + ".\r\n" + std::string(74, 'y') + "=."},
-        CasoCuerpo{"LongLineEndingInBlank", std::string(75, 'y') + " "},
-        CasoCuerpo{"EveryByte", todosLosBytes() + todosLosBytes()}),
+    ::testing::Values(CasoCuerpo{"Empty", ""},
+                      CasoCuerpo{"ResultsLine", cp1252AUtf8("Mar\xED"
+                                                            "a, 2\xBA"
+                                                            "B  f.txt = Aciertos: 50 %\r\n")},
+                      CasoCuerpo{"NameWithoutGroup", "Ana,   resumen\r\n"},
+                      CasoCuerpo{"NoFinalBreak", "sin salto final"},
+                      CasoCuerpo{"BlanksBeforeBreaks", "fin con blanco \r\ny tabulador\t\r\n \t"},
+                      CasoCuerpo{"BareCrAndLf", "uno\rdos\nres\n\r\r\n"},
+                      CasoCuerpo{"EqualsAndDots", ".\r\n..punto\r\n=3D==\r\nFrom nadie\r\n"},
+                      CasoCuerpo{"LongLine", std::string(3000, 'x') + "\r\n"},
+                      CasoCuerpo{"LongLineOfEscapes", std::string(500, '=') + std::string(500, '\xE9')},
+                      CasoCuerpo{"DotPushedToTheNextLine",
+                                 std::string(75, 'y') + ".\r\n" + std::string(74, 'y') + "=."},
+                      CasoCuerpo{"LongLineEndingInBlank", std::string(75, 'y') + " "},
+                      CasoCuerpo{"EveryByte", todosLosBytes() + todosLosBytes()}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(CodificaQP, WritesReadableTextLiterallyAndBreaksSoftlyAt76) {
@@ -165,23 +167,16 @@ TEST_P(DireccionTest, OnlyPlainAddressesPass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, DireccionTest,
-    ::testing::Values(CasoDireccion{"profesora@colegio.example", true},
-                      CasoDireccion{"jose.luis+3b@mail.colegio-x.es", true},
-                      CasoDireccion{"a@localhost", true},
-                      CasoDireccion{"", false},
-                      CasoDireccion{"profesora", false},
-                      CasoDireccion{"@colegio.example", false},
-                      CasoDireccion{"profesora@", false},
-                      CasoDireccion{"a@b.example\r\nBcc: x@y.example", false},
-                      CasoDireccion{"a@b.example\n", false},
-                      CasoDireccion{"Profesora <p@colegio.example>", false},
-                      CasoDireccion{"p@colegio.example, q@colegio.example", false},
-                      CasoDireccion{"\"a b\"@colegio.example", false},
-                      CasoDireccion{"a..b@colegio.example", false},
-                      CasoDireccion{".a@colegio.example", false},
-                      CasoDireccion{"a@-colegio.example", false},
-                      CasoDireccion{"a@colegio..example", false},
-                      CasoDireccion{"niñ@colegio.example", false}));
+    ::testing::Values(
+        CasoDireccion{"profesora@colegio.example", true},
+        CasoDireccion{"jose.luis+3b@mail.colegio-x.es", true}, CasoDireccion{"a@localhost", true},
+        CasoDireccion{"", false}, CasoDireccion{"profesora", false}, CasoDireccion{"@colegio.example", false},
+        CasoDireccion{"profesora@", false}, CasoDireccion{"a@b.example\r\nBcc: x@y.example", false},
+        CasoDireccion{"a@b.example\n", false}, CasoDireccion{"Profesora <p@colegio.example>", false},
+        CasoDireccion{"p@colegio.example, q@colegio.example", false},
+        CasoDireccion{"\"a b\"@colegio.example", false}, CasoDireccion{"a..b@colegio.example", false},
+        CasoDireccion{".a@colegio.example", false}, CasoDireccion{"a@-colegio.example", false},
+        CasoDireccion{"a@colegio..example", false}, CasoDireccion{"niñ@colegio.example", false}));
 
 // The refusal's text, which the pupil would read should it ever reach them.
 std::string rechazo(const DatosMensaje& d) {
@@ -213,7 +208,7 @@ TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
   const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
   setenv("TZ", "Europe/Madrid", 1);
   tzset();
-  EXPECT_EQ(fechaCorreo(1796271900), "Thu, 3 Dec 2026 05:25:00 +0100");  // 04:25 UTC
+  EXPECT_EQ(fechaCorreo(1796271900), "Thu, 3 Dec 2026 05:25:00 +0100");   // 04:25 UTC
   EXPECT_EQ(fechaCorreo(1782710400), "Mon, 29 Jun 2026 07:20:00 +0200");  // summer time
   if (zonaAntes)
     setenv("TZ", zonaAntes->c_str(), 1);

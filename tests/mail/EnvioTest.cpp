@@ -56,8 +56,7 @@ constexpr const char* kTituloEnviado = "Mensaje de correo:";
 }
 
 bool algunaEmpieza(const std::vector<std::string>& lineas, const std::string& prefijo) {
-  return std::any_of(lineas.begin(), lineas.end(),
-                     [&](const auto& l) { return l.starts_with(prefijo); });
+  return std::any_of(lineas.begin(), lineas.end(), [&](const auto& l) { return l.starts_with(prefijo); });
 }
 
 class EnvioTest : public ::testing::Test {
@@ -143,8 +142,7 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_TRUE(asunto == conHora(empieza) || asunto == conHora(acaba)) << asunto;
   EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Type: multipart/mixed; boundary=\"=_telvio_resultados\"\r\n"));
-  const std::string cuerpo =
-      std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  const std::string cuerpo = std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
   EXPECT_NE(cuerpo.find("  prueba.txt = Aciertos: 75% Fallos:25%\r\n"), std::string::npos) << cuerpo;
 
   // The text part, then the pupil's answers as the attachment.
@@ -163,8 +161,8 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_LE(empieza.toSecsSinceEpoch() - 1, fecha.toSecsSinceEpoch()) << filas[1][3];
   EXPECT_GE(acaba.toSecsSinceEpoch(), fecha.toSecsSinceEpoch()) << filas[1][3];
   EXPECT_EQ(leido.partes[1].datos, csvResultados(p.motor.estado(), "prueba.txt", filas[1][3]));
-  EXPECT_EQ(filas[2], (std::vector<std::string>{"María Peña", "6ºB", "prueba.txt", filas[1][3],
-                                                "niñas", "GÉNERO", "a", "o", "no"}));
+  EXPECT_EQ(filas[2], (std::vector<std::string>{"María Peña", "6ºB", "prueba.txt", filas[1][3], "niñas",
+                                                "GÉNERO", "a", "o", "no"}));
 
   // The trace: the server's lines in order, the TLS steps, all on the GUI thread.
   const auto memo2 = p.memo("Memo2");
@@ -208,10 +206,10 @@ TEST_F(EnvioTest, DeliversOverStarttlsWithTheSignInInsideTls) {
 
   // The plain EHLO offers STARTTLS and no sign-in; the sign-in comes after the handshake.
   const auto memo2 = p.memo("Memo2");
-  const auto starttls = std::find_if(memo2.begin(), memo2.end(),
-                                     [](const auto& l) { return l.starts_with("250-STARTTLS"); });
-  const auto auth = std::find_if(memo2.begin(), memo2.end(),
-                                 [](const auto& l) { return l.starts_with("250-AUTH"); });
+  const auto starttls =
+      std::find_if(memo2.begin(), memo2.end(), [](const auto& l) { return l.starts_with("250-STARTTLS"); });
+  const auto auth =
+      std::find_if(memo2.begin(), memo2.end(), [](const auto& l) { return l.starts_with("250-AUTH"); });
   ASSERT_NE(starttls, memo2.end());
   ASSERT_NE(auth, memo2.end());
   EXPECT_LT(starttls - memo2.begin(), auth - memo2.begin());
@@ -256,15 +254,24 @@ enum class Servidor {
 
 const char* modoDe(Servidor s) {
   switch (s) {
-    case Servidor::RechazaRcpt: return "rechaza-rcpt";
-    case Servidor::CortaData: return "corta-data";
-    case Servidor::RetieneRcpt: return "retiene-rcpt";
-    case Servidor::SinAuth: return "sin-auth";
-    case Servidor::AuthSinLogin: return "auth-sin-login";
-    case Servidor::TlsAntiguo: return "tls-antiguo";
-    case Servidor::Starttls: return "starttls";
-    case Servidor::SinTls: return "sin-tls";
-    default: return "normal";
+    case Servidor::RechazaRcpt:
+      return "rechaza-rcpt";
+    case Servidor::CortaData:
+      return "corta-data";
+    case Servidor::RetieneRcpt:
+      return "retiene-rcpt";
+    case Servidor::SinAuth:
+      return "sin-auth";
+    case Servidor::AuthSinLogin:
+      return "auth-sin-login";
+    case Servidor::TlsAntiguo:
+      return "tls-antiguo";
+    case Servidor::Starttls:
+      return "starttls";
+    case Servidor::SinTls:
+      return "sin-tls";
+    default:
+      return "normal";
   }
 }
 
@@ -277,8 +284,7 @@ constexpr const char* kCancelado = "Envío cancelado: los resultados no se han e
 // Presses "Cancelar" on the running send's dialog in the given way, and checks
 // the dialog stays up, out of reach of a second cancel, until the worker stops,
 // saying `despues`.
-void pulsaCancelar(CorreoQt& correo, Cancela como,
-                   const char* despues = "Cancelando el envío…") {
+void pulsaCancelar(CorreoQt& correo, Cancela como, const char* despues = "Cancelando el envío…") {
   QProgressDialog* dialogo = correo.dialogo();
   ASSERT_NE(dialogo, nullptr);
   EXPECT_TRUE(dialogo->isVisible());
@@ -350,8 +356,8 @@ class FalloTest : public EnvioTest, public ::testing::WithParamInterface<CasoFal
   const std::string abre = esperado + " (";
   if (!error.starts_with(abre) || !error.ends_with(")") ||
       error.find(caso.original, abre.size()) == std::string::npos) {
-    return ::testing::AssertionFailure() << "read:     " << error << "\nexpected: " << abre
-                                         << "..." << caso.original << "...)";
+    return ::testing::AssertionFailure()
+           << "read:     " << error << "\nexpected: " << abre << "..." << caso.original << "...)";
   }
   return ::testing::AssertionSuccess();
 }
@@ -364,8 +370,8 @@ TEST_P(FalloTest, PupilReadsTheCauseNothingCountsAsSentAndARetryWorks) {
   ServidorSmtp* servidor = servidor_;
   int puerto = servidor_->puerto();
   if (caso.servidor == Servidor::OtroNombre) {
-    propio = std::make_unique<ServidorSmtp>(certs_->certOtroNombre(), certs_->claveOtroNombre(),
-                                            kUsuario, kPassword);
+    propio = std::make_unique<ServidorSmtp>(certs_->certOtroNombre(), certs_->claveOtroNombre(), kUsuario,
+                                            kPassword);
   } else if (caso.servidor == Servidor::Mudo) {
     mudo = std::make_unique<ServidorMudo>();
     puerto = mudo->puerto();
@@ -462,8 +468,7 @@ constexpr const char* kSinLogin =
 INSTANTIATE_TEST_SUITE_P(
     Casos, FalloTest,
     ::testing::Values(
-        CasoFallo{"WrongPassword", Servidor::Normal,
-                  [](AjustesCorreo& a) { a.password = "otra-clave-mala"; },
+        CasoFallo{"WrongPassword", Servidor::Normal, [](AjustesCorreo& a) { a.password = "otra-clave-mala"; },
                   "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. "
                   "Pide a tu profesor que revise los ajustes Username y Password.",
                   "535 5.7.8 Authentication credentials invalid"},
@@ -472,9 +477,8 @@ INSTANTIATE_TEST_SUITE_P(
                     a.ficheroCa = a.ficheroCa.substr(0, a.ficheroCa.rfind('/')) + "/otra-ca.pem";
                   },
                   kCertificadoNoFiable, "SSL certificate problem", Cancela::No, true},
-        CasoFallo{"CaNotInTheSystemStore", Servidor::Normal,
-                  [](AjustesCorreo& a) { a.ficheroCa.clear(); }, kCertificadoNoFiable,
-                  "SSL certificate problem", Cancela::No, true},
+        CasoFallo{"CaNotInTheSystemStore", Servidor::Normal, [](AjustesCorreo& a) { a.ficheroCa.clear(); },
+                  kCertificadoNoFiable, "SSL certificate problem", Cancela::No, true},
         CasoFallo{"CertificateForAnotherName", Servidor::OtroNombre, nada,
                   "el certificado del servidor no corresponde a localhost, así que no se ha "
                   "enviado nada. Pide a tu profesor que revise el ajuste Host.",
@@ -489,17 +493,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "seguras (hace falta TLS 1.2 o posterior), así que no se ha enviado nada. Pide "
                   "a tu profesor que revise el servidor y el ajuste Host.",
                   "protocol version", Cancela::No, true},
-        CasoFallo{"NoAuthOffered", Servidor::SinAuth, nada, kSinLogin, nullptr, Cancela::No,
+        CasoFallo{"NoAuthOffered", Servidor::SinAuth, nada, kSinLogin, nullptr, Cancela::No, true},
+        CasoFallo{"AuthWithoutLogin", Servidor::AuthSinLogin, nada, kSinLogin, "AUTH PLAIN", Cancela::No,
                   true},
-        CasoFallo{"AuthWithoutLogin", Servidor::AuthSinLogin, nada, kSinLogin, "AUTH PLAIN",
-                  Cancela::No, true},
         CasoFallo{"RefusedPort", Servidor::Ninguno, nada,
                   "el servidor localhost no acepta la conexión por el puerto %p. Inténtalo de "
                   "nuevo dentro de un rato; si vuelve a pasar, pide a tu profesor que revise los "
                   "ajustes Host y Port.",
                   "Couldn't connect to server"},
-        CasoFallo{"UnknownHost", Servidor::Ninguno,
-                  [](AjustesCorreo& a) { a.host = "nadie.invalid"; },
+        CasoFallo{"UnknownHost", Servidor::Ninguno, [](AjustesCorreo& a) { a.host = "nadie.invalid"; },
                   "no se encuentra el servidor nadie.invalid. Comprueba que el ordenador tiene "
                   "conexión a internet; si la tiene, pide a tu profesor que revise el ajuste "
                   "Host.",
@@ -530,10 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
                   "enviarlo otra vez.",
                   ""},
-        CasoFallo{"CancelledByThePupil", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
-                  Cancela::Boton},
-        CasoFallo{"CancelledWithEscape", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
-                  Cancela::Escape},
+        CasoFallo{"CancelledByThePupil", Servidor::Mudo, sinPrisa, kCancelado, nullptr, Cancela::Boton},
+        CasoFallo{"CancelledWithEscape", Servidor::Mudo, sinPrisa, kCancelado, nullptr, Cancela::Escape},
         CasoFallo{"CancelledWithTheCloseBox", Servidor::Mudo, sinPrisa, kCancelado, nullptr,
                   Cancela::CierraVentana},
         // TLS from the first byte on a port that greets in plain text first.
@@ -577,8 +577,8 @@ INSTANTIATE_TEST_SUITE_P(
                     sinPrisa(a);
                   },
                   kCancelado, nullptr, Cancela::Boton},
-        CasoFallo{"CancelledWhileTheServerHoldsItsReplyToRcpt", Servidor::RetieneRcpt, sinPrisa,
-                  kCancelado, nullptr, Cancela::AlRetener}),
+        CasoFallo{"CancelledWhileTheServerHoldsItsReplyToRcpt", Servidor::RetieneRcpt, sinPrisa, kCancelado,
+                  nullptr, Cancela::AlRetener}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // The boundary of a cancel: once the whole message has gone, the server's
@@ -592,8 +592,7 @@ TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
   Puesto p([&] { return actuales; });
   bool cancelado = false;
   alRetener(p.correo, servidor, "250", [&] {
-    pulsaCancelar(p.correo, Cancela::Boton,
-                  "El mensaje ya ha salido: esperando la respuesta del servidor…");
+    pulsaCancelar(p.correo, Cancela::Boton, "El mensaje ya ha salido: esperando la respuesta del servidor…");
     cancelado = true;
     servidor.suelta();
   });
@@ -618,15 +617,15 @@ TEST_F(EnvioTest, CancelWhileTheServerHoldsItsAcceptanceStillCountsAsSent) {
 TEST_F(EnvioTest, TheTeacherGetsWhatWasCorrectedNotWhatWasTypedAfterwards) {
   struct Paso {
     int categoria;
-    const char* antes;      // typed before "Corregir" (Windows-1252)
-    const char* despues;    // typed over the corrected field, or null
-    const char* esperada;   // the attachment's row (UTF-8), or null for none
+    const char* antes;     // typed before "Corregir" (Windows-1252)
+    const char* despues;   // typed over the corrected field, or null
+    const char* esperada;  // the attachment's row (UTF-8), or null for none
     const char* respuesta;
     const char* acierto;
   };
   const Paso camino[] = {
       {1, "cas", nullptr, "cas", "cas", "sí"},
-      {2, "des-", "", "", "des-", "no"},   // nothing expected, something answered
+      {2, "des-", "", "", "des-", "no"},            // nothing expected, something answered
       {3, "", nullptr, nullptr, nullptr, nullptr},  // nothing either way: no row
       {4, "ito", "it", "it", "ito", "no"},
       {6, "A", "o", "a", "A", "sí"},
@@ -668,8 +667,8 @@ TEST_F(EnvioTest, TheTeacherGetsWhatWasCorrectedNotWhatWasTypedAfterwards) {
     std::vector<std::vector<std::string>> esperadas, leidas;
     for (const Paso& paso : camino)
       if (paso.esperada)
-        esperadas.push_back({cp1252AUtf8(kNombresCategoria[paso.categoria - 1]), paso.esperada, paso.respuesta,
-                             paso.acierto});
+        esperadas.push_back({cp1252AUtf8(kNombresCategoria[paso.categoria - 1]), paso.esperada,
+                             paso.respuesta, paso.acierto});
     for (const FilaRespuesta& fila : c.envio.filas) {
       EXPECT_EQ(fila.palabra, "casitas");
       leidas.push_back({cp1252AUtf8(kNombresCategoria[fila.categoria - 1]), fila.esperada, fila.respuesta,
@@ -736,7 +735,8 @@ TEST_F(EnvioTest, ResultsAreSavedEvenWithoutMailSettings) {
   p.ventana.ficheroResultados = QFile::encodeName(carpeta.filePath("no/existe/r.eml")).toStdString();
   p.motor.CorreoClick();
   ASSERT_EQ(p.ventana.errores.size(), 2u);
-  EXPECT_EQ(cp1252AUtf8(p.ventana.errores[1]).rfind("No se pudieron guardar los resultados en «r.eml»: ", 0), 0u)
+  EXPECT_EQ(cp1252AUtf8(p.ventana.errores[1]).rfind("No se pudieron guardar los resultados en «r.eml»: ", 0),
+            0u)
       << cp1252AUtf8(p.ventana.errores[1]);
   EXPECT_FALSE(QFile::exists(carpeta.filePath("no/existe/r.eml")));
 }
@@ -823,8 +823,7 @@ TEST(ClienteSmtps, RefusesSettingsThatAreNotPlainBeforeConnecting) {
       cliente.conecta();
       ADD_FAILURE() << "accepted";
     } catch (const ErrorCorreo& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("ajuste ") + clave), std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("ajuste ") + clave), std::string::npos) << e.what();
     }
     EXPECT_THROW(cliente.envia(MensajeCorreo{"Ejercicios de morfemas ", "x\r\n"}), ErrorCorreo);
     cliente.desconecta();

@@ -23,7 +23,9 @@ namespace {
 using namespace prueba;
 
 constexpr const char* kCuentaEnvios = "resultados-telvio";
-constexpr const char* kClaveEnvios = "Env\xC3\xAD" "os-2026";  // UTF-8, as the INI file gives it
+constexpr const char* kClaveEnvios =
+    "Env\xC3\xAD"
+    "os-2026";  // UTF-8, as the INI file gives it
 constexpr const char* kProfesora = "profesora";
 constexpr const char* kClaveProfesora = "Buz\xC3\xB3n-de-la-profesora";
 constexpr int kMsEntrega = 15000;
@@ -61,7 +63,8 @@ class PostfixTest : public ::testing::Test {
     certs_ = nullptr;
   }
   void SetUp() override {
-    if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty()) GTEST_SKIP() << motivo.toStdString();
+    if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty())
+      GTEST_SKIP() << motivo.toStdString();
   }
 
   static AjustesCorreo ajustes(int puerto, Seguridad seguridad) {
@@ -135,9 +138,10 @@ TEST_P(EnvioPostfixTest, DeliversOnceOrRefusesWithNothingSent) {
     const std::string error = p.ultimoError();
     RecordProperty("error", error);
     std::string esperado = std::string("No se pudo enviar el correo: ") + caso.leido + " (";
-    if (const auto i = esperado.find("%p"); i != std::string::npos) esperado.replace(i, 2, std::to_string(puerto));
-    EXPECT_TRUE(error.starts_with(esperado) && error.ends_with(")")) << "read:     " << error
-                                                                     << "\nexpected: " << esperado << "...)";
+    if (const auto i = esperado.find("%p"); i != std::string::npos)
+      esperado.replace(i, 2, std::to_string(puerto));
+    EXPECT_TRUE(error.starts_with(esperado) && error.ends_with(")"))
+        << "read:     " << error << "\nexpected: " << esperado << "...)";
     EXPECT_NE(error.find(caso.original, esperado.size()), std::string::npos) << error;
     EXPECT_EQ(error.find("otra-clave-mala"), std::string::npos) << error;
     return;
@@ -176,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ehlo=1 auth=1 mail=1 rcpt=1 data=1 quit=1"},
         CasoPostfix{"StarttlsDelivers", Puerto::Submission, Seguridad::Starttls, false, nullptr, nullptr,
                     "ehlo=2 starttls=1 auth=1 mail=1 rcpt=1 data=1 quit=1"},
-        CasoPostfix{"SmtpsWrongPassword", Puerto::Smtps, Seguridad::Ssl, true, kMalPassword,
-                    "535 5.7.8", "ehlo=1 auth=0/1"},
+        CasoPostfix{"SmtpsWrongPassword", Puerto::Smtps, Seguridad::Ssl, true, kMalPassword, "535 5.7.8",
+                    "ehlo=1 auth=0/1"},
         CasoPostfix{"StarttlsWrongPassword", Puerto::Submission, Seguridad::Starttls, true, kMalPassword,
                     "535 5.7.8", "ehlo=2 starttls=1 auth=0/1"},
         // The program's old way on a submission port: TLS on the first byte

@@ -18,8 +18,13 @@
 
 namespace telvio::prueba {
 
-inline constexpr const char* kAlumno = "Mar\xED" "a Pe\xF1" "a";  // Windows-1252, as typed
-inline constexpr const char* kCurso = "6\xBA" "B";
+inline constexpr const char* kAlumno =
+    "Mar\xED"
+    "a Pe\xF1"
+    "a";  // Windows-1252, as typed
+inline constexpr const char* kCurso =
+    "6\xBA"
+    "B";
 
 struct Puesto {
   // Settings from `fuente`; without it, from the INI files, as on a pupil's computer.
@@ -38,7 +43,9 @@ struct Puesto {
   void analizaDosPalabras(bool todoBien = false) {
     QFile f(carpeta.filePath("prueba.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("ni\xF1" "as\nLEXEMA: ni\xF1\nG\xC9NERO: a\n*\ndeshacer\nPREFIJO: des\nLEXEMA: hac\n*\n");
+    f.write(
+        "ni\xF1"
+        "as\nLEXEMA: ni\xF1\nG\xC9NERO: a\n*\ndeshacer\nPREFIJO: des\nLEXEMA: hac\n*\n");
     f.close();
     motor.cargaFichero(f.fileName().toStdString());
     Ejercicio& e = motor.estado();

@@ -16,10 +16,15 @@ namespace {
 // third word is left over from a longer file and must not appear.
 Ejercicio estadoDePrueba() {
   Ejercicio e;
-  e.NombreAlumno = "Mar\xED" "a Pe\xF1" "a";
+  e.NombreAlumno =
+      "Mar\xED"
+      "a Pe\xF1"
+      "a";
   e.CursoAlumno = "6\xBA B";
   e.NumPalabras = 2;
-  e.Palabras[1] = "ni\xF1" "as";
+  e.Palabras[1] =
+      "ni\xF1"
+      "as";
   e.Soluciones[1][1] = "ni\xF1";
   e.Soluciones[6][1] = "a";
   e.Respuestas[1][1] = "ni\xF1";
@@ -35,7 +40,8 @@ Ejercicio estadoDePrueba() {
   e.Respuestas[1][3] = "sobr";
   for (int w = 1; w <= 3; ++w) {
     e.Resuelta[w] = true;
-    for (int k = 1; k <= kNumCategorias; ++k) e.Corregidas[k][w] = corrigeRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]);
+    for (int k = 1; k <= kNumCategorias; ++k)
+      e.Corregidas[k][w] = corrigeRespuesta(e.Soluciones[k][w], e.Respuestas[k][w]);
   }
   return e;
 }
@@ -83,7 +89,7 @@ TEST(CsvResultados, NoWordLoadedGivesTheTitlesOnly) {
 
 struct CasoCampo {
   const char* nombre;
-  std::string valor;   // UTF-8
+  std::string valor;    // UTF-8
   std::string escrito;  // as it stands in the file
 };
 
@@ -101,22 +107,17 @@ TEST_P(CampoCsvTest, WrittenSafelyAndReadBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, CampoCsvTest,
-    ::testing::Values(
-        CasoCampo{"Plain", "niñ", "niñ"},
-        CasoCampo{"Empty", "", ""},
-        CasoCampo{"Separator", "a;b", "\"a;b\""},
-        CasoCampo{"Quotes", "dijo \"no\"", "\"dijo \"\"no\"\"\""},
-        CasoCampo{"LineBreaks", "uno\r\ndos\nres", "\"uno\r\ndos\nres\""},
-        CasoCampo{"BlanksAtTheEnds", " a ", "\" a \""},
-        CasoCampo{"Formula", "=HIPERVINCULO(\"x\")", "\"'=HIPERVINCULO(\"\"x\"\")\""},
-        CasoCampo{"Plus", "+34", "'+34"},
-        CasoCampo{"At", "@suma", "'@suma"},
-        CasoCampo{"MinusNumber", "-1+2", "'-1+2"},
-        CasoCampo{"EndingStaysAsTyped", "-s", "-s"},
-        CasoCampo{"AccentedEnding", "-ción", "-ción"},
-        CasoCampo{"LoneHyphen", "-", "-"},
-        CasoCampo{"ApostropheBeforeFormula", "'=1", "''=1"},
-        CasoCampo{"PlainApostrophe", "'a", "'a"}),
+    ::testing::Values(CasoCampo{"Plain", "niñ", "niñ"}, CasoCampo{"Empty", "", ""},
+                      CasoCampo{"Separator", "a;b", "\"a;b\""},
+                      CasoCampo{"Quotes", "dijo \"no\"", "\"dijo \"\"no\"\"\""},
+                      CasoCampo{"LineBreaks", "uno\r\ndos\nres", "\"uno\r\ndos\nres\""},
+                      CasoCampo{"BlanksAtTheEnds", " a ", "\" a \""},
+                      CasoCampo{"Formula", "=HIPERVINCULO(\"x\")", "\"'=HIPERVINCULO(\"\"x\"\")\""},
+                      CasoCampo{"Plus", "+34", "'+34"}, CasoCampo{"At", "@suma", "'@suma"},
+                      CasoCampo{"MinusNumber", "-1+2", "'-1+2"}, CasoCampo{"EndingStaysAsTyped", "-s", "-s"},
+                      CasoCampo{"AccentedEnding", "-ción", "-ción"}, CasoCampo{"LoneHyphen", "-", "-"},
+                      CasoCampo{"ApostropheBeforeFormula", "'=1", "''=1"},
+                      CasoCampo{"PlainApostrophe", "'a", "'a"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(LeeCsv, RefusesWhatIsNotWellFormed) {
@@ -144,13 +145,16 @@ TEST_P(NombreAdjuntoTest, SafeCharactersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, NombreAdjuntoTest,
-    ::testing::Values(
-        CasoNombre{"Accents", "palabras1.txt", "Mar\xED" "a Pe\xF1" "a", "resultados-palabras1-Maria_Pena.csv"},
-        CasoNombre{"PathTricks", "../..\\x.txt", "a/b\\c:d", "resultados-x-a_b_c_d.csv"},
-        CasoNombre{"Empty", "", "", "resultados-palabras-alumno.csv"},
-        CasoNombre{"OnlySymbols", "***.txt", "\"\"", "resultados-palabras-alumno.csv"},
-        CasoNombre{"Long", std::string(200, 'f') + ".txt", std::string(200, 'a'),
-                   "resultados-" + std::string(60, 'f') + "-" + std::string(60, 'a') + ".csv"}),
+    ::testing::Values(CasoNombre{"Accents", "palabras1.txt",
+                                 "Mar\xED"
+                                 "a Pe\xF1"
+                                 "a",
+                                 "resultados-palabras1-Maria_Pena.csv"},
+                      CasoNombre{"PathTricks", "../..\\x.txt", "a/b\\c:d", "resultados-x-a_b_c_d.csv"},
+                      CasoNombre{"Empty", "", "", "resultados-palabras-alumno.csv"},
+                      CasoNombre{"OnlySymbols", "***.txt", "\"\"", "resultados-palabras-alumno.csv"},
+                      CasoNombre{"Long", std::string(200, 'f') + ".txt", std::string(200, 'a'),
+                                 "resultados-" + std::string(60, 'f') + "-" + std::string(60, 'a') + ".csv"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 DatosMensaje datosMensaje() {
@@ -158,7 +162,10 @@ DatosMensaje datosMensaje() {
   d.remitente = "telvio@colegio.example";
   d.destinatarios = {"profesora@colegio.example"};
   d.asunto = "Ejercicios de morfemas 15/12/26 9:05";
-  d.cuerpo = cp1252AUtf8("Mar\xED" "a Pe\xF1" "a, 6\xBA B  palabras1.txt = Aciertos: 50% Fallos:50%\r\n");
+  d.cuerpo = cp1252AUtf8(
+      "Mar\xED"
+      "a Pe\xF1"
+      "a, 6\xBA B  palabras1.txt = Aciertos: 50% Fallos:50%\r\n");
   d.fecha = "Tue, 15 Dec 2026 09:05:00 +0100";
   d.idMensaje = "<0123abcd.4567ef01@colegio.example>";
   return d;

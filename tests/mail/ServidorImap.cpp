@@ -54,22 +54,24 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
   const QString usuarioSistema = getuid() == 0 ? "nobody" : QString::number(uid_);
   const QString grupoSistema = getuid() == 0 ? "nogroup" : QString::number(gid_);
   QString conf = QString(
-      "base_dir = %1/run\nstate_dir = %1/run\nlog_path = %1/dovecot.log\n"
-      "protocols = imap\nlisten = 127.0.0.1\nssl = required\nauth_failure_delay = 0\n"
-      "auth_mechanisms = plain login\n"
-      "ssl_cert = <%2\nssl_key = <%3\n"
-      "default_internal_user = %4\ndefault_login_user = %4\ndefault_internal_group = %5\n"
-      "first_valid_uid = %6\nmail_location = maildir:%1/home/%u/Maildir\n"
-      "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN %1/passwd\n}\n"
-      "userdb {\n  driver = static\n  args = uid=%6 gid=%7 home=%1/home/%u\n}\n"
-      // A wrong password in one test must not slow down the logins of the next.
-      "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
-      // Postfix's smtpd connects as its own user.
-      "service auth {\n  unix_listener %1/run/auth-smtp {\n    mode = 0666\n  }\n}\n"
-      "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n"
-      "  inet_listener imaps {\n    port = %8\n    ssl = yes\n  }\n}\n")
-      .arg(d, cert, clave, usuarioSistema, grupoSistema)
-      .arg(uid_).arg(gid_).arg(puerto_);
+                     "base_dir = %1/run\nstate_dir = %1/run\nlog_path = %1/dovecot.log\n"
+                     "protocols = imap\nlisten = 127.0.0.1\nssl = required\nauth_failure_delay = 0\n"
+                     "auth_mechanisms = plain login\n"
+                     "ssl_cert = <%2\nssl_key = <%3\n"
+                     "default_internal_user = %4\ndefault_login_user = %4\ndefault_internal_group = %5\n"
+                     "first_valid_uid = %6\nmail_location = maildir:%1/home/%u/Maildir\n"
+                     "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN %1/passwd\n}\n"
+                     "userdb {\n  driver = static\n  args = uid=%6 gid=%7 home=%1/home/%u\n}\n"
+                     // A wrong password in one test must not slow down the logins of the next.
+                     "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
+                     // Postfix's smtpd connects as its own user.
+                     "service auth {\n  unix_listener %1/run/auth-smtp {\n    mode = 0666\n  }\n}\n"
+                     "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n"
+                     "  inet_listener imaps {\n    port = %8\n    ssl = yes\n  }\n}\n")
+                     .arg(d, cert, clave, usuarioSistema, grupoSistema)
+                     .arg(uid_)
+                     .arg(gid_)
+                     .arg(puerto_);
   if (getuid() != 0) {
     const passwd* p = getpwuid(getuid());
     conf.replace(QString("default_internal_user = %1\ndefault_login_user = %1\n").arg(usuarioSistema),

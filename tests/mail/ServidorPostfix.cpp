@@ -67,7 +67,8 @@ ServidorPostfix::ServidorPostfix(const QString& cert, const QString& clave, cons
     escribeConfiguracion(cert, clave, dovecot);
     if (arranca()) return;
   }
-  throw std::runtime_error("Postfix no arrancó: " + master_.readAll().toStdString() + registro().toStdString());
+  throw std::runtime_error("Postfix no arrancó: " + master_.readAll().toStdString() +
+                           registro().toStdString());
 }
 
 ServidorPostfix::~ServidorPostfix() {
@@ -83,79 +84,77 @@ ServidorPostfix::~ServidorPostfix() {
 void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& clave,
                                            const ServidorImap& dovecot) {
   const QString d = dir_.path();
-  escribe(d + "/main.cf",
-          QString("compatibility_level = 3.6\n"
-                  "queue_directory = %1/cola\n"
-                  "data_directory = %1/datos\n"
-                  "mail_owner = postfix\n"
-                  "setgid_group = postdrop\n"
-                  // There is no syslog: the log goes to a file of ours.
-                  "maillog_file = %1/postfix.log\n"
-                  "maillog_file_prefixes = %1\n"
-                  "inet_interfaces = loopback-only\n"
-                  "inet_protocols = ipv4\n"
-                  "myhostname = correo.%2\n"
-                  "mydomain = %2\n"
-                  "myorigin = %2\n"
-                  "mydestination =\n"
-                  "relayhost =\n"
-                  "relay_domains =\n"
-                  "alias_maps =\n"
-                  "alias_database =\n"
-                  "local_recipient_maps =\n"
-                  "biff = no\n"
-                  "smtputf8_enable = no\n"
-                  "smtp_tls_security_level = none\n"
-                  "virtual_mailbox_domains = %2\n"
-                  "virtual_mailbox_base = %3\n"
-                  "virtual_mailbox_maps = inline:{ %4=%5/Maildir/ }\n"
-                  "virtual_uid_maps = static:%6\n"
-                  "virtual_gid_maps = static:%7\n"
-                  "virtual_minimum_uid = 1\n"
-                  "smtpd_tls_cert_file = %8\n"
-                  "smtpd_tls_key_file = %9\n"
-                  "smtpd_sasl_type = dovecot\n"
-                  "smtpd_sasl_path = %10\n"
-                  "smtpd_sasl_auth_enable = yes\n"
-                  "smtpd_relay_restrictions = permit_sasl_authenticated, reject\n"
-                  "smtpd_recipient_restrictions =\n"
-                  "smtpd_client_restrictions =\n"
-                  "smtpd_helo_restrictions =\n"
-                  // A refused login answers at once, not after the default delay.
-                  "smtpd_error_sleep_time = 0\n"
-                  "smtpd_soft_error_limit = 100\n"
-                  "smtpd_hard_error_limit = 100\n")
-              .arg(d, kDominio, dovecot.raizBuzones(), direccion_, dovecot.usuario())
-              .arg(dovecot.uidCorreo())
-              .arg(dovecot.gidCorreo())
-              .arg(cert, clave, dovecot.socketAuth()));
+  escribe(d + "/main.cf", QString("compatibility_level = 3.6\n"
+                                  "queue_directory = %1/cola\n"
+                                  "data_directory = %1/datos\n"
+                                  "mail_owner = postfix\n"
+                                  "setgid_group = postdrop\n"
+                                  // There is no syslog: the log goes to a file of ours.
+                                  "maillog_file = %1/postfix.log\n"
+                                  "maillog_file_prefixes = %1\n"
+                                  "inet_interfaces = loopback-only\n"
+                                  "inet_protocols = ipv4\n"
+                                  "myhostname = correo.%2\n"
+                                  "mydomain = %2\n"
+                                  "myorigin = %2\n"
+                                  "mydestination =\n"
+                                  "relayhost =\n"
+                                  "relay_domains =\n"
+                                  "alias_maps =\n"
+                                  "alias_database =\n"
+                                  "local_recipient_maps =\n"
+                                  "biff = no\n"
+                                  "smtputf8_enable = no\n"
+                                  "smtp_tls_security_level = none\n"
+                                  "virtual_mailbox_domains = %2\n"
+                                  "virtual_mailbox_base = %3\n"
+                                  "virtual_mailbox_maps = inline:{ %4=%5/Maildir/ }\n"
+                                  "virtual_uid_maps = static:%6\n"
+                                  "virtual_gid_maps = static:%7\n"
+                                  "virtual_minimum_uid = 1\n"
+                                  "smtpd_tls_cert_file = %8\n"
+                                  "smtpd_tls_key_file = %9\n"
+                                  "smtpd_sasl_type = dovecot\n"
+                                  "smtpd_sasl_path = %10\n"
+                                  "smtpd_sasl_auth_enable = yes\n"
+                                  "smtpd_relay_restrictions = permit_sasl_authenticated, reject\n"
+                                  "smtpd_recipient_restrictions =\n"
+                                  "smtpd_client_restrictions =\n"
+                                  "smtpd_helo_restrictions =\n"
+                                  // A refused login answers at once, not after the default delay.
+                                  "smtpd_error_sleep_time = 0\n"
+                                  "smtpd_soft_error_limit = 100\n"
+                                  "smtpd_hard_error_limit = 100\n")
+                              .arg(d, kDominio, dovecot.raizBuzones(), direccion_, dovecot.usuario())
+                              .arg(dovecot.uidCorreo())
+                              .arg(dovecot.gidCorreo())
+                              .arg(cert, clave, dovecot.socketAuth()));
   // The services a message needs on its way from smtpd to the Maildir, and no
   // local delivery, pickup or outgoing SMTP.
-  escribe(d + "/master.cf",
-          QString("127.0.0.1:%1 inet n - n - - smtpd -o smtpd_tls_wrappermode=yes "
-                  "-o smtpd_tls_security_level=encrypt\n"
-                  "127.0.0.1:%2 inet n - n - - smtpd -o smtpd_tls_security_level=encrypt "
-                  "-o smtpd_tls_auth_only=yes\n"
-                  "127.0.0.1:%3 inet n - n - - smtpd -o smtpd_tls_security_level=none\n"
-                  "cleanup   unix n - n - 0 cleanup\n"
-                  "qmgr      unix n - n 300 1 qmgr\n"
-                  "rewrite   unix - - n - - trivial-rewrite\n"
-                  "bounce    unix - - n - 0 bounce\n"
-                  "defer     unix - - n - 0 bounce\n"
-                  "trace     unix - - n - 0 bounce\n"
-                  "verify    unix - - n - 1 verify\n"
-                  "proxymap  unix - - n - - proxymap\n"
-                  "error     unix - - n - - error\n"
-                  "retry     unix - - n - - error\n"
-                  "discard   unix - - n - - discard\n"
-                  "virtual   unix - n n - - virtual\n"
-                  "anvil     unix - - n - 1 anvil\n"
-                  "scache    unix - - n - 1 scache\n"
-                  "tlsmgr    unix - - n 1000? 1 tlsmgr\n"
-                  "postlog   unix-dgram n - n - 1 postlogd\n")
-              .arg(puertos_[0])
-              .arg(puertos_[1])
-              .arg(puertos_[2]));
+  escribe(d + "/master.cf", QString("127.0.0.1:%1 inet n - n - - smtpd -o smtpd_tls_wrappermode=yes "
+                                    "-o smtpd_tls_security_level=encrypt\n"
+                                    "127.0.0.1:%2 inet n - n - - smtpd -o smtpd_tls_security_level=encrypt "
+                                    "-o smtpd_tls_auth_only=yes\n"
+                                    "127.0.0.1:%3 inet n - n - - smtpd -o smtpd_tls_security_level=none\n"
+                                    "cleanup   unix n - n - 0 cleanup\n"
+                                    "qmgr      unix n - n 300 1 qmgr\n"
+                                    "rewrite   unix - - n - - trivial-rewrite\n"
+                                    "bounce    unix - - n - 0 bounce\n"
+                                    "defer     unix - - n - 0 bounce\n"
+                                    "trace     unix - - n - 0 bounce\n"
+                                    "verify    unix - - n - 1 verify\n"
+                                    "proxymap  unix - - n - - proxymap\n"
+                                    "error     unix - - n - - error\n"
+                                    "retry     unix - - n - - error\n"
+                                    "discard   unix - - n - - discard\n"
+                                    "virtual   unix - n n - - virtual\n"
+                                    "anvil     unix - - n - 1 anvil\n"
+                                    "scache    unix - - n - 1 scache\n"
+                                    "tlsmgr    unix - - n 1000? 1 tlsmgr\n"
+                                    "postlog   unix-dgram n - n - 1 postlogd\n")
+                                .arg(puertos_[0])
+                                .arg(puertos_[1])
+                                .arg(puertos_[2]));
 }
 
 // What "postfix check" would create, made here so that no postfix command

@@ -32,22 +32,19 @@ void ejecuta(const QString& carpeta, const QStringList& argumentos) {
 }
 
 void haceCa(const QString& carpeta, const QString& nombre, const QString& cn) {
-  ejecuta(carpeta, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                    "-nodes", "-keyout", nombre + ".key", "-out", nombre + ".pem", "-days", "2",
-                    "-subj", "/CN=" + cn});
+  ejecuta(carpeta, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                    "-keyout", nombre + ".key", "-out", nombre + ".pem", "-days", "2", "-subj", "/CN=" + cn});
 }
 
 void haceServidor(const QString& carpeta, const QString& nombre, const QString& san) {
-  ejecuta(carpeta, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                    "-keyout", nombre + ".key", "-out", nombre + ".csr", "-subj",
-                    "/CN=servidor de pruebas"});
+  ejecuta(carpeta, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                    nombre + ".key", "-out", nombre + ".csr", "-subj", "/CN=servidor de pruebas"});
   QFile ext(carpeta + "/" + nombre + ".ext");
   if (!ext.open(QIODevice::WriteOnly)) throw std::runtime_error("no se pudo escribir .ext");
   ext.write("subjectAltName=" + san.toUtf8() + "\nextendedKeyUsage=serverAuth\n");
   ext.close();
   ejecuta(carpeta, {"x509", "-req", "-in", nombre + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", nombre + ".pem", "-days", "2", "-extfile",
-                    nombre + ".ext"});
+                    "-CAcreateserial", "-out", nombre + ".pem", "-days", "2", "-extfile", nombre + ".ext"});
 }
 
 }  // namespace
@@ -71,8 +68,8 @@ int socketLocal(bool escucha, int& puerto, const char* que) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t largo = sizeof a;
-  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (escucha && ::listen(s, 8) != 0) ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      (escucha && ::listen(s, 8) != 0) || ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
     if (s >= 0) ::close(s);
     throw std::runtime_error(que);
   }
@@ -106,10 +103,21 @@ ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QStr
   for (int intento = 0; intento < 3; ++intento) {
     puerto_ = puertoLibre();
     proceso_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList argumentos{TELVIO_SERVIDOR_SMTP, "--puerto", QString::number(puerto_),
-                           "--cert", cert, "--clave", clave,
-                           "--registro", dir_.filePath("registro.json"),
-                           "--usuario", usuario, "--password", password, "--modo", modo};
+    QStringList argumentos{TELVIO_SERVIDOR_SMTP,
+                           "--puerto",
+                           QString::number(puerto_),
+                           "--cert",
+                           cert,
+                           "--clave",
+                           clave,
+                           "--registro",
+                           dir_.filePath("registro.json"),
+                           "--usuario",
+                           usuario,
+                           "--password",
+                           password,
+                           "--modo",
+                           modo};
     if (!registra) argumentos << "--sin-registro";
     proceso_.start("/usr/bin/python3", argumentos);
     while (proceso_.waitForReadyRead(10000)) {
@@ -235,8 +243,8 @@ std::string valorCabecera(const std::string& mensaje, const std::string& nombre)
     if (a != p) return "<palabra codificada mal formada>";
     const std::size_t z = valor.find("?=", a + 10);
     if (z == std::string::npos) return "<palabra codificada mal formada>";
-    texto += QByteArray::fromBase64(QByteArray::fromStdString(valor.substr(a + 10, z - a - 10)))
-                 .toStdString();
+    texto +=
+        QByteArray::fromBase64(QByteArray::fromStdString(valor.substr(a + 10, z - a - 10))).toStdString();
     p = z + 2;
     while (p < valor.size() && valor[p] == ' ') ++p;
   }

@@ -59,8 +59,8 @@ class ServidorSmtp {
   // modo: one of those servidor_smtp.py lists ("normal", "rechaza-rcpt",
   // "retiene-250", "sin-auth", "tls-antiguo"...).
   // `registra` false: the server keeps no record (for benchmarks).
-  ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
-               const QString& password, const QString& modo = "normal", bool registra = true);
+  ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario, const QString& password,
+               const QString& modo = "normal", bool registra = true);
   ~ServidorSmtp();
   int puerto() const { return puerto_; }
   Registro registro() const;

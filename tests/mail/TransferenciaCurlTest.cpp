@@ -50,18 +50,16 @@ Fallo sinRegistroTls(Fallo f) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, CausaTest,
     ::testing::Values(
-        CasoCausa{"WrongPassword", fallo(CURLE_LOGIN_DENIED, 535, Peticion::Acceso),
-                  Causa::AccesoDenegado},
-        CasoCausa{"TemporaryAuthFailureIsNotAWrongPassword",
-                  fallo(CURLE_LOGIN_DENIED, 454, Peticion::Acceso), Causa::Otra},
-        CasoCausa{"NoLoginOffered", conMecanismoAusente(fallo(CURLE_LOGIN_DENIED)),
-                  Causa::SinMecanismo},
+        CasoCausa{"WrongPassword", fallo(CURLE_LOGIN_DENIED, 535, Peticion::Acceso), Causa::AccesoDenegado},
+        CasoCausa{"TemporaryAuthFailureIsNotAWrongPassword", fallo(CURLE_LOGIN_DENIED, 454, Peticion::Acceso),
+                  Causa::Otra},
+        CasoCausa{"NoLoginOffered", conMecanismoAusente(fallo(CURLE_LOGIN_DENIED)), Causa::SinMecanismo},
         CasoCausa{"StoppedBeforeTheRequestForWantOfLogin",
                   conMecanismoAusente(fallo(CURLE_ABORTED_BY_CALLBACK)), Causa::SinMecanismo},
         CasoCausa{"RecipientRefused", fallo(CURLE_SEND_ERROR, 550, Peticion::Destinatario),
                   Causa::DestinatarioRechazado},
-        CasoCausa{"RecipientPutOffIsNotRefused",
-                  fallo(CURLE_SEND_ERROR, 450, Peticion::Destinatario), Causa::Otra},
+        CasoCausa{"RecipientPutOffIsNotRefused", fallo(CURLE_SEND_ERROR, 450, Peticion::Destinatario),
+                  Causa::Otra},
         CasoCausa{"SenderRefused", fallo(CURLE_SEND_ERROR, 553), Causa::Otra},
         CasoCausa{"CutWhileSending", fallo(CURLE_SEND_ERROR), Causa::ConexionCortada},
         CasoCausa{"CutWhileReading", fallo(CURLE_RECV_ERROR), Causa::ConexionCortada},
@@ -71,16 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCausa{"OldTlsOnly", conAlerta(70), Causa::TlsAntiguo},
         CasoCausa{"OtherHandshakeFailure", conAlerta(40), Causa::Otra},
         CasoCausa{"HandshakeCutWithoutAlert", conAlerta(-1), Causa::CortadaAlCifrar},
-        CasoCausa{"PlainTextAnswersTheHandshake", sinRegistroTls(conAlerta(-1)),
-                  Causa::PuertoSinTls},
+        CasoCausa{"PlainTextAnswersTheHandshake", sinRegistroTls(conAlerta(-1)), Causa::PuertoSinTls},
         CasoCausa{"StarttlsNotOffered", fallo(CURLE_USE_SSL_FAILED), Causa::SinStarttls},
         CasoCausa{"BadCaFile", fallo(CURLE_SSL_CACERT_BADFILE), Causa::Otra}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 DestinoFallo paraElAlumno() {
-  return {"No se pudo enviar el correo: ", "smtp.colegio.example", 465,
+  return {"No se pudo enviar el correo: ",
+          "smtp.colegio.example",
+          465,
           [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
-          "no se ha enviado nada", "Seguridad"};
+          "no se ha enviado nada",
+          "Seguridad"};
 }
 
 TEST(ExplicaFallo, OtherCausesKeepThePrefixAndTheOriginalWords) {
@@ -105,11 +105,14 @@ TEST(ExplicaFallo, WhatMayHaveArrivedIsSaidSo) {
 // capitalised where it starts a sentence, its own words for what was not
 // done (nothing is sent when reading), and every sentence in "usted".
 TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
-  const DestinoFallo profesor{"No se pudo leer el buzón: ", "imap.colegio.example", 993,
-                              [](const std::string& ajustes) {
-                                return "revise " + ajustes + " en la sección [buzon].";
-                              },
-                              "no se ha leído ningún correo", "", Trato::Usted};
+  const DestinoFallo profesor{
+      "No se pudo leer el buzón: ",
+      "imap.colegio.example",
+      993,
+      [](const std::string& ajustes) { return "revise " + ajustes + " en la sección [buzon]."; },
+      "no se ha leído ningún correo",
+      "",
+      Trato::Usted};
   Fallo tarde = fallo(CURLE_OPERATION_TIMEDOUT);
   tarde.datosEntregados = true;
   const std::pair<Fallo, const char*> casos[] = {
@@ -139,7 +142,8 @@ TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
       {conAlerta(-1),
        "la conexión cifrada (TLS) con el servidor imap.colegio.example no llegó a empezar: el "
        "servidor cortó la conexión o no respondió con TLS, así que no se ha leído ningún correo. "
-       "Puede que el servidor no admita conexiones cifradas por el puerto 993 o que esté ocupado. Inténtelo de nuevo dentro de un rato; si "
+       "Puede que el servidor no admita conexiones cifradas por el puerto 993 o que esté ocupado. Inténtelo "
+       "de nuevo dentro de un rato; si "
        "vuelve a pasar, revise los ajustes Host y Port en la sección [buzon]."},
   };
   for (const auto& [f, causa] : casos) {

@@ -50,9 +50,7 @@ class VentanaMinima : public Ventana {
   std::optional<std::string> pideFichero(const std::string&, const std::string&) override {
     return std::nullopt;
   }
-  void mensaje(const std::string&, const std::string& titulo) override {
-    mensajes.push_back(titulo);
-  }
+  void mensaje(const std::string&, const std::string& titulo) override { mensajes.push_back(titulo); }
   void error(const std::string& texto) override { errores.push_back(texto); }
   // The send error box: recorded as an error; the pupil asks to save the
   // results into `ficheroResultados` when it is set.

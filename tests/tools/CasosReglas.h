@@ -15,9 +15,9 @@ namespace telvio::prueba {
 
 struct CasoRegla {
   const char* nombre;
-  std::string palabra;  // UTF-8
-  int categoria;        // 1..7; 0: the case is the word itself
-  std::string valor;    // UTF-8, the answer of `categoria`
+  std::string palabra;         // UTF-8
+  int categoria;               // 1..7; 0: the case is the word itself
+  std::string valor;           // UTF-8, the answer of `categoria`
   std::optional<Regla> regla;  // none: nothing to say about the cell
   Nivel nivelEditor = Nivel::Aviso;
   std::string fragmento = {};
@@ -35,7 +35,8 @@ inline std::vector<CasoRegla> casosReglas() {
   const std::string palabraLarga = "pequeñ" + std::string(80, 'o');
   return {
       // What the program cuts or skips.
-      {"PalabraDeUnaLetra", "a", 0, "", R::PalabraDeUnaLetra, E, "línea de un solo carácter «a»: el programa la salta"},
+      {"PalabraDeUnaLetra", "a", 0, "", R::PalabraDeUnaLetra, E,
+       "línea de un solo carácter «a»: el programa la salta"},
       {"PalabraDeMasDe80", palabraLarga, 0, "", R::LineaLarga, A,
        "línea de más de 80 caracteres: el programa no lee lo que sigue a «…oooooooooooo»"},
       {"RespuestaDeMasDe66", "casas", 4, largo70, R::RespuestaLarga, A,
@@ -52,10 +53,12 @@ inline std::vector<CasoRegla> casosReglas() {
       {"DosGuionesSeguidos", "desenterrar", 2, "des--en", R::GuionesSeguidos, A,
        "«des--en» tiene dos guiones seguidos: entre dos términos va un solo guion, «des-en»"},
       {"Coma", "desenterrar", 2, "des, en", R::Coma, A,
-       "«des, en» separa los términos con una coma: el alumno no puede acertar así; escriba los términos unidos "
+       "«des, en» separa los términos con una coma: el alumno no puede acertar así; escriba los términos "
+       "unidos "
        "por un guion, «des-en»"},
       {"BlancoQueNormalizaDeja", "desenterrar", 2, "des en", R::BlancoQueQueda, A,
-       "«des en» lleva un blanco que el programa no quita: si son dos términos, únalos con un guion, «des-en»"},
+       "«des en» lleva un blanco que el programa no quita: si son dos términos, únalos con un guion, "
+       "«des-en»"},
       {"TerminoQueNoEstaEnLaPalabra", "peces", 1, "pez", R::NoEstaEnPalabra, A,
        "«pez» no aparece en la palabra «peces»: el alumno escribe cada término tal como se ve en la palabra"},
       {"SegundoTerminoQueNoEsta", "desenterrar", 2, "des-in", R::NoEstaEnPalabra, A, "«in» no aparece"},

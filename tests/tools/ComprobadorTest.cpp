@@ -121,26 +121,28 @@ INSTANTIATE_TEST_SUITE_P(
                        {7, E, "«lexema» no válida (¿quería decir «LEXEMA»?"},
                        {8, E, "«NÚMERO » no válida (sobran blancos"},
                        {9, E, "«» no válida (falta la clave"}}},
-        CasoHallazgos{"CuerpoDeLaPalabra",
-                      kFixtures + "/cuerpo.txt",
-                      {{3, A, "clave «9» fuera de 1 a 7"},
-                       {6, A, "«masculino» no aparece en la palabra «árbol»"},
-                       {7, A, "«-» no tiene ningún término"},
-                       {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
-                       {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
-                       {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
-                       {13, A, "se toma «DESINENCIA: er» como la palabra 3, aunque parece una línea de clave"}}},
+        CasoHallazgos{
+            "CuerpoDeLaPalabra",
+            kFixtures + "/cuerpo.txt",
+            {{3, A, "clave «9» fuera de 1 a 7"},
+             {6, A, "«masculino» no aparece en la palabra «árbol»"},
+             {7, A, "«-» no tiene ningún término"},
+             {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
+             {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
+             {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
+             {13, A, "se toma «DESINENCIA: er» como la palabra 3, aunque parece una línea de clave"}}},
         CasoHallazgos{"PalabraDeUnaLetraYFlnEnMinusculas",
                       kFixtures + "/una_letra.txt",
                       {{2, A, "línea de un solo carácter «a»"},
                        {3, A, "se toma «LEXEMA: a» como la palabra 1, porque la línea 2"},
                        {4, A, "«femenino» no aparece en la palabra «LEXEMA: a»"},
                        {10, A, "«fln» no es la marca de fin"}}},
-        CasoHallazgos{"LineaYRespuestaCortadas",
-                      kFixtures + "/largas.txt",
-                      {{1, A, "línea de más de 80 caracteres: el programa no lee lo que sigue a «…oooooooooooo»"},
-                       {3, A, "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros"},
-                       {3, A, "ññññ» no aparece en la palabra «pequeñíno"}}},
+        CasoHallazgos{
+            "LineaYRespuestaCortadas",
+            kFixtures + "/largas.txt",
+            {{1, A, "línea de más de 80 caracteres: el programa no lee lo que sigue a «…oooooooooooo»"},
+             {3, A, "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros"},
+             {3, A, "ññññ» no aparece en la palabra «pequeñíno"}}},
         CasoHallazgos{"PalabraQuinceYNadaDespues",
                       kFixtures + "/quince.txt",
                       {{41, A, "«l14Ã©» no aparece en la palabra «pa14ñ»"},
@@ -162,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoHallazgos{"Utf8ConvertidoDosVecesYCaracterSinWindows1252",
                       kFixtures + "/utf8_doble.txt",
                       {{1, A, "«Ã±» parece texto UTF-8"},
-                       {2, A, "«niñ ? raíz» lleva un blanco que el programa no quita: si son dos términos, únalos "
-                              "con un guion, «niñ-?-raíz»"},
+                       {2, A,
+                        "«niñ ? raíz» lleva un blanco que el programa no quita: si son dos términos, únalos "
+                        "con un guion, «niñ-?-raíz»"},
                        {2, A, "«niñ» no aparece en la palabra «niÃ±a»"},
                        {2, A, "«→» no existe en Windows-1252: el programa lo muestra como «?»"}}},
         CasoHallazgos{"BytesDeControlNoSonHallazgosSinoSusTerminos",
@@ -177,7 +180,8 @@ TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
   // "Ã±" as characters 79-80 is read; as characters 80-81 the line is cut between
   // the two; after Ctrl-Z nothing is read. The 0xF1 keeps the file Windows-1252.
   const std::string datos = std::string(78, 'x') + "\xC3\xB1\n*\n" + std::string(79, 'y') + "\xC3\xB1\n*\n" +
-                            "\x1A" "ni\xC3\xB1o\xF1\nFLN\n";
+                            "\x1A"
+                            "ni\xC3\xB1o\xF1\nFLN\n";
   FuenteMemoria fuente(datos);
   const Informe inf = compruebaPalabras(fuente);
   ASSERT_EQ(inf.lectura.codificacion, Codificacion::Windows1252);
@@ -239,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, Reglas, ::testing::ValuesIn(casosDeFichero()),
 
 std::vector<std::string> ficherosComparados() {
   std::vector<std::string> r = {kFixturesMotor + "/ejemplo.txt", kFixturesMotor + "/ejemplo_utf8.txt",
-                                kFixturesMotor + "/ejemplo_utf8_bom.txt", kFixturesMotor + "/quince_palabras.txt"};
+                                kFixturesMotor + "/ejemplo_utf8_bom.txt",
+                                kFixturesMotor + "/quince_palabras.txt"};
   for (const std::string& carpeta : {kFixtures, kEjemplos}) {
     std::vector<std::string> txt;
     if (fs::is_directory(carpeta))
@@ -312,8 +317,10 @@ TEST_P(IgualQueElPrograma, PalabrasRespuestasYErrorDelJson) {
     ASSERT_EQ(palabras.size(), leido.palabras.size());
     for (std::size_t w = 0; w < palabras.size(); ++w) {
       std::array<std::string, kNumCategorias + 1> soluciones;
-      std::copy(leido.palabras[w].soluciones.begin(), leido.palabras[w].soluciones.end(), soluciones.begin() + 1);
-      EXPECT_TRUE(mismaPalabra(palabras[w], leido.palabras[w].linea, leido.palabras[w].palabra, soluciones)) << w;
+      std::copy(leido.palabras[w].soluciones.begin(), leido.palabras[w].soluciones.end(),
+                soluciones.begin() + 1);
+      EXPECT_TRUE(mismaPalabra(palabras[w], leido.palabras[w].linea, leido.palabras[w].palabra, soluciones))
+          << w;
     }
   } else {
     EXPECT_EQ(ej.estado, 0);
@@ -346,7 +353,9 @@ TEST(Json, EscapaControlesComillasYBarrasConLosTextosExactos) {
   const Json& p = j["words"].lista[0];
   EXPECT_EQ(p["word"].cadena, std::string("co\0sa", 5));
   EXPECT_EQ(p["LEXEMA"].cadena, "\"c\\a\"");
-  EXPECT_EQ(p["SUFIJO"].cadena, "\ta\x01" "b\x7F");
+  EXPECT_EQ(p["SUFIJO"].cadena,
+            "\ta\x01"
+            "b\x7F");
   EXPECT_EQ(p["PREFIJO"].cadena, "\u0081\u008D\u008F\u0090\u009D");
 }
 
@@ -390,32 +399,54 @@ INSTANTIATE_TEST_SUITE_P(
                             "       NÚMERO: s\n"
                             "   2. deshacer   (línea 6)\n"},
                   {}},
-        CasoOrden{"FicheroRechazadoComoUnCompilador",
-                  comillas(kMalo),
-                  1,
-                  {kMalo + ":3: error: clave «GENERO» no válida",
-                   kMalo + ":7: error: clave «lexema»",
-                   kMalo + ": el programa NO carga este fichero: muestra «ERROR EN FICHERO DE FRASES» por la clave "
-                           "de la línea 3",
-                   "palabras leídas antes de esa clave:\n   1. niñas   (línea 1)\n       LEXEMA: niñ\n"},
+        CasoOrden{
+            "FicheroRechazadoComoUnCompilador",
+            comillas(kMalo),
+            1,
+            {kMalo + ":3: error: clave «GENERO» no válida", kMalo + ":7: error: clave «lexema»",
+             kMalo + ": el programa NO carga este fichero: muestra «ERROR EN FICHERO DE FRASES» por la clave "
+                     "de la línea 3",
+             "palabras leídas antes de esa clave:\n   1. niñas   (línea 1)\n       LEXEMA: niñ\n"},
+            {}},
+        CasoOrden{"AvisosNoImpidenCargar",
+                  comillas(kFixtures + "/cuerpo.txt"),
+                  0,
+                  {kFixtures + "/cuerpo.txt:3: aviso: clave «9»"},
                   {}},
-        CasoOrden{"AvisosNoImpidenCargar", comillas(kFixtures + "/cuerpo.txt"), 0,
-                  {kFixtures + "/cuerpo.txt:3: aviso: clave «9»"}, {}},
-        CasoOrden{"UnoRechazadoEntreVarios", comillas(kBueno) + " " + comillas(kMalo) + " " + comillas(kBueno), 1,
-                  {kBueno + ": el programa carga", kMalo + ":3: error"}, {}},
-        CasoOrden{"FicheroQueNoExiste", comillas(kNoExiste), 2, {},
+        CasoOrden{"UnoRechazadoEntreVarios",
+                  comillas(kBueno) + " " + comillas(kMalo) + " " + comillas(kBueno),
+                  1,
+                  {kBueno + ": el programa carga", kMalo + ":3: error"},
+                  {}},
+        CasoOrden{"FicheroQueNoExiste",
+                  comillas(kNoExiste),
+                  2,
+                  {},
                   {"no se puede abrir «" + kNoExiste + "»: el fichero no existe"}},
-        CasoOrden{"IlegibleManda", comillas(kMalo) + " " + comillas(kNoExiste) + " " + comillas(kBueno), 2,
-                  {kMalo + ":3: error", kBueno + ": el programa carga"}, {kNoExiste}},
-        CasoOrden{"CarpetaEnVezDeFichero", comillas(kFixtures), 2, {},
+        CasoOrden{"IlegibleManda",
+                  comillas(kMalo) + " " + comillas(kNoExiste) + " " + comillas(kBueno),
+                  2,
+                  {kMalo + ":3: error", kBueno + ": el programa carga"},
+                  {kNoExiste}},
+        CasoOrden{"CarpetaEnVezDeFichero",
+                  comillas(kFixtures),
+                  2,
+                  {},
                   {"no se puede abrir «" + kFixtures + "»: es una carpeta, no un fichero"}},
-        CasoOrden{"JsonDeUnFicheroRechazado", "--json " + comillas(kMalo), 1, {"\"error\": {\"line\": 3"}, {}},
-        CasoOrden{"JsonDeUnFicheroQueNoExiste", "--json " + comillas(kNoExiste), 2, {}, {"el fichero no existe"}},
-        CasoOrden{"JsonSoloDeUnFichero", "--json " + comillas(kBueno) + " " + comillas(kBueno), 2, {}, {"un solo"}},
+        CasoOrden{
+            "JsonDeUnFicheroRechazado", "--json " + comillas(kMalo), 1, {"\"error\": {\"line\": 3"}, {}},
+        CasoOrden{
+            "JsonDeUnFicheroQueNoExiste", "--json " + comillas(kNoExiste), 2, {}, {"el fichero no existe"}},
+        CasoOrden{
+            "JsonSoloDeUnFichero", "--json " + comillas(kBueno) + " " + comillas(kBueno), 2, {}, {"un solo"}},
         CasoOrden{"SinFicheros", "", 2, {}, {"Uso: telvio-check"}},
-        CasoOrden{"TuberiaRechazadaComoEnElPrograma", "/dev/stdin", 2, {},
-                  {"no se puede abrir «/dev/stdin»: no es un fichero de texto sino un dispositivo o una tubería"},
-                  "cat " + comillas(kFixturesMotor + "/ejemplo_utf8.txt") + " | "},
+        CasoOrden{
+            "TuberiaRechazadaComoEnElPrograma",
+            "/dev/stdin",
+            2,
+            {},
+            {"no se puede abrir «/dev/stdin»: no es un fichero de texto sino un dispositivo o una tubería"},
+            "cat " + comillas(kFixturesMotor + "/ejemplo_utf8.txt") + " | "},
         CasoOrden{"DispositivoRechazado", "/dev/zero", 2, {}, {"dispositivo"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 

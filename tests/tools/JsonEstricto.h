@@ -64,13 +64,30 @@ class LectorJson {
     Json v;
     if (fin()) falla("falta un valor");
     switch (mira()) {
-      case '{': objeto(v); break;
-      case '[': lista(v); break;
-      case '"': v.tipo = Json::Tipo::Cadena; v.cadena = cadena(); break;
-      case 't': literal("true"); v.tipo = Json::Tipo::Booleano; v.booleano = true; break;
-      case 'f': literal("false"); v.tipo = Json::Tipo::Booleano; break;
-      case 'n': literal("null"); break;
-      default: numero(v);
+      case '{':
+        objeto(v);
+        break;
+      case '[':
+        lista(v);
+        break;
+      case '"':
+        v.tipo = Json::Tipo::Cadena;
+        v.cadena = cadena();
+        break;
+      case 't':
+        literal("true");
+        v.tipo = Json::Tipo::Booleano;
+        v.booleano = true;
+        break;
+      case 'f':
+        literal("false");
+        v.tipo = Json::Tipo::Booleano;
+        break;
+      case 'n':
+        literal("null");
+        break;
+      default:
+        numero(v);
     }
     return v;
   }
@@ -79,7 +96,10 @@ class LectorJson {
     v.tipo = Json::Tipo::Objeto;
     espera('{');
     blancos();
-    if (mira() == '}') { ++i_; return; }
+    if (mira() == '}') {
+      ++i_;
+      return;
+    }
     for (;;) {
       blancos();
       std::string clave = cadena();
@@ -90,7 +110,10 @@ class LectorJson {
       v.objeto.emplace(clave, valor());
       v.claves.push_back(clave);
       blancos();
-      if (mira() == ',') { ++i_; continue; }
+      if (mira() == ',') {
+        ++i_;
+        continue;
+      }
       espera('}');
       return;
     }
@@ -100,12 +123,18 @@ class LectorJson {
     v.tipo = Json::Tipo::Lista;
     espera('[');
     blancos();
-    if (mira() == ']') { ++i_; return; }
+    if (mira() == ']') {
+      ++i_;
+      return;
+    }
     for (;;) {
       blancos();
       v.lista.push_back(valor());
       blancos();
-      if (mira() == ',') { ++i_; continue; }
+      if (mira() == ',') {
+        ++i_;
+        continue;
+      }
       espera(']');
       return;
     }
@@ -132,10 +161,14 @@ class LectorJson {
       const char c = mira();
       ++i_;
       u <<= 4;
-      if (c >= '0' && c <= '9') u |= c - '0';
-      else if (c >= 'a' && c <= 'f') u |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') u |= c - 'A' + 10;
-      else falla("\\u mal escrito");
+      if (c >= '0' && c <= '9')
+        u |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        u |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        u |= c - 'A' + 10;
+      else
+        falla("\\u mal escrito");
     }
     return u;
   }
@@ -163,15 +196,28 @@ class LectorJson {
     const auto b = static_cast<unsigned char>(t_[i_]);
     int resto;
     unsigned char min = 0x80, max = 0xBF;
-    if (b < 0x80) resto = 0;
-    else if (b >= 0xC2 && b <= 0xDF) resto = 1;
-    else if (b == 0xE0) { resto = 2; min = 0xA0; }
-    else if (b == 0xED) { resto = 2; max = 0x9F; }
-    else if (b >= 0xE1 && b <= 0xEF) resto = 2;
-    else if (b == 0xF0) { resto = 3; min = 0x90; }
-    else if (b == 0xF4) { resto = 3; max = 0x8F; }
-    else if (b >= 0xF1 && b <= 0xF3) resto = 3;
-    else falla("UTF-8 no válido");
+    if (b < 0x80)
+      resto = 0;
+    else if (b >= 0xC2 && b <= 0xDF)
+      resto = 1;
+    else if (b == 0xE0) {
+      resto = 2;
+      min = 0xA0;
+    } else if (b == 0xED) {
+      resto = 2;
+      max = 0x9F;
+    } else if (b >= 0xE1 && b <= 0xEF)
+      resto = 2;
+    else if (b == 0xF0) {
+      resto = 3;
+      min = 0x90;
+    } else if (b == 0xF4) {
+      resto = 3;
+      max = 0x8F;
+    } else if (b >= 0xF1 && b <= 0xF3)
+      resto = 3;
+    else
+      falla("UTF-8 no válido");
     s += static_cast<char>(b);
     ++i_;
     for (int k = 0; k < resto; ++k, ++i_) {
@@ -190,21 +236,43 @@ class LectorJson {
     for (;;) {
       if (fin()) falla("cadena sin cerrar");
       const auto c = static_cast<unsigned char>(t_[i_]);
-      if (c == '"') { ++i_; return s; }
+      if (c == '"') {
+        ++i_;
+        return s;
+      }
       if (c < 0x20) falla("carácter de control sin escapar");
-      if (c != '\\') { caracterUtf8(s); continue; }
+      if (c != '\\') {
+        caracterUtf8(s);
+        continue;
+      }
       ++i_;
       const char e = mira();
       ++i_;
       switch (e) {
-        case '"': s += '"'; break;
-        case '\\': s += '\\'; break;
-        case '/': s += '/'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
+        case '"':
+          s += '"';
+          break;
+        case '\\':
+          s += '\\';
+          break;
+        case '/':
+          s += '/';
+          break;
+        case 'b':
+          s += '\b';
+          break;
+        case 'f':
+          s += '\f';
+          break;
+        case 'n':
+          s += '\n';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 't':
+          s += '\t';
+          break;
         case 'u': {
           char32_t u = hex4();
           if (u >= 0xDC00 && u <= 0xDFFF) falla("suplente suelto");
@@ -218,7 +286,8 @@ class LectorJson {
           utf8(s, u);
           break;
         }
-        default: falla("escape desconocido");
+        default:
+          falla("escape desconocido");
       }
     }
   }

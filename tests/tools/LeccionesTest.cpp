@@ -64,9 +64,8 @@ bool nombreDeLeccion(const std::string& n) {
   if (n.size() < 4 + ext.size() || !n.ends_with(ext) || !std::isdigit(static_cast<unsigned char>(n[0])) ||
       !std::isdigit(static_cast<unsigned char>(n[1])) || n[2] != '-')
     return false;
-  return std::all_of(n.begin() + 3, n.end() - ext.size(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
+  return std::all_of(n.begin() + 3, n.end() - ext.size(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 class Ejemplos : public ::testing::TestWithParam<fs::path> {};
