@@ -68,52 +68,15 @@ void CampoRespuesta::formatea(int inicio, int largo, const QColor& color, bool n
   mergeCurrentCharFormat(f);
 }
 
-int CampoRespuesta::codigoTecla(int teclaQt) {
+telvio::Tecla CampoRespuesta::tecla(int teclaQt) {
   switch (teclaQt) {
-    case Qt::Key_Backspace:
-      return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 13;
-    case Qt::Key_Shift:
-      return 16;
-    case Qt::Key_Control:
-      return 17;
-    case Qt::Key_Alt:
-      return 18;
-    case Qt::Key_Escape:
-      return 27;
-    case Qt::Key_Space:
-      return 32;
-    case Qt::Key_PageUp:
-      return 33;
-    case Qt::Key_PageDown:
-      return 34;
-    case Qt::Key_End:
-      return 35;
-    case Qt::Key_Home:
-      return 36;
-    case Qt::Key_Left:
-      return 37;
     case Qt::Key_Up:
-      return 38;
-    case Qt::Key_Right:
-      return 39;
+      return telvio::Tecla::Arriba;
     case Qt::Key_Down:
-      return 40;
-    case Qt::Key_Insert:
-      return 45;
-    case Qt::Key_Delete:
-      return 46;
+      return telvio::Tecla::Abajo;
     default:
-      break;
+      return telvio::Tecla::Otra;
   }
-  if ((teclaQt >= Qt::Key_0 && teclaQt <= Qt::Key_9) || (teclaQt >= Qt::Key_A && teclaQt <= Qt::Key_Z))
-    return teclaQt;  // the same codes as the classic ones
-  return 0;
 }
 
 int CampoRespuesta::caben() const {
@@ -123,11 +86,9 @@ int CampoRespuesta::caben() const {
 }
 
 void CampoRespuesta::keyPressEvent(QKeyEvent* evento) {
-  if (const int codigo = codigoTecla(evento->key()); codigo != 0 && alBajarTecla) {
-    if (alBajarTecla(codigo)) {
-      evento->accept();
-      return;
-    }
+  if (alBajarTecla && alBajarTecla(tecla(evento->key()))) {
+    evento->accept();
+    return;
   }
 
   const QString texto = evento->text();

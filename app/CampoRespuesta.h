@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <functional>
 
+#include "Motor.h"
+
 class CampoRespuesta : public QTextEdit {
   Q_OBJECT
 
@@ -26,16 +28,16 @@ class CampoRespuesta : public QTextEdit {
   // when largo < 0); typing then goes on with that colour and weight.
   void formatea(int inicio, int largo, const QColor& color, bool negrita);
 
-  // The window's key handlers. `alBajarTecla` receives the key's classic
-  // virtual-key code before the field sees it, `alTeclear` each typed
-  // character (Windows-1252) after that; either one answers true to discard it.
-  std::function<bool(int codigoTecla)> alBajarTecla;
+  // The window's key handlers. `alBajarTecla` receives each key going down
+  // before the field sees it, `alTeclear` each typed character
+  // (Windows-1252) after that; either one answers true to discard it.
+  std::function<bool(telvio::Tecla tecla)> alBajarTecla;
   std::function<bool(char caracter)> alTeclear;
   // The focus left for another control of the window.
   std::function<void()> alSalir;
 
-  // The classic virtual-key code of a Qt key, 0 for keys the window never looks at.
-  static int codigoTecla(int teclaQt);
+  // The exercise's name for a Qt key.
+  static telvio::Tecla tecla(int teclaQt);
 
  protected:
   void keyPressEvent(QKeyEvent* evento) override;

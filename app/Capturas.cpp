@@ -19,6 +19,8 @@
 #include "JLSelPanel.h"
 #include "PrTelvio.h"
 #include "Texto.h"
+#include "Cajas.h"
+#include "DialogoFichero.h"
 #include "UnitTelvio.h"
 
 #include "DatosTelvio.h"
@@ -65,13 +67,13 @@ void teclea(const QString& texto) {
 
 // Presses row `fila` (from 0) of the word list.
 void eligePalabra(TPagesDlg& v, int fila) {
-  auto* panel = v.findChild<TSelPanel*>(QStringLiteral("SelPanel1"));
+  auto* panel = v.control(telvio::Control::SelPanel1);
   QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(120, 32 * fila + 16));
 }
 
 // Types the seven answers, Enter after each, and corrects with Enter on "Corregir".
 void analiza(TPagesDlg& v, const QStringList& respuestas) {
-  auto* primero = v.findChild<QWidget*>(QStringLiteral("RichEdit1"));
+  auto* primero = v.control(telvio::Control::RichEdit1);
   QTest::mouseClick(primero, Qt::LeftButton);
   for (const QString& r : respuestas) {
     teclea(r);
@@ -81,7 +83,7 @@ void analiza(TPagesDlg& v, const QStringList& respuestas) {
 }
 
 void pulsaPestana(TPagesDlg& v, int indice) {
-  auto* tabs = v.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  QTabWidget* tabs = v.paginas();
   QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(indice).center());
 }
 
@@ -167,23 +169,22 @@ int main(int argc, char** argv) {
     }
   });
   vigia.start();
-  TPagesDlg::dialogoFichero(&v, QFileInfo(fichero).absolutePath(),
-                            QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
+  telvio::dialogoFichero(&v, QFileInfo(fichero).absolutePath(), QStringLiteral("Archivos de texto (*.TXT)"),
+                         {QStringLiteral("*.TXT")});
 
   using namespace telvio;
   auto aQt = [](const std::string& s) { return QString::fromUtf8(cp1252AUtf8(s)); };
-  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso), &v),
+  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso)),
              QStringLiteral("caja_aviso"));
-  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado), &v),
+  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado)),
              QStringLiteral("caja_enviado"));
-  guardaCaja(*TPagesDlg::cajaMensaje(aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje), &v),
+  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje)),
              QStringLiteral("caja_error_fichero"));
-  guardaCaja(*TPagesDlg::cajaConfirmaSalida(&v), QStringLiteral("caja_salir"));
-  guardaCaja(
-      *TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
-                                                "el servidor. Pide a tu profesor que compruebe el "
-                                                "ajuste Host. (Couldn't connect to server)"),
-                                 &v),
-      QStringLiteral("caja_error_envio"));
+  guardaCaja(*caja(TipoCaja::ConfirmaSalida, &v), QStringLiteral("caja_salir"));
+  guardaCaja(*caja(TipoCaja::ErrorEnvio, &v,
+                   QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
+                                  "el servidor. Pide a tu profesor que compruebe el "
+                                  "ajuste Host. (Couldn't connect to server)")),
+             QStringLiteral("caja_error_envio"));
   return errores == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "Cajas.h"
 #include "Texto.h"
 
 #include "DatosTelvio.h"
@@ -22,9 +23,9 @@ bool AplicacionTelvio::notify(QObject* receptor, QEvent* evento) {
   try {
     return QApplication::notify(receptor, evento);
   } catch (const std::exception& e) {
-    TPagesDlg::cajaError(QString::fromUtf8(cp1252AUtf8(e.what())), nullptr)->exec();
+    caja(TipoCaja::Error, nullptr, QString::fromUtf8(cp1252AUtf8(e.what())))->exec();
   } catch (...) {
-    TPagesDlg::cajaError(QStringLiteral("Error desconocido."), nullptr)->exec();
+    caja(TipoCaja::Error, nullptr, QStringLiteral("Error desconocido."))->exec();
   }
   return false;
 }

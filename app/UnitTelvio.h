@@ -1,51 +1,50 @@
 #pragma once
 // PagesDlg, the main window: a toolbar of four glyph buttons over a frame of
-// three pages, "Ayuda", "Palabras" and "Análisis". The window builds its
-// controls, carries out the engine's user-interface operations on them by
-// name (telvio::Ventana) and forwards every event to the engine (telvio::Motor),
-// which decides everything about the exercise.
+// three pages, "Ayuda", "Palabras" and "Análisis", laid out in the forms
+// UnitTelvio.ui, PaginaAyuda.ui and PaginaAnalisis.ui. The window carries out
+// the engine's user-interface operations on its controls (telvio::Ventana) and
+// forwards every event to the engine (telvio::Motor), which decides everything
+// about the exercise.
 //
 // Creating the window runs FormCreate: the counters are reset and the word
 // file is asked for before the window is shown.
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "ClienteCorreo.h"
 #include "Motor.h"
 #include "Ventana.h"
 
-class QAbstractButton;
-class QMessageBox;
-class QTabWidget;
 class CampoRespuesta;
+class QTabWidget;
 class TAboutBox;
 class TDatosBox;
 
-// A text list that is never shown (Memo1, Memo2, Memo3).
-class TMemo : public QWidget {
-  Q_OBJECT
+namespace Ui {
+class PagesDlg;
+class PaginaAyuda;
+class PaginaAnalisis;
+}  // namespace Ui
 
- public:
-  explicit TMemo(QWidget* padre = nullptr) : QWidget(padre) { setVisible(false); }
-  QStringList Lines;
-};
+namespace telvio {
+class PaginasDiferidas;
+}
 
 class TPagesDlg : public QWidget, public telvio::Ventana {
   Q_OBJECT
 
  public:
-  // The modal questions the window asks and how the program ends. Each one left
-  // empty is the real thing (dialog, message box, end of the process); tests
-  // answer them instead.
   // The pupil's answer to the close question.
   enum class Salida { Salir, Quedarse, Guardar };
 
+  // The modal questions the window asks and how the program ends. Each one left
+  // empty is the real thing (dialog, message box, end of the process); tests
+  // answer them instead.
   struct Opciones {
     // The mail client; null: the program's own (none when the program is built without mail).
     telvio::ClienteCorreo* correo = nullptr;
@@ -77,9 +76,13 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
 
   telvio::Motor& motor() { return *motor_; }
 
-  // A control of the window by its name, as the engine asks for it: the page
-  // that holds it is built first if it is not yet. Throws when there is none.
-  QWidget* control(const std::string& nombre) const;
+  // A control the engine names: the page that holds it is built first if it
+  // is not yet.
+  QWidget* control(telvio::Control c) const;
+  // Builds the pages not built yet, as showing each of them would.
+  void construyePaginas();
+  // The frame of pages, PageControl1.
+  QTabWidget* paginas() const;
 
   // The two dialogs that the toolbar shows; created after the window.
   void ponDialogos(TAboutBox* acerca, TDatosBox* datos);
@@ -87,44 +90,22 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   // so that the window opens without building them.
   void ponDialogos(std::function<TAboutBox*()> acerca, std::function<TDatosBox*()> datos);
 
-  // Builds a message box as `mensaje` shows it: the engine's CR line breaks,
-  // an OK button, no icon.
-  static std::unique_ptr<QMessageBox> cajaMensaje(const QString& texto, const QString& titulo,
-                                                  QWidget* padre);
-  // The question shown when closing with results that have not been sent:
-  // "Sí", "No" and a button that saves the results in a file.
-  static std::unique_ptr<QMessageBox> cajaConfirmaSalida(QWidget* padre);
-  // The error box of a failed send, with the button that saves the results.
-  static std::unique_ptr<QMessageBox> cajaErrorEnvio(const QString& texto, QWidget* padre);
-  // The button of either box that saves the results.
-  static QAbstractButton* botonGuardar(const QMessageBox& caja);
-  // The dialog that saves the results: opens in the pupil's documents folder
-  // with `nombre` proposed; nothing when cancelled.
-  static std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre);
-  // The word-file dialog: opens in `carpeta`, shows the filter `descripcion` and
-  // lists the files matching `patrones` whatever their letter case. Nothing
-  // when cancelled.
-  static std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta,
-                                               const QString& descripcion, const QStringList& patrones);
-  // The standard error box.
-  static std::unique_ptr<QMessageBox> cajaError(const QString& texto, QWidget* padre);
-
   // --- telvio::Ventana ---
-  void ponTexto(const std::string& control, const std::string& texto) override;
-  std::string leeTexto(const std::string& control) override;
-  void borraLineas(const std::string& memo) override;
-  void anadeLinea(const std::string& memo, const std::string& linea) override;
-  void marca(const std::string& casilla, bool marcada) override;
-  void muestra(const std::string& control, bool visible) override;
-  void habilita(const std::string& control, bool habilitado) override;
-  void formatea(const std::string& campo, int inicio, int largo, telvio::Color color, bool negrita) override;
-  void enfoca(const std::string& control) override;
-  void enfocaSiguiente(const std::string& desde, bool adelante) override;
-  std::string controlConFoco() override;
-  void ponPosicion(const std::string& barra, int posicion) override;
-  void ponNumero(const std::string& indicador, int numero) override;
-  void activaPagina(const std::string& pagina) override;
-  std::string paginaActiva() override;
+  void ponTexto(telvio::Control control, const std::string& texto) override;
+  std::string leeTexto(telvio::Control control) override;
+  void borraLineas(telvio::Control memo) override;
+  void anadeLinea(telvio::Control memo, const std::string& linea) override;
+  void marca(telvio::Control casilla, bool marcada) override;
+  void muestra(telvio::Control control, bool visible) override;
+  void habilita(telvio::Control control, bool habilitado) override;
+  void formatea(telvio::Control campo, int inicio, int largo, telvio::Color color, bool negrita) override;
+  void enfoca(telvio::Control control) override;
+  void enfocaSiguiente(telvio::Control desde, bool adelante) override;
+  std::optional<telvio::Control> controlConFoco() override;
+  void ponPosicion(telvio::Control barra, int posicion) override;
+  void ponNumero(telvio::Control indicador, int numero) override;
+  void activaPagina(telvio::Control pagina) override;
+  telvio::Control paginaActiva() override;
   void vaciaPanel() override;
   void anadeFila(const std::string& texto) override;
   std::string respPanel() override;
@@ -148,7 +129,6 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   void PageControl1Change();
   void SelPanel1Change();
   void SelPanel1MouseDown();
-  void RichEditExit(int k);
   void CorregirClick();
   void VerEstadisticaClick();
 
@@ -159,39 +139,31 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
  protected:
   void closeEvent(QCloseEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   // Runs an event's work; an error it does not handle goes to the standard error box.
   void protege(const std::function<void()>& trabajo);
 
   template <class T>
-  T* busca(const std::string& nombre) const;
-  CampoRespuesta* campo(const std::string& nombre) const;
+  T* control(telvio::Control c) const;
+  void registra(std::initializer_list<std::pair<telvio::Control, QWidget*>> controles);
 
-  void construye();
-  void construyeMarco();
-  void construyeBarra();
-  void construyePaginaAyuda(QWidget* pagina);
-  void construyePaginaPalabras(QWidget* pagina);
-  void construyePaginaAnalisis(QWidget* pagina);
+  void construyePaginaAyuda(QWidget* hoja);
+  void construyePaginaAnalisis(QWidget* hoja);
   void conecta();
-  void conectaAnalisis();
-  void construyePendiente(QWidget* hoja);
-  void construyePendientes();
+  void conectaCampos();
   void ordenaTabulacion();
-  void centra();
+  // The window's parent for the boxes and dialogs it shows: itself once on screen.
+  QWidget* padreDeCajas();
 
   Opciones opciones_;
+  std::unique_ptr<Ui::PagesDlg> ui_;
+  std::unique_ptr<Ui::PaginaAyuda> uiAyuda_;        // null until the page is built
+  std::unique_ptr<Ui::PaginaAnalisis> uiAnalisis_;  // null until the page is built
+  telvio::PaginasDiferidas* diferidas_ = nullptr;
+  std::array<QWidget*, telvio::kNumControles> controles_{};
   std::unique_ptr<telvio::ClienteCorreo> correoPropio_;
   std::unique_ptr<telvio::Motor> motor_;
-  QTabWidget* paginas_ = nullptr;
-  // The pages not built yet, each with what builds it.
-  struct PaginaPendiente {
-    QWidget* hoja;
-    std::function<void(QWidget*)> construye;
-  };
-  std::vector<PaginaPendiente> pendientes_;
   std::function<TAboutBox*()> acerca_;
   std::function<TDatosBox*()> datos_;
   bool cambioPropio_ = false;  // the program itself is changing the page

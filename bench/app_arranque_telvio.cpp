@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   a.opciones.mensaje = [falla](const QString& t, const QString&) { falla(t); };
   a.opciones.error = falla;
   a.alMostrarse = [](TPagesDlg& v) {
-    if (v.paginaActiva() != "TabSheet2") std::_Exit(4);  // the file was not loaded
+    if (v.paginaActiva() != telvio::Control::TabSheet2) std::_Exit(4);  // the file was not loaded
     std::printf("rss_kb %ld\n", rssKb());
     std::fflush(stdout);
     std::_Exit(0);

@@ -19,21 +19,21 @@ constexpr long long kTamano = 100LL * 1024 * 1024;
 // A window that ignores everything: only the load itself is measured.
 class VentanaMuda : public telvio::Ventana {
  public:
-  void ponTexto(const std::string&, const std::string&) override {}
-  std::string leeTexto(const std::string&) override { return {}; }
-  void borraLineas(const std::string&) override {}
-  void anadeLinea(const std::string&, const std::string&) override {}
-  void marca(const std::string&, bool) override {}
-  void muestra(const std::string&, bool) override {}
-  void habilita(const std::string&, bool) override {}
-  void formatea(const std::string&, int, int, telvio::Color, bool) override {}
-  void enfoca(const std::string&) override {}
-  void enfocaSiguiente(const std::string&, bool) override {}
-  std::string controlConFoco() override { return {}; }
-  void ponPosicion(const std::string&, int) override {}
-  void ponNumero(const std::string&, int) override {}
-  void activaPagina(const std::string&) override {}
-  std::string paginaActiva() override { return {}; }
+  void ponTexto(telvio::Control, const std::string&) override {}
+  std::string leeTexto(telvio::Control) override { return {}; }
+  void borraLineas(telvio::Control) override {}
+  void anadeLinea(telvio::Control, const std::string&) override {}
+  void marca(telvio::Control, bool) override {}
+  void muestra(telvio::Control, bool) override {}
+  void habilita(telvio::Control, bool) override {}
+  void formatea(telvio::Control, int, int, telvio::Color, bool) override {}
+  void enfoca(telvio::Control) override {}
+  void enfocaSiguiente(telvio::Control, bool) override {}
+  std::optional<telvio::Control> controlConFoco() override { return {}; }
+  void ponPosicion(telvio::Control, int) override {}
+  void ponNumero(telvio::Control, int) override {}
+  void activaPagina(telvio::Control) override {}
+  telvio::Control paginaActiva() override { return telvio::Control::TabSheet2; }
   void vaciaPanel() override {}
   void anadeFila(const std::string&) override {}
   std::string respPanel() override { return {}; }

@@ -9,12 +9,29 @@
 
 namespace telvio::aspecto {
 
-QFont fuente(const QString& familia, int alturaPx, bool negrita) {
+QFont fuente(const QString& familia, int alturaPx, bool negrita, bool cursiva) {
   QFont letra(familia);
   letra.setStyleHint(familia == kComicSans ? QFont::Cursive : QFont::SansSerif);
   letra.setPixelSize(alturaPx);
   letra.setBold(negrita);
+  letra.setItalic(cursiva);
   return letra;
+}
+
+void colorTexto(QWidget* control, const QColor& color) {
+  QPalette p = control->palette();
+  for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      p.setColor(grupo, papel, color);
+  control->setPalette(p);
+}
+
+void colorFondo(QWidget* control, const QColor& color) {
+  QPalette p = control->palette();
+  p.setColor(QPalette::Window, color);
+  p.setColor(QPalette::Base, color);
+  control->setPalette(p);
+  control->setAutoFillBackground(true);
 }
 
 QLabel* etiqueta(QWidget* padre, const char* nombre, const QRect& lugar, const QString& texto,

@@ -1,6 +1,7 @@
 #pragma once
-// Look shared by the two dialogs: the classic fonts by family name and pixel
-// height, the colours they name, the sunken rules and the placement on screen.
+// Look shared by the main window and the two dialogs: the classic fonts by
+// family name and pixel height, the colours they name, text and background
+// colours, the sunken rules and the placement on screen.
 
 #include <QColor>
 #include <QFont>
@@ -26,7 +27,13 @@ inline const QColor kNegro{0x00, 0x00, 0x00};
 // A font by family name and character height in pixels. Where the family is
 // missing, fontconfig picks the stand-in (Comic Neue for Comic Sans MS, the
 // desktop's sans-serif for MS Sans Serif and Arial).
-QFont fuente(const QString& familia, int alturaPx, bool negrita = false);
+QFont fuente(const QString& familia, int alturaPx, bool negrita = false, bool cursiva = false);
+
+// The colour of an enabled control's text; a disabled one keeps the desktop's
+// greyed text, so that it looks disabled.
+void colorTexto(QWidget* control, const QColor& color);
+// A control's background, painted by the control itself.
+void colorFondo(QWidget* control, const QColor& color);
 
 // A label named `nombre` at `lugar` with the given text, font and colour.
 QLabel* etiqueta(QWidget* padre, const char* nombre, const QRect& lugar, const QString& texto,

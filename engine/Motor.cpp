@@ -37,25 +37,20 @@ std::string correoEnviado() {
 
 namespace {
 
-constexpr const char* kCorregir = "Corregir";
-constexpr const char* kLabel17 = "Label17";
-constexpr const char* kPanel = "SelPanel1";
-constexpr const char* kPaginaPalabras = "TabSheet2";
-constexpr const char* kPaginaAnalisis = "TabSheet3";
 constexpr const char* kSinCliente = "No hay ning\xFAn cliente de correo disponible.";
 
 struct Calificacion {
-  const char* dibujo;
+  Control dibujo;
   const char* texto;
 };
-constexpr Calificacion kMal{"mal",
+constexpr Calificacion kMal{Control::mal,
                             "\xA1"
                             "BUF... !"};
-constexpr Calificacion kRegular{"regular", "\xA1NO EST\xC1 MAL... !"};
-constexpr Calificacion kMuyBien{"muybien",
+constexpr Calificacion kRegular{Control::regular, "\xA1NO EST\xC1 MAL... !"};
+constexpr Calificacion kMuyBien{Control::muybien,
                                 "\xA1"
                                 "FENOMENAL... !"};
-constexpr Calificacion kBien{"bien",
+constexpr Calificacion kBien{Control::bien,
                              "\xA1"
                              "BIEN POR AHORA... !"};
 
@@ -94,8 +89,6 @@ struct CierraFichero {
 };
 
 }  // namespace
-
-std::string nombre(const char* prefijo, int n) { return prefijo + std::to_string(n); }
 
 Motor::Motor(Ventana& ventana, ClienteCorreo* correo, std::string carpetaInicial)
     : v_(ventana), correo_(correo), carpetaInicial_(std::move(carpetaInicial)) {
@@ -174,78 +167,76 @@ void Motor::aplicaCarga(const ResultadoLectura& r, const std::string& ruta) {
   nombreFichero_ = utf8ACp1252(nombreSinCarpeta(ruta));
 
   v_.muestraVentana();
-  v_.activaPagina(kPaginaPalabras);
-  v_.muestra(kPanel, true);
+  v_.activaPagina(Control::TabSheet2);
+  v_.muestra(Control::SelPanel1, true);
   e_.ArchivoCargado = true;
-  v_.ponTexto("total", std::to_string(e_.NumPalabras));
+  v_.ponTexto(Control::total, std::to_string(e_.NumPalabras));
 }
 
 void Motor::borraCheck() {
-  for (int n = 1; n <= Ejercicio::MaxPalabras; ++n) v_.marca(nombre("JCheck", n), false);
+  for (int n = 1; n <= Ejercicio::MaxPalabras; ++n) v_.marca(casilla(n), false);
 }
 
 void Motor::SelPanel1Change() {
   const std::string resp = v_.respPanel();
   if (resp.empty()) return;
-  v_.ponTexto("Frase", resp);
-  if (const int w = PalabraActual(); w != 0) v_.marca(nombre("JCheck", w), true);
-  v_.muestra(kPanel, false);
+  v_.ponTexto(Control::Frase, resp);
+  if (const int w = PalabraActual(); w != 0) v_.marca(casilla(w), true);
+  v_.muestra(Control::SelPanel1, false);
   for (int k = 1; k <= kNumCategorias; ++k) {
-    const std::string campo = nombre("RichEdit", k);
+    const Control campo = campoRespuesta(k);
     v_.ponTexto(campo, "");
     v_.formatea(campo, 0, -1, kNegro, false);
   }
-  v_.habilita(kCorregir, true);
+  v_.habilita(Control::Corregir, true);
 }
 
-void Motor::SelPanel1MouseDown() { v_.activaPagina(kPaginaAnalisis); }
+void Motor::SelPanel1MouseDown() { v_.activaPagina(Control::TabSheet3); }
 
 void Motor::RichEditExit(int k) {
   if (k < 1 || k > kNumCategorias) return;
   const int w = PalabraActual();
   if (w == 0) return;  // no word chosen: nothing to store
-  const std::string texto = v_.leeTexto(nombre("RichEdit", k));
+  const std::string texto = v_.leeTexto(campoRespuesta(k));
   if (texto.empty()) return;
   e_.Respuestas[k][w] = recorta(normaliza(texto), kLargoRespuesta);
 }
 
-bool Motor::RichEdit1KeyPress(const std::string& campo, char tecla) {
+bool Motor::RichEdit1KeyPress(Control campo, char tecla) {
   if (tecla != '\r') return false;
   v_.enfocaSiguiente(campo, true);
   return true;
 }
 
-bool Motor::RichEdit2KeyDown(const std::string& campo, int codigoTecla) {
-  constexpr int kArriba = 38, kAbajo = 40;
-  if (codigoTecla != kArriba && codigoTecla != kAbajo) return false;
-  v_.enfocaSiguiente(campo, codigoTecla == kAbajo);
+bool Motor::RichEdit2KeyDown(Control campo, Tecla tecla) {
+  if (tecla == Tecla::Otra) return false;
+  v_.enfocaSiguiente(campo, tecla == Tecla::Abajo);
   return true;
 }
 
-void Motor::ElementosEnter() { v_.enfoca("RichEdit2"); }
+void Motor::ElementosEnter() { v_.enfoca(Control::RichEdit2); }
 
 void Motor::CorregirClick() {
   // The field being typed in still holds text that its exit has not stored.
-  const std::string foco = v_.controlConFoco();
-  for (int k = 1; k <= kNumCategorias; ++k)
-    if (foco == nombre("RichEdit", k)) RichEditExit(k);
+  if (const std::optional<Control> foco = v_.controlConFoco())
+    if (const int k = categoriaDeCampo(*foco)) RichEditExit(k);
 
   if (const int w = PalabraActual(); w != 0) {
     if (e_.Resuelta[w])
-      v_.ponTexto(kLabel17, textos::kYaAnalizada);
+      v_.ponTexto(Control::Label17, textos::kYaAnalizada);
     else
       corrigePalabra(w);
   }
-  if (e_.todasResueltas()) v_.ponTexto(kLabel17, textos::kAbreNuevo);
-  v_.habilita(kCorregir, false);
-  v_.ponTexto("resueltas", std::to_string(e_.TotResueltas()));
+  if (e_.todasResueltas()) v_.ponTexto(Control::Label17, textos::kAbreNuevo);
+  v_.habilita(Control::Corregir, false);
+  v_.ponTexto(Control::resueltas, std::to_string(e_.TotResueltas()));
 }
 
 void Motor::corrigePalabra(int w) {
   e_.Resuelta[w] = true;
   for (int k = 1; k <= kNumCategorias; ++k) {
     const std::string& solucion = e_.Soluciones[k][w];
-    const std::string campo = nombre("RichEdit", k);
+    const Control campo = campoRespuesta(k);
     const Corregida& registro = e_.Corregidas[k][w] = corrigeRespuesta(solucion, e_.Respuestas[k][w]);
     if (registro.veredicto != Veredicto::Fallo) {
       if (registro.veredicto == Veredicto::Acierto) {
@@ -266,19 +257,19 @@ void Motor::corrigePalabra(int w) {
       }
     }
   }
-  v_.ponTexto("Taciertos", std::to_string(e_.TotalAciertos));
-  v_.ponTexto("TFallos", std::to_string(e_.TotalFallos));
-  v_.enfoca("LeeFich");
+  v_.ponTexto(Control::Taciertos, std::to_string(e_.TotalAciertos));
+  v_.ponTexto(Control::TFallos, std::to_string(e_.TotalFallos));
+  v_.enfoca(Control::LeeFich);
   califica();
 }
 
 void Motor::califica() {
   for (const Calificacion& c : {kMal, kBien, kRegular, kMuyBien}) v_.muestra(c.dibujo, false);
-  v_.ponTexto(kLabel17, " ");
+  v_.ponTexto(Control::Label17, " ");
   const long long a = e_.TotalAciertos, f = e_.TotalFallos;
   auto aplica = [&](const Calificacion& c) {
     v_.muestra(c.dibujo, true);
-    v_.ponTexto(kLabel17, c.texto);
+    v_.ponTexto(Control::Label17, c.texto);
   };
   if (f > a) aplica(kMal);
   if (2 * f < a) aplica(kRegular);
@@ -291,14 +282,14 @@ std::string Motor::lineaResumen(const std::string& nombreFichero, int pa, int pf
 }
 
 void Motor::VerEstadisticaClick() {
-  v_.borraLineas("Memo1");
+  v_.borraLineas(Control::Memo1);
   for (int k = 1; k <= kNumCategorias; ++k) {
     try {
       const int aciertos = e_.AciertosCategoria[k], fallos = e_.FallosCategoria[k];
       const int p = porcentaje(fallos, static_cast<long long>(aciertos) + fallos);
-      if (fallos > 0) v_.ponPosicion(nombre("ProgressBar", k), p);
-      v_.ponTexto(nombre("Label", k), std::to_string(fallos));
-      v_.ponTexto(nombre("Label", k + kNumCategorias), std::to_string(aciertos));
+      if (fallos > 0) v_.ponPosicion(barraFallos(k), p);
+      v_.ponTexto(contadorFallos(k), std::to_string(fallos));
+      v_.ponTexto(contadorAciertos(k), std::to_string(aciertos));
     } catch (...) {
       // One category's display failing must not stop the others.
     }
@@ -306,21 +297,21 @@ void Motor::VerEstadisticaClick() {
   const long long total = static_cast<long long>(e_.TotalAciertos) + e_.TotalFallos;
   const int pa = porcentaje(e_.TotalAciertos, total);
   const int pf = porcentaje(e_.TotalFallos, total);
-  v_.ponNumero("LCDControl1", pa);
-  v_.ponNumero("LCDControl2", pf);
+  v_.ponNumero(Control::LCDControl1, pa);
+  v_.ponNumero(Control::LCDControl2, pf);
   try {
-    v_.anadeLinea("Memo1", lineaResumen(nombreFichero_, pa, pf));
+    v_.anadeLinea(Control::Memo1, lineaResumen(nombreFichero_, pa, pf));
   } catch (...) {
     // Memo1 then stays empty.
   }
 }
 
 void Motor::PageControl1Change() {
-  v_.ponTexto(kLabel17, "");
+  v_.ponTexto(Control::Label17, "");
   if (!e_.ArchivoCargado) LeeFichClick();
   try {
-    if (v_.paginaActiva() == kPaginaPalabras) {
-      v_.muestra(kPanel, true);
+    if (v_.paginaActiva() == Control::TabSheet2) {
+      v_.muestra(Control::SelPanel1, true);
       if (e_.TotalAciertos > 0 || e_.TotalFallos > 0) VerEstadisticaClick();
     }
   } catch (...) {
@@ -369,7 +360,7 @@ void Motor::CorreoClick() {
 
 MensajeCorreo Motor::mensajeResultados() {
   VerEstadisticaClick();
-  return {textos::kAsunto, e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto("Memo1"), e_,
+  return {textos::kAsunto, e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto(Control::Memo1), e_,
           nombreFichero_};
 }
 
@@ -394,10 +385,10 @@ bool Motor::guardaResultados() {
   return true;
 }
 
-void Motor::IdSMTP1Status(const std::string& texto) { v_.anadeLinea("Memo2", texto); }
+void Motor::IdSMTP1Status(const std::string& texto) { v_.anadeLinea(Control::Memo2, texto); }
 
 void Motor::IdSSLIOHandlerSocket1StatusInfo(const std::string& texto) {
-  v_.anadeLinea("Memo3", "idSSL:  " + texto);
+  v_.anadeLinea(Control::Memo3, "idSSL:  " + texto);
 }
 
 }  // namespace telvio

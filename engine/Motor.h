@@ -31,6 +31,9 @@ std::string avisoCorreo();
 std::string correoEnviado();
 }  // namespace textos
 
+// The keys the answer fields hand to the exercise as they go down.
+enum class Tecla { Arriba, Abajo, Otra };
+
 class Motor : public ObservadorCorreo {
  public:
   // `carpetaInicial` is where the file dialog opens (empty: the current working
@@ -66,9 +69,9 @@ class Motor : public ObservadorCorreo {
   void RichEdit6Exit() { RichEditExit(6); }
   void RichEdit7Exit() { RichEditExit(7); }
   // Enter in a field: moves the focus on; true when the character is to be discarded.
-  bool RichEdit1KeyPress(const std::string& campo, char tecla);
-  // Down (40) and Up (38): move the focus; true when the key is to be discarded.
-  bool RichEdit2KeyDown(const std::string& campo, int codigoTecla);
+  bool RichEdit1KeyPress(Control campo, char tecla);
+  // Down and Up: move the focus; true when the key is to be discarded.
+  bool RichEdit2KeyDown(Control campo, Tecla tecla);
   void ElementosEnter();
 
   void CorregirClick();
@@ -101,8 +104,5 @@ class Motor : public ObservadorCorreo {
   std::string nombreFichero_;  // the loaded file's name without folder, Windows-1252
   Ejercicio e_;
 };
-
-// The name of a field, label... composed from a prefix and a number.
-std::string nombre(const char* prefijo, int n);
 
 }  // namespace telvio

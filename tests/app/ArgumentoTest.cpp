@@ -49,7 +49,7 @@ TEST_P(Argumento, ContestaElPrimerDialogoDeFichero) {
   arranque.opciones.termina = [&](int codigo) { terminado = codigo; };
   arranque.alMostrarse = [&](TPagesDlg& v) {
     dialogosAlMostrarse = dialogos;
-    pagina = v.paginaActiva();
+    pagina = std::string(telvio::nombreControl(v.paginaActiva()));
     palabras = v.motor().estado().NumPalabras;
     // The "Palabras" button still asks, as always.
     QTimer::singleShot(0, &v, [&] {

@@ -27,6 +27,7 @@
 #include "Espera.h"
 #include "CampoRespuesta.h"
 #include "JLSelPanel.h"
+#include "DialogoFichero.h"
 #include "UnitTelvio.h"
 
 #include "DatosTelvio.h"
@@ -132,14 +133,14 @@ TEST_F(Aspecto, NoLabelIsClippedWithLongWordsAndBigCounters) {
   for (int fila = 0; fila < 14; ++fila) {
     pulsaPestana(1);
     eligePalabra(fila);
-    ASSERT_EQ(v->paginaActiva(), "TabSheet3");
+    ASSERT_EQ(v->paginaActiva(), telvio::Control::TabSheet3);
     EXPECT_TRUE(sinRecortes(v.get(), qPrintable(QStringLiteral("word %1 chosen").arg(fila + 1))));
     QTest::mouseClick(w<CampoRespuesta>("RichEdit1")->viewport(), Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     pulsa("Corregir");
     EXPECT_TRUE(sinRecortes(v.get(), qPrintable(QStringLiteral("word %1 corrected").arg(fila + 1))));
   }
-  EXPECT_EQ(v->leeTexto("Label17"), "\xa1 Abre un nuevo archivo para analizar !");
+  EXPECT_EQ(v->leeTexto(telvio::Control::Label17), "\xa1 Abre un nuevo archivo para analizar !");
 
   pulsaPestana(1);
   eligePalabra(0);
@@ -154,10 +155,10 @@ TEST_F(Aspecto, NoLabelIsClippedWithLongWordsAndBigCounters) {
   }
   e.TotalAciertos = e.TotalFallos = 999;
   v->VerEstadisticaClick();
-  v->ponTexto("Taciertos", "999");
-  v->ponTexto("TFallos", "999");
-  ASSERT_EQ(v->leeTexto("Label1"), "999");
-  ASSERT_EQ(v->leeTexto("Label14"), "999");
+  v->ponTexto(telvio::Control::Taciertos, "999");
+  v->ponTexto(telvio::Control::TFallos, "999");
+  ASSERT_EQ(v->leeTexto(telvio::Control::Label1), "999");
+  ASSERT_EQ(v->leeTexto(telvio::Control::Label14), "999");
   EXPECT_TRUE(sinRecortes(v.get(), "three-digit counters"));
 
   pulsa("Edicion");
@@ -305,8 +306,8 @@ TEST(DialogoFicheroAncho, EveryColumnReadsWhole) {
     dialogo->reject();
   });
   vigia.start();
-  TPagesDlg::dialogoFichero(nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"),
-                            {QStringLiteral("*.TXT")});
+  telvio::dialogoFichero(nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"),
+                         {QStringLiteral("*.TXT")});
   EXPECT_EQ(filas, 2);
   EXPECT_TRUE(cortadas.isEmpty()) << cortadas.join(QStringLiteral(", ")).toStdString();
 }

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       for (int k = 1; k <= 7; ++k)
         v.findChild<CampoRespuesta*>(QStringLiteral("RichEdit%1").arg(k))
             ->ponTexto(QString::fromLatin1(respuestas[k - 1]));
-      for (int k = 1; k <= 7; ++k) v.RichEditExit(k);
+      for (int k = 1; k <= 7; ++k) v.motor().RichEditExit(k);
       v.CorregirClick();
       QTabBar* pestanas = v.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->tabBar();
       QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());

@@ -27,12 +27,9 @@ void PrintTo(const CasoRotulo& c, std::ostream* os) { *os << c.control; }
 // button's caption, a text field's whole text.
 std::optional<QString> textoVisible(TPagesDlg& ventana, const QString& nombre) {
   if (ventana.objectName() == nombre) return ventana.windowTitle();
-  QWidget* w = nullptr;
-  try {
-    w = ventana.control(nombre.toStdString());  // a page not shown yet is built for it
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  ventana.construyePaginas();  // a page not shown yet is built for it
+  QWidget* w = ventana.findChild<QWidget*>(nombre);
+  if (!w) return std::nullopt;
   if (auto* paginas = ventana.findChild<QTabWidget*>(); paginas && paginas->indexOf(w) >= 0)
     return paginas->tabText(paginas->indexOf(w));
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();

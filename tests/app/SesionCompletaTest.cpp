@@ -255,8 +255,8 @@ TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
     ASSERT_TRUE(espera([&] { return panel->isVisible() && panel->RowCount() == 2; }));
 
     t.eligePalabra(0);
-    ASSERT_EQ(v.paginaActiva(), "TabSheet3");
-    ASSERT_EQ(v.controlConFoco(), "RichEdit1") << "the first field is ready for the answer";
+    ASSERT_EQ(v.paginaActiva(), telvio::Control::TabSheet3);
+    ASSERT_EQ(v.controlConFoco(), telvio::Control::RichEdit1) << "the first field is ready for the answer";
     t.contesta(kRespuestasNinas);
     t.pulsa(Qt::Key_C, Qt::AltModifier);
     // An accelerator presses its button the way a click looks: down, then up a moment later.
@@ -264,10 +264,10 @@ TEST_F(SesionCompleta, TodaConElTecladoSinRaton) {
 
     ASSERT_TRUE(t.tabulaHastaPestanas());
     t.pulsa(Qt::Key_Left);
-    ASSERT_EQ(v.paginaActiva(), "TabSheet2");
+    ASSERT_EQ(v.paginaActiva(), telvio::Control::TabSheet2);
     ASSERT_TRUE(espera([&] { return panel->isVisible(); }));
     t.eligePalabra(1);
-    ASSERT_EQ(v.controlConFoco(), "RichEdit1");
+    ASSERT_EQ(v.controlConFoco(), telvio::Control::RichEdit1);
     t.contesta(kRespuestasDeshacer);
     t.pulsa(Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(espera([&] { return v.motor().estado().Resuelta[2]; }));

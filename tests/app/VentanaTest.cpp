@@ -39,7 +39,9 @@
 
 #include "Espera.h"
 #include "AjustesPrueba.h"
+#include "Cajas.h"
 #include "CampoRespuesta.h"
+#include "DialogoFichero.h"
 #include "CorreoDiferido.h"
 #include "DatosInstalados.h"
 #include "JCheck.h"
@@ -153,18 +155,19 @@ class VentanaTest : public ::testing::Test {
   template <class T = QWidget>
   // A control as the engine finds it: its page built if it was not yet.
   T* w(const QString& nombre) {
-    T* c = nullptr;
-    try {
-      c = qobject_cast<T*>(v->control(nombre.toStdString()));
-    } catch (const std::exception&) {
+    T* c = v->findChild<T*>(nombre);
+    if (!c) {
+      v->construyePaginas();
+      c = v->findChild<T*>(nombre);
     }
     EXPECT_NE(c, nullptr) << nombre.toStdString();
     return c;
   }
   QString texto(const QString& nombre) {
-    return QString::fromUtf8(telvio::cp1252AUtf8(v->leeTexto(nombre.toStdString())));
+    return QString::fromUtf8(
+        telvio::cp1252AUtf8(v->leeTexto(telvio::controlLlamado(nombre.toStdString()).value())));
   }
-  QString pagina() { return QString::fromStdString(v->paginaActiva()); }
+  QString pagina() { return QString::fromUtf8(telvio::nombreControl(v->paginaActiva())); }
   CampoRespuesta* campo(int k) { return w<CampoRespuesta>(QStringLiteral("RichEdit%1").arg(k)); }
   QWidget* foco() { return QApplication::focusWidget(); }
   telvio::Ejercicio& estado() { return v->motor().estado(); }
@@ -293,6 +296,30 @@ TEST_F(VentanaTest, PagesNotShownAreBuiltWhenFirstNeeded) {
   ASSERT_NE(ayuda, nullptr);
   EXPECT_TRUE(ayuda->isVisible());
   EXPECT_TRUE(w("Image2")->isVisible());
+}
+
+// Every control the exercise names is the window's control of that name, of
+// the kind its operations need; the first reach into a page not built yet
+// builds it.
+TEST_F(VentanaTest, EachControlTheExerciseNamesIsTheOneOfThatName) {
+  ficheros = {fixture("ejemplo.txt")};
+  abre();
+  for (int i = 0; i < telvio::kNumControles; ++i) {
+    const auto c = static_cast<telvio::Control>(i);
+    const QString nombre = QString::fromUtf8(telvio::nombreControl(c));
+    QWidget* control = v->control(c);
+    ASSERT_NE(control, nullptr) << nombre.toStdString();
+    EXPECT_EQ(control->objectName(), nombre);
+    EXPECT_TRUE(v->isAncestorOf(control)) << nombre.toStdString();
+  }
+  for (int k = 1; k <= telvio::kNumCategorias; ++k)
+    EXPECT_NE(qobject_cast<CampoRespuesta*>(v->control(telvio::campoRespuesta(k))), nullptr) << k;
+  for (int n = 1; n <= telvio::kMaxPalabras; ++n)
+    EXPECT_NE(qobject_cast<TJCheck*>(v->control(telvio::casilla(n))), nullptr) << n;
+  for (int k = 1; k <= telvio::kNumCategorias; ++k) {
+    EXPECT_NE(qobject_cast<QProgressBar*>(v->control(telvio::barraFallos(k))), nullptr) << k;
+    EXPECT_NE(qobject_cast<QLabel*>(v->control(telvio::contadorAciertos(k))), nullptr) << k;
+  }
 }
 
 // Without a word file the window shows the analysis page of the design, built
@@ -495,7 +522,7 @@ TEST_F(VentanaTest, TheAcceleratorCorrectsWithTheTextOfTheFocusedField) {
   pulsaFila(0);
   QTest::mouseClick(campo(1)->viewport(), Qt::LeftButton);
   teclea(QStringLiteral("ni\u00f1"));
-  ASSERT_EQ(v->controlConFoco(), "RichEdit1");
+  ASSERT_EQ(v->controlConFoco(), telvio::Control::RichEdit1);
   // What the accelerator does: a click that leaves the focus where it is.
   w<QAbstractButton>("Corregir")->click();
   EXPECT_EQ(foco(), w("LeeFich"));
@@ -659,16 +686,17 @@ TEST_F(VentanaTest, ClosingWithUnsentResultsCanSaveThemFirst) {
 // button that saves, and pressing it in the error box leads to the saving.
 TEST_F(VentanaTest, TheSendErrorBoxOffersToSaveTheResults) {
   const QString guardar = QStringLiteral("Guardar los resultados en un archivo\u2026");
-  auto pregunta = TPagesDlg::cajaConfirmaSalida(nullptr);
-  ASSERT_NE(TPagesDlg::botonGuardar(*pregunta), nullptr);
-  EXPECT_EQ(TPagesDlg::botonGuardar(*pregunta)->text(), guardar);
+  auto pregunta = telvio::caja(telvio::TipoCaja::ConfirmaSalida, nullptr);
+  ASSERT_NE(telvio::botonGuardar(*pregunta), nullptr);
+  EXPECT_EQ(telvio::botonGuardar(*pregunta)->text(), guardar);
   EXPECT_EQ(pregunta->defaultButton(), pregunta->button(QMessageBox::No));
 
-  auto caja = TPagesDlg::cajaErrorEnvio(QStringLiteral("No se pudo enviar el correo: x"), nullptr);
+  auto caja =
+      telvio::caja(telvio::TipoCaja::ErrorEnvio, nullptr, QStringLiteral("No se pudo enviar el correo: x"));
   EXPECT_EQ(caja->icon(), QMessageBox::Critical);
   EXPECT_EQ(caja->text(), QStringLiteral("No se pudo enviar el correo: x"));
-  ASSERT_NE(TPagesDlg::botonGuardar(*caja), nullptr);
-  EXPECT_EQ(TPagesDlg::botonGuardar(*caja)->text(), guardar);
+  ASSERT_NE(telvio::botonGuardar(*caja), nullptr);
+  EXPECT_EQ(telvio::botonGuardar(*caja)->text(), guardar);
   EXPECT_EQ(caja->defaultButton(), caja->button(QMessageBox::Ok));
 
   // The window's own box, answered by pressing its button.
@@ -684,7 +712,7 @@ TEST_F(VentanaTest, TheSendErrorBoxOffersToSaveTheResults) {
     auto* activa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!activa) return;
     textoCaja = activa->text();
-    TPagesDlg::botonGuardar(*activa)->click();
+    telvio::botonGuardar(*activa)->click();
   });
   pulsa("Correo");
   EXPECT_EQ(textoCaja, QStringLiteral("No se pudo enviar el correo: sin red"));
@@ -702,7 +730,7 @@ TEST_F(VentanaTest, ClosingWithNothingCorrectedClosesAtOnce) {
 }
 
 TEST_F(VentanaTest, TheCloseQuestionIsSpanishWithNoAsDefault) {
-  auto caja = TPagesDlg::cajaConfirmaSalida(nullptr);
+  auto caja = telvio::caja(telvio::TipoCaja::ConfirmaSalida, nullptr);
   EXPECT_EQ(caja->text(),
             QStringLiteral("Los resultados no se han enviado. \u00bfQuieres salir de todos modos?"));
   EXPECT_EQ(caja->button(QMessageBox::Yes)->text(), QStringLiteral("S\u00ed"));
@@ -712,8 +740,8 @@ TEST_F(VentanaTest, TheCloseQuestionIsSpanishWithNoAsDefault) {
 
 TEST(CajaMensaje, ShowsTheEnginesLinesWithoutIconAndAnOkButton) {
   const std::string aviso = telvio::textos::avisoCorreo();
-  auto caja =
-      TPagesDlg::cajaMensaje(QString::fromUtf8(telvio::cp1252AUtf8(aviso)), QStringLiteral("Aviso"), nullptr);
+  auto caja = telvio::caja(telvio::TipoCaja::Mensaje, nullptr, QString::fromUtf8(telvio::cp1252AUtf8(aviso)),
+                           QStringLiteral("Aviso"));
   EXPECT_EQ(caja->windowTitle(), QStringLiteral("Aviso"));
   EXPECT_EQ(caja->icon(), QMessageBox::NoIcon);
   EXPECT_EQ(caja->textFormat(), Qt::PlainText);
@@ -775,7 +803,7 @@ TEST(DialogoFichero, ShowsTheExactFilterAndMatchesAnyCase) {
     }
   });
   vigia.start();
-  const auto elegido = TPagesDlg::dialogoFichero(
+  const auto elegido = telvio::dialogoFichero(
       nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
   EXPECT_EQ(filtros, QStringList{QStringLiteral("Archivos de texto (*.TXT)")});
   EXPECT_EQ(comboVisible, QStringLiteral("Archivos de texto (*.TXT)"));
@@ -812,7 +840,7 @@ TEST(DialogoFichero, OffersTheLessonsAmongItsPlaces) {
       }
   });
   vigia.start();
-  const auto elegido = TPagesDlg::dialogoFichero(
+  const auto elegido = telvio::dialogoFichero(
       nullptr, carpeta.path(), QStringLiteral("Archivos de texto (*.TXT)"), {QStringLiteral("*.TXT")});
   EXPECT_FALSE(elegido.has_value());
   EXPECT_EQ(lugares.count(QUrl::fromLocalFile(lecciones)), 1);
@@ -835,13 +863,13 @@ TEST_F(VentanaTest, TheWindowIsFixedOnTopAndCentred) {
   EXPECT_LE(std::abs((marco.top() - pantalla.top()) - (pantalla.bottom() - marco.bottom())), 1);
   // The tab chain of the analysis page.
   for (int k = 1; k <= 7; ++k) {
-    v->enfocaSiguiente(QStringLiteral("RichEdit%1").arg(k).toStdString(), true);
+    v->enfocaSiguiente(telvio::campoRespuesta(k), true);
     if (k < 7) {
       EXPECT_EQ(foco(), campo(k + 1));
     }
   }
   EXPECT_EQ(foco(), w("Corregir"));
-  EXPECT_EQ(v->controlConFoco(), "Corregir");
+  EXPECT_EQ(v->controlConFoco(), telvio::Control::Corregir);
 }
 
 // A malformed word file at start: its message, then the program ends at once

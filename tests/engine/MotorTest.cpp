@@ -66,7 +66,7 @@ class MotorTest : public ::testing::Test {
       const std::string campo = "RichEdit" + std::to_string(k + 1);
       ASSERT_EQ(v.foco, campo);
       v.textos[campo] = respuestas[k];
-      EXPECT_TRUE(motor.RichEdit1KeyPress(campo, '\r'));
+      EXPECT_TRUE(motor.RichEdit1KeyPress(campoRespuesta(static_cast<int>(k) + 1), '\r'));
     }
   }
   Ejercicio& e() { return motor.estado(); }
@@ -435,13 +435,13 @@ TEST_F(MotorTest, TeclasMuevenElFocoYGuardan) {
   elige(1);
   v.enfoca("RichEdit4");
   v.textos["RichEdit4"] = "  it - o ";
-  EXPECT_TRUE(motor.RichEdit2KeyDown("RichEdit4", 38));
+  EXPECT_TRUE(motor.RichEdit2KeyDown(Control::RichEdit4, Tecla::Arriba));
   EXPECT_EQ(v.foco, "RichEdit3");
   EXPECT_EQ(e().Respuestas[4][1], "it-o");
-  EXPECT_TRUE(motor.RichEdit2KeyDown("RichEdit3", 40));
+  EXPECT_TRUE(motor.RichEdit2KeyDown(Control::RichEdit3, Tecla::Abajo));
   EXPECT_EQ(v.foco, "RichEdit4");
-  EXPECT_FALSE(motor.RichEdit2KeyDown("RichEdit4", 37));
-  EXPECT_FALSE(motor.RichEdit1KeyPress("RichEdit4", 'a'));
+  EXPECT_FALSE(motor.RichEdit2KeyDown(Control::RichEdit4, Tecla::Otra));
+  EXPECT_FALSE(motor.RichEdit1KeyPress(Control::RichEdit4, 'a'));
   EXPECT_EQ(v.foco, "RichEdit4");
 }
 

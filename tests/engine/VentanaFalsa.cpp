@@ -37,11 +37,11 @@ std::string VentanaFalsa::leeTexto(const std::string& control) {
   return it == textos.end() ? "" : it->second;
 }
 
-void VentanaFalsa::marca(const std::string& casilla, bool marcada) {
+void VentanaFalsa::marca(Control casilla, bool marcada) {
   if (marcada)
-    marcadas.insert(casilla);
+    marcadas.insert(nombre(casilla));
   else
-    marcadas.erase(casilla);
+    marcadas.erase(nombre(casilla));
 }
 
 void VentanaFalsa::enfoca(const std::string& control) {
@@ -51,8 +51,8 @@ void VentanaFalsa::enfoca(const std::string& control) {
   if (!antes.empty() && alDejarFoco) alDejarFoco(antes);
 }
 
-void VentanaFalsa::enfocaSiguiente(const std::string& desde, bool adelante) {
-  auto it = std::find(ordenTab.begin(), ordenTab.end(), desde);
+void VentanaFalsa::enfocaSiguiente(Control desde, bool adelante) {
+  auto it = std::find(ordenTab.begin(), ordenTab.end(), nombre(desde));
   if (it == ordenTab.end()) return;
   const auto i = static_cast<std::size_t>(it - ordenTab.begin());
   const std::size_t n = ordenTab.size();

@@ -58,31 +58,35 @@ class VentanaFalsa : public Ventana {
   std::vector<std::string> ordenTab = {"RichEdit1", "RichEdit2", "RichEdit3", "RichEdit4",
                                        "RichEdit5", "RichEdit6", "RichEdit7", "Corregir"};
 
+  static std::string nombre(Control c) { return std::string(nombreControl(c)); }
+  void ponTexto(const std::string& control, const std::string& texto);
+  std::string leeTexto(const std::string& control);
+  void enfoca(const std::string& control);
+
   // Presses row `fila` (1-based) of the word panel as the panel reports it.
   void pulsaFila(int fila);
   bool visible(const std::string& control) const;
   // The formats applied to a field since the last time its text was written.
   std::vector<Formato> formatosDe(const std::string& campo) const;
 
-  void ponTexto(const std::string& control, const std::string& texto) override;
-  std::string leeTexto(const std::string& control) override;
-  void borraLineas(const std::string& memo) override { memos[memo].clear(); }
-  void anadeLinea(const std::string& memo, const std::string& linea) override {
-    memos[memo].push_back(linea);
+  // The window's operations, recorded under each control's name.
+  void ponTexto(Control control, const std::string& texto) override { ponTexto(nombre(control), texto); }
+  std::string leeTexto(Control control) override { return leeTexto(nombre(control)); }
+  void borraLineas(Control memo) override { memos[nombre(memo)].clear(); }
+  void anadeLinea(Control memo, const std::string& linea) override { memos[nombre(memo)].push_back(linea); }
+  void marca(Control casilla, bool marcada) override;
+  void muestra(Control control, bool visible) override { visibles[nombre(control)] = visible; }
+  void habilita(Control control, bool h) override { habilitados[nombre(control)] = h; }
+  void formatea(Control campo, int inicio, int largo, Color color, bool negrita) override {
+    formatos.push_back({nombre(campo), inicio, largo, color, negrita});
   }
-  void marca(const std::string& casilla, bool marcada) override;
-  void muestra(const std::string& control, bool visible) override { visibles[control] = visible; }
-  void habilita(const std::string& control, bool h) override { habilitados[control] = h; }
-  void formatea(const std::string& campo, int inicio, int largo, Color color, bool negrita) override {
-    formatos.push_back({campo, inicio, largo, color, negrita});
-  }
-  void enfoca(const std::string& control) override;
-  void enfocaSiguiente(const std::string& desde, bool adelante) override;
-  std::string controlConFoco() override { return foco; }
-  void ponPosicion(const std::string& barra, int p) override { posiciones[barra] = p; }
-  void ponNumero(const std::string& indicador, int n) override { numeros[indicador] = n; }
-  void activaPagina(const std::string& p) override { pagina = p; }
-  std::string paginaActiva() override { return pagina; }
+  void enfoca(Control control) override { enfoca(nombre(control)); }
+  void enfocaSiguiente(Control desde, bool adelante) override;
+  std::optional<Control> controlConFoco() override { return controlLlamado(foco); }
+  void ponPosicion(Control barra, int p) override { posiciones[nombre(barra)] = p; }
+  void ponNumero(Control indicador, int n) override { numeros[nombre(indicador)] = n; }
+  void activaPagina(Control p) override { pagina = nombre(p); }
+  Control paginaActiva() override { return controlLlamado(pagina).value(); }
   void vaciaPanel() override { filas.clear(); }
   void anadeFila(const std::string& texto) override { filas.push_back(texto); }
   std::string respPanel() override { return resp; }

@@ -142,7 +142,8 @@ TEST_F(EnvioTest, DeliversTheExactMessageAfterAuthLoginAndQuits) {
   EXPECT_TRUE(asunto == conHora(empieza) || asunto == conHora(acaba)) << asunto;
   EXPECT_TRUE(cab.contains("\r\nMIME-Version: 1.0\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Type: multipart/mixed; boundary=\"=_telvio_resultados\"\r\n"));
-  const std::string cuerpo = std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  const std::string cuerpo =
+      std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto(telvio::Control::Memo1);
   EXPECT_NE(cuerpo.find("  prueba.txt = Aciertos: 75% Fallos:25%\r\n"), std::string::npos) << cuerpo;
 
   // The text part, then the pupil's answers as the attachment.
@@ -231,7 +232,8 @@ TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
   EXPECT_TRUE(cab.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
   EXPECT_TRUE(cab.contains("\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
   EXPECT_FALSE(datos.contains("multipart")) << datos.toStdString();
-  const std::string cuerpo = std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  const std::string cuerpo =
+      std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto(telvio::Control::Memo1);
   EXPECT_EQ(decodificaQP(datos.mid(fin + 4)).toStdString(), cp1252AUtf8(cuerpo));
 }
 
@@ -643,7 +645,7 @@ TEST_F(EnvioTest, TheTeacherGetsWhatWasCorrectedNotWhatWasTypedAfterwards) {
   p.ventana.respIndex = 1;
   p.motor.SelPanel1Change();
   auto escribe = [&](int k, const char* texto) {
-    p.ventana.textos[nombre("RichEdit", k)] = texto;
+    p.ventana.textos["RichEdit" + std::to_string(k)] = texto;
     p.motor.RichEditExit(k);
   };
   for (const Paso& paso : camino) escribe(paso.categoria, paso.antes);

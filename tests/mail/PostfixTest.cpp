@@ -165,7 +165,8 @@ TEST_P(EnvioPostfixTest, DeliversOnceOrRefusesWithNothingSent) {
   ASSERT_TRUE(leeCorreoMime(crlf, leido, error)) << error;
   ASSERT_FALSE(leido.partes.empty());
   EXPECT_EQ(leido.partes[0].tipo, "text/plain");
-  const std::string cuerpo = std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto("Memo1");
+  const std::string cuerpo =
+      std::string(kAlumno) + ", " + kCurso + "  " + p.ventana.leeTexto(telvio::Control::Memo1);
   EXPECT_EQ(leido.partes[0].datos, cp1252AUtf8(cuerpo));
 }
 

@@ -13,35 +13,37 @@ namespace telvio::prueba {
 
 class VentanaMinima : public Ventana {
  public:
+  static std::string nombre(Control c) { return std::string(nombreControl(c)); }
   std::map<std::string, std::vector<std::string>> memos;
   std::map<std::string, std::string> textos;
   std::vector<std::string> mensajes;  // titles of the message boxes shown
   std::vector<std::string> errores;   // texts of the error boxes shown
   bool lineasEnOtroHilo = false;      // a memo line arrived off the GUI thread
 
-  void ponTexto(const std::string& c, const std::string& t) override { textos[c] = t; }
-  std::string leeTexto(const std::string& c) override {
+  void ponTexto(Control c, const std::string& t) override { textos[nombre(c)] = t; }
+  std::string leeTexto(Control control) override {
+    const std::string c = nombre(control);
     if (!memos.count(c)) return textos[c];
     std::string t;
     for (const auto& l : memos[c]) t += l + "\r\n";
     return t;
   }
-  void borraLineas(const std::string& memo) override { memos[memo].clear(); }
-  void anadeLinea(const std::string& memo, const std::string& linea) override {
+  void borraLineas(Control memo) override { memos[nombre(memo)].clear(); }
+  void anadeLinea(Control memo, const std::string& linea) override {
     lineasEnOtroHilo |= std::this_thread::get_id() != hiloGui_;
-    memos[memo].push_back(linea);
+    memos[nombre(memo)].push_back(linea);
   }
-  void marca(const std::string&, bool) override {}
-  void muestra(const std::string&, bool) override {}
-  void habilita(const std::string&, bool) override {}
-  void formatea(const std::string&, int, int, Color, bool) override {}
-  void enfoca(const std::string&) override {}
-  void enfocaSiguiente(const std::string&, bool) override {}
-  std::string controlConFoco() override { return {}; }
-  void ponPosicion(const std::string&, int) override {}
-  void ponNumero(const std::string&, int) override {}
-  void activaPagina(const std::string& p) override { pagina_ = p; }
-  std::string paginaActiva() override { return pagina_; }
+  void marca(Control, bool) override {}
+  void muestra(Control, bool) override {}
+  void habilita(Control, bool) override {}
+  void formatea(Control, int, int, Color, bool) override {}
+  void enfoca(Control) override {}
+  void enfocaSiguiente(Control, bool) override {}
+  std::optional<Control> controlConFoco() override { return std::nullopt; }
+  void ponPosicion(Control, int) override {}
+  void ponNumero(Control, int) override {}
+  void activaPagina(Control p) override { pagina_ = p; }
+  Control paginaActiva() override { return pagina_; }
   void vaciaPanel() override {}
   void anadeFila(const std::string&) override {}
   std::string respPanel() override { return {}; }
@@ -69,7 +71,7 @@ class VentanaMinima : public Ventana {
 
  private:
   std::thread::id hiloGui_ = std::this_thread::get_id();
-  std::string pagina_ = "TabSheet1";
+  Control pagina_ = Control::TabSheet1;
 };
 
 }  // namespace telvio::prueba

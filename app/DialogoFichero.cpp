@@ -1,0 +1,125 @@
+#include "DialogoFichero.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QUrl>
+#include <algorithm>
+
+#include "DatosInstalados.h"
+#include "Motor.h"
+#include "Texto.h"
+
+namespace telvio {
+
+namespace {
+
+// A file dialog opens wide enough for its list's columns (name, size, type,
+// date) to read whole: size, type and date always fit their entries, and the
+// name takes the rest of the width.
+constexpr int kAnchoDialogoFichero = 820;
+constexpr int kAltoDialogoFichero = 480;
+
+void abreAncho(QFileDialog& dialogo) {
+  const QRect pantalla =
+      (dialogo.screen() ? dialogo.screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  dialogo.resize(std::min(kAnchoDialogoFichero, pantalla.width()),
+                 std::min(kAltoDialogoFichero, pantalla.height()));
+  // The places on the left read whole ("lecciones" among them).
+  auto* lugares = dialogo.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* division = dialogo.findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (lugares && division && division->count() == 2) {
+    const int ancho = lugares->sizeHintForColumn(0) + 2 * lugares->frameWidth() +
+                      lugares->verticalScrollBar()->sizeHint().width();
+    division->setSizes({ancho, std::max(1, dialogo.width() - ancho)});
+  }
+  auto* lista = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!lista) return;
+  QHeaderView* cabecera = lista->header();
+  cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < cabecera->count(); ++c)
+    cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
+// The file chosen in the dialog, or nothing.
+std::optional<QString> elige(QFileDialog& dialogo) {
+  abreAncho(dialogo);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return dialogo.selectedFiles().front();
+}
+
+// Shows the files whose names match the filter's patterns whatever their
+// letter case, and every folder.
+class FiltroSinMayusculas : public QSortFilterProxyModel {
+ public:
+  FiltroSinMayusculas(QStringList patrones, QObject* padre)
+      : QSortFilterProxyModel(padre), patrones_(std::move(patrones)) {}
+
+ protected:
+  bool filterAcceptsRow(int fila, const QModelIndex& padre) const override {
+    const QModelIndex i = sourceModel()->index(fila, 0, padre);
+    const auto* modelo = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (modelo && modelo->isDir(i)) return true;
+    const QString nombre = i.data().toString();
+    for (const QString& p : patrones_)
+      if (QDir::match(p, nombre)) return true;  // QDir::match ignores case
+    return false;
+  }
+
+ private:
+  QStringList patrones_;
+};
+
+}  // namespace
+
+Filtro leeFiltro(const QString& filtro) {
+  const qsizetype barra = filtro.indexOf(QLatin1Char('|'));
+  if (barra < 0) return {filtro, {QStringLiteral("*")}};
+  return {filtro.left(barra), filtro.mid(barra + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+}
+
+std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta, const QString& descripcion,
+                                      const QStringList& patrones) {
+  QFileDialog dialogo(padre, QString(), carpeta);
+  // Qt's own dialog, the same on every desktop, in the program's language.
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+  dialogo.setDefaultSuffix(QStringLiteral("txt"));
+  // The description is shown as it is; the matching is the proxy's, so that
+  // "*.TXT" also lists the usual lower-case ".txt" of a Linux desktop.
+  dialogo.setNameFilter(descripcion);
+  dialogo.setProxyModel(new FiltroSinMayusculas(patrones, &dialogo));
+  // The prepared lessons, when they are installed, among the dialog's places.
+  if (const QString lecciones = carpetaLecciones(); !lecciones.isEmpty()) {
+    QList<QUrl> lugares = dialogo.sidebarUrls();
+    const QUrl url = QUrl::fromLocalFile(lecciones);
+    if (!lugares.contains(url)) lugares << url;
+    dialogo.setSidebarUrls(lugares);
+  }
+  return elige(dialogo);
+}
+
+std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre) {
+  QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
+  QFileDialog dialogo(padre, QString::fromUtf8(cp1252AUtf8(textos::kGuardarResultados)),
+                      QDir(carpeta).filePath(nombre));
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  dialogo.setFileMode(QFileDialog::AnyFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptSave);
+  dialogo.setDefaultSuffix(QStringLiteral("eml"));
+  dialogo.setNameFilter(QStringLiteral("Correo guardado (*.eml)"));
+  return elige(dialogo);
+}
+
+}  // namespace telvio
