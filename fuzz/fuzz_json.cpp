@@ -57,7 +57,7 @@ void compruebaPalabra(const Json& p, long long linea, const std::string& palabra
     exige(esTexto(p[cp1252AUtf8(kNombresCategoria[k - 1])], soluciones[k - 1]), "an answer is the one read");
 }
 
-void compruebaInforme(const std::string& texto, const Informe& inf) {
+void compruebaInforme(const std::string& texto, const Comprobacion& inf) {
   const Json j = leeJson(texto);
   const ResultadoLectura& r = inf.lectura;
   exige(j["encoding"].cadena == (r.codificacion == Codificacion::Utf8 ? "utf-8" : "windows-1252"),
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   // A word file made of these bytes, as telvio-check --json reports it.
   {
     FuenteMemoria fichero(std::string_view(reinterpret_cast<const char*>(datos), largo));
-    const Informe leido = compruebaPalabras(fichero);
+    const Comprobacion leido = compruebaPalabras(fichero);
     compruebaInforme(informeJson(leido), leido);
   }
 
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   // A report holding any Windows-1252 words and answers and any messages.
   FuzzedDataProvider entrada(datos, largo);
-  Informe inf;
+  Comprobacion inf;
   inf.lectura.codificacion = entrada.ConsumeBool() ? Codificacion::Utf8 : Codificacion::Windows1252;
   const int palabras = entrada.ConsumeIntegralInRange(0, kMaxPalabras);
   for (int w = 0; w < palabras; ++w) {

@@ -307,8 +307,8 @@ const char* textoNivel(Nivel n) { return n == Nivel::Error ? "error" : "aviso"; 
 
 }  // namespace
 
-Informe compruebaPalabras(FuenteBytes& fuente) {
-  Informe inf;
+Comprobacion compruebaPalabras(FuenteBytes& fuente) {
+  Comprobacion inf;
   Recolector recolector(inf.hallazgos);
   OpcionesLectura op;
   op.seguirTrasError = true;
@@ -326,7 +326,7 @@ Informe compruebaPalabras(FuenteBytes& fuente) {
   return inf;
 }
 
-std::string informeTexto(const std::string& nombre, const Informe& inf) {
+std::string informeTexto(const std::string& nombre, const Comprobacion& inf) {
   const ResultadoLectura& r = inf.lectura;
   std::string t;
   for (const Hallazgo& h : inf.hallazgos)
@@ -359,7 +359,7 @@ std::string informeTexto(const std::string& nombre, const Informe& inf) {
   return t;
 }
 
-std::string informeJson(const Informe& inf) {
+std::string informeJson(const Comprobacion& inf) {
   const ResultadoLectura& r = inf.lectura;
   std::string j = "{\"encoding\": ";
   j += r.codificacion == Codificacion::Utf8 ? "\"utf-8\"" : "\"windows-1252\"";

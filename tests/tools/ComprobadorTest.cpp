@@ -36,7 +36,7 @@ std::string leeTodo(const std::string& ruta) {
   return ss.str();
 }
 
-Informe compruebaRuta(const std::string& ruta) {
+Comprobacion compruebaRuta(const std::string& ruta) {
   const std::string datos = leeTodo(ruta);
   FuenteMemoria fuente(datos);
   return compruebaPalabras(fuente);
@@ -87,7 +87,7 @@ struct CasoHallazgos {
 class Hallazgos : public ::testing::TestWithParam<CasoHallazgos> {};
 
 TEST_P(Hallazgos, CadaUnoEnSuLineaYNadaMas) {
-  const Informe inf = compruebaRuta(GetParam().ruta);
+  const Comprobacion inf = compruebaRuta(GetParam().ruta);
   std::string todos;
   for (const Hallazgo& h : inf.hallazgos)
     todos += std::to_string(h.linea) + (h.nivel == Nivel::Error ? " error: " : " aviso: ") + h.mensaje + "\n";
@@ -183,7 +183,7 @@ TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
                             "\x1A"
                             "ni\xC3\xB1o\xF1\nFLN\n";
   FuenteMemoria fuente(datos);
-  const Informe inf = compruebaPalabras(fuente);
+  const Comprobacion inf = compruebaPalabras(fuente);
   ASSERT_EQ(inf.lectura.codificacion, Codificacion::Windows1252);
   ASSERT_EQ(inf.hallazgos.size(), 3u);
   EXPECT_EQ(inf.hallazgos[0].linea, 1);
@@ -208,7 +208,7 @@ TEST_P(Reglas, ElComprobadorLoDiceEnLaLineaDeLaCelda) {
   const std::string enCp1252 = utf8ACp1252(texto);
   const std::string datos = cp1252AUtf8(enCp1252) == texto ? enCp1252 : texto;
   FuenteMemoria fuente(datos);
-  const Informe inf = compruebaPalabras(fuente);
+  const Comprobacion inf = compruebaPalabras(fuente);
   std::string todos;
   for (const Hallazgo& h : inf.hallazgos) todos += std::to_string(h.linea) + ": " + h.mensaje + "\n";
   SCOPED_TRACE(todos);
