@@ -173,7 +173,7 @@ Apertura abreDocumento(const std::string& bytes) {
     desde = siguiente > 0 && siguiente <= static_cast<long long>(lineas.size()) ? siguiente : 0;
   }
 
-  const Informe informe = compruebaPalabras(todo);
+  const Comprobacion informe = compruebaPalabras(todo);
   a.hallazgos = informe.hallazgos;
 
   // Text after a Ctrl-Z: the program never reads it.

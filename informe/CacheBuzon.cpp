@@ -248,6 +248,9 @@ void CacheBuzon::guarda() {
   guardaEnCache(carpeta_, ruta_, texto());
 }
 
+// By hand rather than with QSaveFile, which makes a new file with the
+// umask's mode and narrows it only afterwards (and keeps an existing file's
+// mode): this one is 0600 from its first byte.
 void guardaEnCache(const std::string& carpeta, const std::string& ruta, std::string_view s) {
   std::error_code ec;
   std::filesystem::create_directories(carpeta, ec);

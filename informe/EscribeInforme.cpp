@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
+#include <QSaveFile>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,22 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Written beside and renamed over, so a report open in the browser is never
-// half new; a file that already holds these very bytes is left as it is, so a
-// report run again with nothing new writes nothing.
+// Written whole or not at all (QSaveFile writes beside and renames over), so
+// a report open in the browser is never half new.
+void guarda(const fs::path& ruta, std::string_view bytes) {
+  QSaveFile f(QFile::decodeName(ruta.c_str()));
+  const auto largo = static_cast<qint64>(bytes.size());
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), largo) != largo)
+    throw std::runtime_error("No se puede escribir " + ruta.string() + ".");
+  if (!f.commit())
+    throw std::runtime_error("No se puede escribir " + ruta.string() + ": " + f.errorString().toStdString() +
+                             ".");
+}
+
+// A file that already holds these very bytes is left as it is, so a report run
+// again with nothing new writes nothing.
 void escribe(const fs::path& ruta, const std::string& texto) {
   std::error_code ec;
   std::string ya;
   if (fs::file_size(ruta, ec) == texto.size() && !ec && leeFichero(ruta.string(), ya) && ya == texto) return;
-  const fs::path temporal = ruta.string() + ".tmp";
-  {
-    std::ofstream f(temporal, std::ios::binary | std::ios::trunc);
-    f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    f.close();
-    if (!f) throw std::runtime_error("No se puede escribir " + ruta.string() + ".");
-  }
-  fs::rename(temporal, ruta, ec);
-  if (ec) throw std::runtime_error("No se puede escribir " + ruta.string() + ": " + ec.message() + ".");
+  guarda(ruta, texto);
 }
 
 // The fingerprint of each workbook written, with the size and time of the
@@ -138,10 +142,14 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
     const fs::path hoja = fs::absolute(raiz / nombre / "informe.xlsx");
     const std::uint64_t huella = huellaHojaInforme(f);
     if (huellas.igual(hoja, huella)) continue;
-    // Written beside and renamed over, as the others.
-    escribeHojaInforme(f, hoja.string() + ".tmp");
-    fs::rename(hoja.string() + ".tmp", hoja, ec);
-    if (ec) throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + ec.message() + ".");
+    // Written anew even with the bytes it has: the fingerprint said it may differ.
+    std::string libro;
+    try {
+      libro = hojaInforme(f);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("No se puede escribir " + hoja.string() + ": " + e.what() + ".");
+    }
+    guarda(hoja, libro);
     huellas.escrita(hoja, huella);
   }
   huellas.guarda();

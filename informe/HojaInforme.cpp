@@ -2,6 +2,9 @@
 
 #include <xlsxwriter.h>
 
+#include <QFile>
+#include <QTemporaryFile>
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -217,9 +220,12 @@ std::uint64_t huellaHojaInforme(const InformeFichero& f) {
   return h.valor();
 }
 
-void escribeHojaInforme(const InformeFichero& f, const std::string& ruta) {
-  lxw_workbook* libro = workbook_new(ruta.c_str());
-  if (!libro) throw std::runtime_error("No se puede escribir " + ruta + ".");
+std::string hojaInforme(const InformeFichero& f) {
+  // The library writes only to a path: a private temporary file, read back.
+  QTemporaryFile temporal;
+  if (!temporal.open()) throw std::runtime_error(temporal.errorString().toStdString());
+  lxw_workbook* libro = workbook_new(QFile::encodeName(temporal.fileName()).constData());
+  if (!libro) throw std::runtime_error(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE));
   std::string error;
   try {
     Libro destino(libro);
@@ -230,7 +236,9 @@ void escribeHojaInforme(const InformeFichero& f, const std::string& ruta) {
   // Closing writes the file and frees the workbook, also after an error.
   const lxw_error cierre = workbook_close(libro);
   if (error.empty() && cierre != LXW_NO_ERROR) error = lxw_strerror(cierre);
-  if (!error.empty()) throw std::runtime_error("No se puede escribir " + ruta + ": " + error + ".");
+  if (!error.empty()) throw std::runtime_error(error);
+  const QByteArray bytes = temporal.readAll();
+  return bytes.toStdString();
 }
 
 }  // namespace telvio

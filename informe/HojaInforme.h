@@ -14,11 +14,11 @@ namespace telvio {
 inline constexpr const char* kHojaClase = "Clase";
 inline constexpr const char* kHojaPalabras = "Palabras";
 
-// Writes the workbook at `ruta`. Throws std::runtime_error (Spanish, UTF-8)
-// when it cannot be written.
-void escribeHojaInforme(const InformeFichero& f, const std::string& ruta);
+// The workbook's bytes. Throws std::runtime_error with the reason when it
+// cannot be made.
+std::string hojaInforme(const InformeFichero& f);
 
-// A fingerprint of everything escribeHojaInforme would put in the workbook
+// A fingerprint of everything hojaInforme would put in the workbook
 // (sheets, columns, cells and their formats): the same fingerprint, the same
 // workbook, so a report written again need not write it anew.
 std::uint64_t huellaHojaInforme(const InformeFichero& f);

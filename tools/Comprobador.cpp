@@ -6,6 +6,11 @@
 #include <cstring>
 #include <optional>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
 namespace telvio {
 
 namespace {
@@ -17,6 +22,10 @@ constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
 std::string visible(std::string_view cp1252) { return visibleUtf8(cp1252AUtf8(cp1252)); }
 
 std::string cita(std::string_view cp1252) { return citaUtf8(cp1252AUtf8(cp1252)); }
+
+QString texto(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 bool esNombre(std::string_view t) {
   return std::find(std::begin(kNombresCategoria), std::end(kNombresCategoria), t) !=
@@ -262,53 +271,55 @@ class BuscaCodificacion {
   std::string original_;
 };
 
-// JSON string contents from UTF-8 text.
-void anadeJson(std::string& out, std::string_view utf8) {
-  out += '"';
-  for (char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (b < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[b >> 4];
-          out += hex[b & 0xF];
-        } else {
-          out += c;
-        }
+// QJsonObject keeps its keys sorted, and QJsonDocument writes either one
+// line with no blanks or one value per line; the report has always been one
+// line with its keys in this order, a blank after each ',' and ':', and
+// scripts may read it so. The document is Qt's and so is the writing of
+// every text and number (escapes, UTF-8); the layout is written here.
+int puestoClave(const QString& clave) {
+  static const QStringList orden = [] {
+    QStringList o = {"encoding", "words", "error", "findings", "line", "level", "word"};
+    for (int k = 1; k <= kNumCategorias; ++k) o << texto(nombreCategoria(k));
+    o << "message";
+    return o;
+  }();
+  return static_cast<int>(orden.indexOf(clave));
+}
+
+void escribeJson(std::string& out, const QJsonValue& v) {
+  if (v.isObject()) {
+    const QJsonObject o = v.toObject();
+    QStringList claves = o.keys();
+    std::stable_sort(claves.begin(), claves.end(),
+                     [](const QString& a, const QString& b) { return puestoClave(a) < puestoClave(b); });
+    out += '{';
+    for (qsizetype i = 0; i < claves.size(); ++i) {
+      if (i > 0) out += ", ";
+      escribeJson(out, claves[i]);
+      out += ": ";
+      escribeJson(out, o.value(claves[i]));
     }
+    out += '}';
+  } else if (v.isArray()) {
+    const QJsonArray a = v.toArray();
+    out += '[';
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (i > 0) out += ", ";
+      escribeJson(out, a[i]);
+    }
+    out += ']';
+  } else {
+    const QByteArray uno = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    out.append(uno.constData() + 1, static_cast<std::size_t>(uno.size()) - 2);  // without "[" and "]"
   }
-  out += '"';
 }
 
 const char* textoNivel(Nivel n) { return n == Nivel::Error ? "error" : "aviso"; }
 
 }  // namespace
 
-Informe compruebaPalabras(FuenteBytes& fuente) {
-  Informe inf;
+Comprobacion compruebaPalabras(FuenteBytes& fuente) {
+  Comprobacion inf;
   Recolector recolector(inf.hallazgos);
   OpcionesLectura op;
   op.seguirTrasError = true;
@@ -326,7 +337,7 @@ Informe compruebaPalabras(FuenteBytes& fuente) {
   return inf;
 }
 
-std::string informeTexto(const std::string& nombre, const Informe& inf) {
+std::string informeTexto(const std::string& nombre, const Comprobacion& inf) {
   const ResultadoLectura& r = inf.lectura;
   std::string t;
   for (const Hallazgo& h : inf.hallazgos)
@@ -359,25 +370,16 @@ std::string informeTexto(const std::string& nombre, const Informe& inf) {
   return t;
 }
 
-std::string informeJson(const Informe& inf) {
+std::string informeJson(const Comprobacion& inf) {
   const ResultadoLectura& r = inf.lectura;
-  std::string j = "{\"encoding\": ";
-  j += r.codificacion == Codificacion::Utf8 ? "\"utf-8\"" : "\"windows-1252\"";
-  j += ", \"words\": [";
-  for (std::size_t w = 0; w < r.palabras.size(); ++w) {
-    const PalabraCargada& p = r.palabras[w];
-    if (w > 0) j += ", ";
-    j += "{\"line\": " + std::to_string(p.linea) + ", \"word\": ";
-    anadeJson(j, cp1252AUtf8(p.palabra));
-    for (int k = 1; k <= kNumCategorias; ++k) {
-      j += ", ";
-      anadeJson(j, nombreCategoria(k));
-      j += ": ";
-      anadeJson(j, cp1252AUtf8(p.soluciones[k - 1]));
-    }
-    j += "}";
+  QJsonArray palabras;
+  for (const PalabraCargada& p : r.palabras) {
+    QJsonObject palabra{{"line", qint64{p.linea}}, {"word", texto(cp1252AUtf8(p.palabra))}};
+    for (int k = 1; k <= kNumCategorias; ++k)
+      palabra.insert(texto(nombreCategoria(k)), texto(cp1252AUtf8(p.soluciones[k - 1])));
+    palabras.append(palabra);
   }
-  j += "], \"error\": ";
+  QJsonValue error;  // null while the program loads the file
   if (r.error) {
     // The message of the finding made for that key.
     std::string mensaje;
@@ -386,23 +388,19 @@ std::string informeJson(const Informe& inf) {
         mensaje = h.mensaje;
         break;
       }
-    j += "{\"line\": " + std::to_string(r.error->linea) + ", \"message\": ";
-    anadeJson(j, mensaje);
-    j += "}";
-  } else {
-    j += "null";
+    error = QJsonObject{{"line", qint64{r.error->linea}}, {"message", texto(mensaje)}};
   }
-  j += ", \"findings\": [";
-  for (std::size_t i = 0; i < inf.hallazgos.size(); ++i) {
-    const Hallazgo& h = inf.hallazgos[i];
-    if (i > 0) j += ", ";
-    j += "{\"line\": " + std::to_string(h.linea) + ", \"level\": \"" + textoNivel(h.nivel) +
-         "\", \"message\": ";
-    anadeJson(j, h.mensaje);
-    j += "}";
-  }
-  j += "]}\n";
-  return j;
+  QJsonArray hallazgos;
+  for (const Hallazgo& h : inf.hallazgos)
+    hallazgos.append(QJsonObject{
+        {"line", qint64{h.linea}}, {"level", textoNivel(h.nivel)}, {"message", texto(h.mensaje)}});
+  const QJsonObject documento{{"encoding", r.codificacion == Codificacion::Utf8 ? "utf-8" : "windows-1252"},
+                              {"words", palabras},
+                              {"error", error},
+                              {"findings", hallazgos}};
+  std::string j;
+  escribeJson(j, documento);
+  return j + "\n";
 }
 
 std::string informeJson(FuenteBytes& fuente) { return informeJson(compruebaPalabras(fuente)); }

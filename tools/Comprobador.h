@@ -3,7 +3,7 @@
 // reader and tells, line by line, what the program will make of it.
 //
 // Every text this header hands out (messages, reports) is UTF-8; the words and
-// answers inside `Informe::lectura` stay Windows-1252, as the program holds them.
+// answers inside `Comprobacion::lectura` stay Windows-1252, as the program holds them.
 
 #include <string>
 #include <vector>
@@ -19,7 +19,8 @@ struct Hallazgo {
   std::string mensaje;  // UTF-8
 };
 
-struct Informe {
+// What the checker finds in one word file.
+struct Comprobacion {
   // What the program reads: the words it would hold (or, when it refuses the
   // file, the words read before the first bad key), the encoding and that key.
   ResultadoLectura lectura;
@@ -31,16 +32,16 @@ struct Informe {
 
 // Reads the whole source (from its start) and collects the findings. Throws
 // ErrorFuente when the source cannot be read.
-Informe compruebaPalabras(FuenteBytes& fuente);
+Comprobacion compruebaPalabras(FuenteBytes& fuente);
 
 // The report for a person: the findings as "NOMBRE:LINEA: error|aviso: texto",
 // then the verdict and the words with their expected answers. `nombre` is the
 // file name as given on the command line.
-std::string informeTexto(const std::string& nombre, const Informe& informe);
+std::string informeTexto(const std::string& nombre, const Comprobacion& comprobacion);
 
 // The report for scripts, one JSON object (always valid JSON, UTF-8):
 // {"encoding", "words": [{"line", "word", "LEXEMA" … "NÚMERO"}], "error", "findings"}.
-std::string informeJson(const Informe& informe);
+std::string informeJson(const Comprobacion& comprobacion);
 // Reads `fuente` and returns its JSON report; throws ErrorFuente like compruebaPalabras.
 std::string informeJson(FuenteBytes& fuente);
 

@@ -39,7 +39,7 @@ struct CierraFichero {
 };
 
 // The report of one file, or the reason it could not be read (printed here).
-std::optional<telvio::Informe> compruebaFichero(const std::string& ruta) {
+std::optional<telvio::Comprobacion> compruebaFichero(const std::string& ruta) {
   errno = 0;
   std::unique_ptr<std::FILE, CierraFichero> f(telvio::abreFicheroDePalabras(ruta));
   if (!f) {

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "CasosReglas.h"
-#include "JsonEstricto.h"
+#include "JsonInforme.h"
 #include "Motor.h"
 #include "VentanaFalsa.h"
 
@@ -21,8 +21,9 @@ namespace telvio {
 namespace {
 
 namespace fs = std::filesystem;
-using prueba::Json;
-using prueba::LectorJson;
+
+// A text of the JSON report, in UTF-8.
+std::string utf8(const QJsonValue& v) { return v.toString().toStdString(); }
 
 const std::string kFixtures = TELVIO_FIXTURES;
 const std::string kFixturesMotor = TELVIO_FIXTURES_MOTOR;
@@ -36,7 +37,7 @@ std::string leeTodo(const std::string& ruta) {
   return ss.str();
 }
 
-Informe compruebaRuta(const std::string& ruta) {
+Comprobacion compruebaRuta(const std::string& ruta) {
   const std::string datos = leeTodo(ruta);
   FuenteMemoria fuente(datos);
   return compruebaPalabras(fuente);
@@ -87,7 +88,7 @@ struct CasoHallazgos {
 class Hallazgos : public ::testing::TestWithParam<CasoHallazgos> {};
 
 TEST_P(Hallazgos, CadaUnoEnSuLineaYNadaMas) {
-  const Informe inf = compruebaRuta(GetParam().ruta);
+  const Comprobacion inf = compruebaRuta(GetParam().ruta);
   std::string todos;
   for (const Hallazgo& h : inf.hallazgos)
     todos += std::to_string(h.linea) + (h.nivel == Nivel::Error ? " error: " : " aviso: ") + h.mensaje + "\n";
@@ -183,7 +184,7 @@ TEST(Hallazgos, TextoDobleSoloDondeElProgramaLee) {
                             "\x1A"
                             "ni\xC3\xB1o\xF1\nFLN\n";
   FuenteMemoria fuente(datos);
-  const Informe inf = compruebaPalabras(fuente);
+  const Comprobacion inf = compruebaPalabras(fuente);
   ASSERT_EQ(inf.lectura.codificacion, Codificacion::Windows1252);
   ASSERT_EQ(inf.hallazgos.size(), 3u);
   EXPECT_EQ(inf.hallazgos[0].linea, 1);
@@ -208,7 +209,7 @@ TEST_P(Reglas, ElComprobadorLoDiceEnLaLineaDeLaCelda) {
   const std::string enCp1252 = utf8ACp1252(texto);
   const std::string datos = cp1252AUtf8(enCp1252) == texto ? enCp1252 : texto;
   FuenteMemoria fuente(datos);
-  const Informe inf = compruebaPalabras(fuente);
+  const Comprobacion inf = compruebaPalabras(fuente);
   std::string todos;
   for (const Hallazgo& h : inf.hallazgos) todos += std::to_string(h.linea) + ": " + h.mensaje + "\n";
   SCOPED_TRACE(todos);
@@ -256,22 +257,18 @@ std::vector<std::string> ficherosComparados() {
   return r;
 }
 
-const char* const kClavesPalabra[] = {"line",   "word",       "LEXEMA", "PREFIJO", "INFIJO",
-                                      "SUFIJO", "DESINENCIA", "GÉNERO", "NÚMERO"};
-
-::testing::AssertionResult mismaPalabra(const Json& j, long long linea, const std::string& palabra,
+// The keys of a word and their order are checked with the whole report's.
+::testing::AssertionResult mismaPalabra(const QJsonValue& j, long long linea, const std::string& palabra,
                                         const std::array<std::string, kNumCategorias + 1>& soluciones) {
-  const std::vector<std::string> claves(std::begin(kClavesPalabra), std::end(kClavesPalabra));
-  if (j.claves != claves) return ::testing::AssertionFailure() << "claves de la palabra distintas";
-  if (j["line"].numero != linea)
-    return ::testing::AssertionFailure() << "línea " << j["line"].numero << " en vez de " << linea;
-  if (j["word"].cadena != cp1252AUtf8(palabra))
-    return ::testing::AssertionFailure() << "palabra «" << j["word"].cadena << "»";
+  if (!j["line"].isDouble() || j["line"].toInteger() != linea)
+    return ::testing::AssertionFailure() << "línea " << j["line"].toInteger() << " en vez de " << linea;
+  if (!j["word"].isString() || utf8(j["word"]) != cp1252AUtf8(palabra))
+    return ::testing::AssertionFailure() << "palabra «" << utf8(j["word"]) << "»";
   for (int k = 1; k <= kNumCategorias; ++k) {
-    const Json& v = j[cp1252AUtf8(kNombresCategoria[k - 1])];
-    if (v.tipo != Json::Tipo::Cadena || v.cadena != cp1252AUtf8(soluciones[k]))
-      return ::testing::AssertionFailure() << "categoría " << k << ": «" << v.cadena << "» en vez de «"
-                                           << cp1252AUtf8(soluciones[k]) << "»";
+    const QJsonValue v = j[QString::fromStdString(cp1252AUtf8(kNombresCategoria[k - 1]))];
+    if (!v.isString() || utf8(v) != cp1252AUtf8(soluciones[k]))
+      return ::testing::AssertionFailure()
+             << "categoría " << k << ": «" << utf8(v) << "» en vez de «" << cp1252AUtf8(soluciones[k]) << "»";
   }
   return ::testing::AssertionSuccess();
 }
@@ -282,13 +279,15 @@ TEST_P(IgualQueElPrograma, PalabrasRespuestasYErrorDelJson) {
   const std::string ruta = GetParam();
   const Ejecucion ej = ejecuta("--json " + comillas(ruta));
   SCOPED_TRACE(ej.salida);
-  Json j;
-  ASSERT_NO_THROW(j = LectorJson::lee(ej.salida));
-  EXPECT_EQ(j.claves, (std::vector<std::string>{"encoding", "words", "error", "findings"}));
-  for (const Json& h : j["findings"].lista) {
-    EXPECT_EQ(h.claves, (std::vector<std::string>{"line", "level", "message"}));
-    EXPECT_TRUE(h["level"].cadena == "error" || h["level"].cadena == "aviso");
-    EXPECT_GE(h["line"].numero, 1);
+  std::string noValido;
+  const std::optional<QJsonObject> documento = prueba::leeInformeJson(ej.salida, noValido);
+  ASSERT_TRUE(documento) << noValido;
+  const QJsonObject& j = *documento;
+  // Every key in its place and order, and nothing else.
+  EXPECT_EQ(ej.salida, prueba::escritoEnOrden(j));
+  for (const QJsonValue& h : j["findings"].toArray()) {
+    EXPECT_TRUE(utf8(h["level"]) == "error" || utf8(h["level"]) == "aviso");
+    EXPECT_GE(h["line"].toInteger(), 1);
   }
 
   // The program itself, loading the same file into a window that remembers.
@@ -305,26 +304,27 @@ TEST_P(IgualQueElPrograma, PalabrasRespuestasYErrorDelJson) {
   const ResultadoLectura leido = leePalabras(fuente);
   std::fclose(f);
 
-  EXPECT_EQ(j["encoding"].cadena, leido.codificacion == Codificacion::Utf8 ? "utf-8" : "windows-1252");
-  const auto& palabras = j["words"].lista;
+  EXPECT_EQ(utf8(j["encoding"]), leido.codificacion == Codificacion::Utf8 ? "utf-8" : "windows-1252");
+  const QJsonArray palabras = j["words"].toArray();
   if (rechazado) {
     EXPECT_EQ(v.mensajes[0].texto, textos::kErrorFichero);
     EXPECT_EQ(ej.estado, 1);
-    ASSERT_FALSE(j["error"].esNulo());
+    ASSERT_TRUE(j["error"].isObject());
     ASSERT_TRUE(leido.error);
-    EXPECT_EQ(j["error"]["line"].numero, leido.error->linea);
-    EXPECT_NE(j["error"]["message"].cadena.find("ERROR EN FICHERO DE FRASES"), std::string::npos);
-    ASSERT_EQ(palabras.size(), leido.palabras.size());
-    for (std::size_t w = 0; w < palabras.size(); ++w) {
+    EXPECT_EQ(j["error"]["line"].toInteger(), leido.error->linea);
+    EXPECT_NE(utf8(j["error"]["message"]).find("ERROR EN FICHERO DE FRASES"), std::string::npos);
+    ASSERT_EQ(static_cast<std::size_t>(palabras.size()), leido.palabras.size());
+    for (std::size_t w = 0; w < leido.palabras.size(); ++w) {
       std::array<std::string, kNumCategorias + 1> soluciones;
       std::copy(leido.palabras[w].soluciones.begin(), leido.palabras[w].soluciones.end(),
                 soluciones.begin() + 1);
-      EXPECT_TRUE(mismaPalabra(palabras[w], leido.palabras[w].linea, leido.palabras[w].palabra, soluciones))
+      EXPECT_TRUE(mismaPalabra(palabras[static_cast<qsizetype>(w)], leido.palabras[w].linea,
+                               leido.palabras[w].palabra, soluciones))
           << w;
     }
   } else {
     EXPECT_EQ(ej.estado, 0);
-    EXPECT_TRUE(j["error"].esNulo());
+    EXPECT_TRUE(j["error"].isNull());
     const Ejercicio& e = motor.estado();
     ASSERT_EQ(static_cast<int>(palabras.size()), e.NumPalabras);
     for (int w = 1; w <= e.NumPalabras; ++w) {
@@ -348,15 +348,27 @@ TEST(Json, EscapaControlesComillasYBarrasConLosTextosExactos) {
   const Ejecucion ej = ejecuta("--json " + comillas(kFixtures + "/controles.txt"));
   for (std::size_t i = 0; i + 1 < ej.salida.size(); ++i)
     EXPECT_GE(static_cast<unsigned char>(ej.salida[i]), 0x20) << "byte de control sin escapar en " << i;
-  const Json j = LectorJson::lee(ej.salida);
-  ASSERT_EQ(j["words"].lista.size(), 1u);
-  const Json& p = j["words"].lista[0];
-  EXPECT_EQ(p["word"].cadena, std::string("co\0sa", 5));
-  EXPECT_EQ(p["LEXEMA"].cadena, "\"c\\a\"");
-  EXPECT_EQ(p["SUFIJO"].cadena,
+  std::string noValido;
+  const std::optional<QJsonObject> j = prueba::leeInformeJson(ej.salida, noValido);
+  ASSERT_TRUE(j) << noValido;
+  ASSERT_EQ((*j)["words"].toArray().size(), 1);
+  const QJsonValue p = (*j)["words"][0];
+  EXPECT_EQ(utf8(p["word"]), std::string("co\0sa", 5));
+  EXPECT_EQ(utf8(p["LEXEMA"]), "\"c\\a\"");
+  EXPECT_EQ(utf8(p["SUFIJO"]),
             "\ta\x01"
             "b\x7F");
-  EXPECT_EQ(p["PREFIJO"].cadena, "\u0081\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(utf8(p["PREFIJO"]), "\u0081\u008D\u008F\u0090\u009D");
+}
+
+// The report's bytes as scripts have always read them: layout, key order,
+// escapes, raw UTF-8, an error and its findings.
+TEST(Json, LosBytesDeSiempre) {
+  for (const char* nombre : {"controles", "claves_erroneas"}) {
+    SCOPED_TRACE(nombre);
+    const std::string fichero = kFixtures + "/" + nombre;
+    EXPECT_EQ(ejecuta("--json " + comillas(fichero + ".txt")).salida, leeTodo(fichero + ".json"));
+  }
 }
 
 // ---------------------------------------------------------------------------

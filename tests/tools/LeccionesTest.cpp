@@ -86,7 +86,7 @@ TEST_P(Ejemplos, SeCarganSinAvisosYCadaAnalisisDeletreaSuPalabra) {
 
   // The checker: nothing to tell the teacher.
   FuenteMemoria fuente(bytes);
-  const Informe informe = compruebaPalabras(fuente);
+  const Comprobacion informe = compruebaPalabras(fuente);
   EXPECT_TRUE(informe.cargaria());
   for (const Hallazgo& h : informe.hallazgos) {
     // A note line inside a word is what the editor writes for the teacher;
