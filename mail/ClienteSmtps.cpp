@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "ComposicionCorreo.h"
+#include "ExplicaFallo.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"
 #include "TransferenciaCurl.h"
@@ -119,7 +120,24 @@ bool igualSinMayusculas(std::string_view a, std::string_view b) {
          });
 }
 
+// The pupil's words for what to do: the settings are the teacher's to mend.
+constexpr FrasesLector kFrasesAlumno{
+    "Comprueba que el ordenador tiene conexión a internet", "Inténtalo de nuevo dentro de un rato",
+    "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato", "Inténtalo de nuevo.",
+    "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
+    "enviarlo otra vez."};
+
 }  // namespace
+
+DestinoFallo destinoAlumno(const std::string& host, int puerto) {
+  return {kNoEnviado,
+          host,
+          puerto,
+          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
+          "no se ha enviado nada",
+          "Seguridad",
+          kFrasesAlumno};
+}
 
 // One attempt: the SMTP side of the transfer. It reads the server's EHLO for
 // the sign-in it offers, lets the request start only once the server has
@@ -156,15 +174,6 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   void ponDatos(std::string datos) {
     datos_ = std::move(datos);
     curl_easy_setopt(easy(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(datos_.size()));
-  }
-
-  DestinoFallo destino() const {
-    return {kNoEnviado,
-            ajustes.host,
-            ajustes.puerto,
-            [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
-            "no se ha enviado nada",
-            "Seguridad"};
   }
 
   const AjustesCorreo ajustes;
@@ -311,7 +320,7 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   // A message the server has accepted is sent, whatever was pressed meanwhile.
   if (resultado == CURLE_OK) return;
   if (t->cancelada()) fallaUtf8(kCancelado);
-  fallaUtf8(explicaFallo(t->fallo(resultado), t->destino()));
+  fallaUtf8(explicaFallo(t->fallo(resultado), destinoAlumno(t->ajustes.host, t->ajustes.puerto)));
 }
 
 void ClienteSmtps::guarda(const MensajeCorreo& mensaje, const std::string& ruta) {
