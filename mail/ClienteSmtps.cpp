@@ -75,12 +75,9 @@ DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& 
   d.fecha = fechaCorreo(ahora);
   d.idMensaje = nuevoIdMensaje(ajustes.remitente.substr(ajustes.remitente.rfind('@') + 1));
   if (ajustes.detalle && mensaje.estado) {
-    std::tm local{};
-    localtime_r(&ahora, &local);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H:%M:%S", &local);
     d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
-                          "text/csv; charset=UTF-8", csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
+                          "text/csv; charset=UTF-8",
+                          csvResultados(*mensaje.estado, mensaje.fichero, fechaHoraLocal(ahora))});
   }
   return d;
 }

@@ -235,6 +235,39 @@ TEST(FechaAsunto, SpanishShortFormInTheLocalZone) {
   tzset();
 }
 
+// Every date of a results mail comes from the same local moment: behind UTC
+// by a part of an hour (still the day before), ahead of it by a part of an
+// hour, and in the school's own zone.
+TEST(FechasLocales, TheSameMomentInEveryFormOfTheMail) {
+  struct Caso {
+    const char* zona;
+    const char* correo;
+    const char* asunto;
+    const char* csv;
+  };
+  const Caso casos[] = {
+      {"America/St_Johns", "Wed, 2 Dec 2026 23:55:00 -0330", "02/12/26 23:55", "2026-12-02 23:55:00"},
+      {"Asia/Kolkata", "Thu, 3 Dec 2026 08:55:00 +0530", "03/12/26 08:55", "2026-12-03 08:55:00"},
+      {"Europe/Madrid", "Thu, 3 Dec 2026 04:25:00 +0100", "03/12/26 04:25", "2026-12-03 04:25:00"},
+  };
+  constexpr std::time_t kMomento = 1796268300;  // 3 December 2026, 03:25 UTC
+  const char* zona = std::getenv("TZ");
+  const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.zona);
+    setenv("TZ", c.zona, 1);
+    tzset();
+    EXPECT_EQ(fechaCorreo(kMomento), c.correo);
+    EXPECT_EQ(fechaAsunto(kMomento), c.asunto);
+    EXPECT_EQ(fechaHoraLocal(kMomento), c.csv);
+  }
+  if (zonaAntes)
+    setenv("TZ", zonaAntes->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 TEST(NuevoIdMensaje, UniqueAndOnTheSendersDomain) {
   const std::string a = nuevoIdMensaje("colegio.example");
   const std::string b = nuevoIdMensaje("colegio.example");
