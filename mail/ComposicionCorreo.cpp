@@ -1,5 +1,7 @@
 #include "ComposicionCorreo.h"
 
+#include <QByteArray>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -79,34 +81,16 @@ bool esAsciiImprimible(std::string_view s) {
 }  // namespace
 
 std::string base64(std::string_view datos) {
-  static constexpr char kTabla[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string salida;
-  std::size_t i = 0;
-  for (; i + 2 < datos.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(datos[i]) << 16) |
-                       (static_cast<unsigned char>(datos[i + 1]) << 8) |
-                       static_cast<unsigned char>(datos[i + 2]);
-    salida += kTabla[(v >> 18) & 63];
-    salida += kTabla[(v >> 12) & 63];
-    salida += kTabla[(v >> 6) & 63];
-    salida += kTabla[v & 63];
-  }
-  if (i < datos.size()) {
-    unsigned v = static_cast<unsigned char>(datos[i]) << 16;
-    if (i + 1 < datos.size()) v |= static_cast<unsigned char>(datos[i + 1]) << 8;
-    salida += kTabla[(v >> 18) & 63];
-    salida += kTabla[(v >> 12) & 63];
-    salida += i + 1 < datos.size() ? kTabla[(v >> 6) & 63] : '=';
-    salida += '=';
-  }
-  return salida;
+  return QByteArray::fromRawData(datos.data(), static_cast<qsizetype>(datos.size())).toBase64().toStdString();
 }
 
 std::string base64EnLineas(std::string_view datos) {
-  constexpr std::size_t kBytesPorLinea = kLargoLineaQP / 4 * 3;
+  // 57 bytes to a line; only the last line can hold the padding.
+  constexpr std::size_t kLargoLineaBase64 = 76;
+  const std::string todo = base64(datos);
   std::string salida;
-  for (std::size_t i = 0; i < datos.size(); i += kBytesPorLinea) {
-    salida += base64(datos.substr(i, kBytesPorLinea));
+  for (std::size_t i = 0; i < todo.size(); i += kLargoLineaBase64) {
+    salida += std::string_view(todo).substr(i, kLargoLineaBase64);
     salida += kCrLf;
   }
   return salida;

@@ -203,6 +203,32 @@ TEST(ComponeMensaje, RefusesAddressesThatAreNotPlain) {
   EXPECT_EQ(rechazo(d), "componeMensaje: fecha o Message-ID no válidos");
 }
 
+// RFC 4648's own examples, and the bytes whose sign or top bits matter.
+TEST(Base64, StandardAlphabetWithPadding) {
+  const std::pair<std::string, const char*> casos[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\x00\xFF\xFE", 3), "AP/+"},
+      {"\xFB\xEF", "++8="},
+  };
+  for (const auto& [datos, esperado] : casos) {
+    EXPECT_EQ(base64(datos), esperado) << esperado;
+  }
+}
+
+// 57 bytes to a line of 76 characters; the padding only on the last line.
+TEST(Base64, AttachmentLinesOf76Characters) {
+  std::string linea;  // "aaa" is "YWFh"
+  for (int i = 0; i < 19; ++i) linea += "YWFh";
+  EXPECT_EQ(base64EnLineas(""), "");
+  EXPECT_EQ(base64EnLineas(std::string(57, 'a')), linea + "\r\n");
+  EXPECT_EQ(base64EnLineas(std::string(58, 'a')), linea + "\r\nYQ==\r\n");
+  EXPECT_EQ(base64EnLineas(std::string(114, 'a')), linea + "\r\n" + linea + "\r\n");
+}
+
 TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
   const char* zona = std::getenv("TZ");
   const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
