@@ -52,20 +52,6 @@ ConexionCurl conexionImap(const AjustesBuzon& a) {
   return c;
 }
 
-// The reader of these texts is the teacher, who mends the settings in her own file.
-DestinoFallo paraElProfesor(const AjustesBuzon& a) {
-  const std::string fichero = ficheroAjustesPropio().toStdString();
-  return {kPrefijo,
-          a.host,
-          a.puerto,
-          [fichero](const std::string& ajustes) {
-            return "revise " + ajustes + " en la sección [buzon] del archivo " + fichero + ".";
-          },
-          kNadaLeido,
-          "",
-          Trato::Usted};  // IMAPS only: no setting chooses STARTTLS
-}
-
 // An IMAP quoted string.
 std::string entreComillas(std::string_view s) {
   std::string r = "\"";
@@ -104,6 +90,25 @@ std::vector<unsigned long> numerosTras(std::string_view texto, std::string_view 
 }
 
 }  // namespace
+
+// The teacher reads these, in "usted", and mends the settings in her own file.
+const FrasesLector kFrasesProfesor{
+    "Compruebe que el ordenador tiene conexión a internet", "Inténtelo de nuevo dentro de un rato",
+    "Compruebe la conexión a internet e inténtelo de nuevo dentro de un rato", "Inténtelo de nuevo.",
+    "Puede que el mensaje haya llegado: compruebe si se ha recibido antes de enviarlo otra vez."};
+
+DestinoFallo destinoProfesor(const AjustesBuzon& a) {
+  const std::string fichero = ficheroAjustesPropio().toStdString();
+  return {kPrefijo,
+          a.host,
+          a.puerto,
+          [fichero](const std::string& ajustes) {
+            return "revise " + ajustes + " en la sección [buzon] del archivo " + fichero + ".";
+          },
+          kNadaLeido,
+          "",  // IMAPS only: no setting chooses STARTTLS
+          kFrasesProfesor};
+}
 
 struct BuzonImap::Conexion {
   AjustesBuzon ajustes;
@@ -149,7 +154,7 @@ struct BuzonImap::Conexion {
     const CURLcode r = transferencia->ejecuta();
     if (transferencia->cancelada()) throw std::runtime_error(kCancelado);
     if (r != CURLE_OK)
-      throw std::runtime_error(explicaFallo(transferencia->fallo(r), paraElProfesor(ajustes)));
+      throw std::runtime_error(explicaFallo(transferencia->fallo(r), destinoProfesor(ajustes)));
     if (curl_easy_getinfo(easy(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
       falla("la conexión se cerró nada más entrar");
     }

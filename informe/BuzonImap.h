@@ -17,9 +17,16 @@
 #include <string>
 
 #include "AjustesCorreo.h"
+#include "ExplicaFallo.h"
 #include "FuenteCorreos.h"
 
 namespace telvio {
+
+// The teacher's words ("usted") when the connection or the sign-in fails.
+extern const FrasesLector kFrasesProfesor;
+// How such a failure is told to the teacher (explicaFallo), who mends the
+// settings in her own file.
+DestinoFallo destinoProfesor(const AjustesBuzon& a);
 
 class BuzonImap : public FuenteCorreos {
  public:

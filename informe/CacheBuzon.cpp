@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -141,10 +145,10 @@ bool leeCorreo(Lectura& l, unsigned long& uid, CorreoInterpretado& c) {
 }  // namespace
 
 std::string carpetaCacheUsuario() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/telvio";
-  const char* casa = std::getenv("HOME");
-  return std::string(casa ? casa : "") + "/.cache/telvio";
+  QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  // A relative XDG_CACHE_HOME is to be ignored, which Qt 6.4 does not do.
+  if (!QDir::isAbsolutePath(cache)) cache = QDir::homePath() + "/.cache";
+  return QFile::encodeName(cache + "/telvio").toStdString();
 }
 
 CacheBuzon::CacheBuzon(std::string carpeta, std::string host, int puerto, std::string usuario,

@@ -1,24 +1,20 @@
 #include "InformeEscritorio.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
-#include <thread>
 
 #include "AjustesInforme.h"
 #include "BuzonImap.h"
 #include "CacheBuzon.h"
 #include "ClienteCorreo.h"
-#include "DialogoEspera.h"
 #include "EscribeInforme.h"
 #include "Informe.h"
+#include "SegundoPlano.h"
 #include "Texto.h"
 #include "TextosEspanoles.h"
 
@@ -50,67 +46,47 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {
-  DialogoEspera dialogo(QString::fromUtf8(kConectando), nullptr);
-  dialogo.setWindowTitle(QString::fromUtf8(kTitulo));
+  DialogoEspera dialogo(QString::fromUtf8(kConectando), QString::fromUtf8(kTitulo), nullptr);
   dialogo.setMinimumWidth(kAnchoMinimo);
-  dialogo.setWindowModality(Qt::ApplicationModal);
-  dialogo.setMinimumDuration(0);
-  dialogo.setAutoClose(false);
-  dialogo.setAutoReset(false);
+  dialogo.alCancelar([] { return QString::fromUtf8(kCancelando); });
+  const std::atomic<bool>& cancelado = dialogo.cancelado();
 
-  std::atomic<bool> cancelado{false};
-  QObject::connect(&dialogo, &QProgressDialog::canceled, &dialogo, [&] {
-    if (cancelado) return;
-    cancelado = true;
-    dialogo.setLabelText(QString::fromUtf8(kCancelando));
-    if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
-  });
-
-  QEventLoop bucle;
-  Informe informe;
+  struct Lectura {
+    Informe informe;
+    bool completo = false;  // leeFuente went through every mail
+  };
+  Lectura lectura;
   std::string error;
-  bool completo = false;
-  std::atomic<bool> terminado{false};
-  std::thread trabajador([&] {
-    try {
-      auto fuente = abre(cancelado);
-      completo = leeFuente(*fuente, informe, [&](std::size_t n, std::size_t total) {
-        QMetaObject::invokeMethod(
-            &dialogo,
-            [&dialogo, &cancelado, n, total] {
-              if (cancelado) return;
-              dialogo.setMaximum(static_cast<int>(total));
-              dialogo.setValue(static_cast<int>(n));
-              dialogo.setLabelText(QString::fromUtf8(total == 1 ? kLeyendoUno : kLeyendo).arg(n).arg(total));
-            },
-            Qt::QueuedConnection);
-        return !cancelado.load();
-      });
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    terminado = true;
-    QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  dialogo.show();
-  if (!terminado) bucle.exec(QEventLoop::AllEvents);
-  trabajador.join();
-  // The progress lines still queued must not touch the dialog once it is gone.
-  QCoreApplication::removePostedEvents(&dialogo, QEvent::MetaCall);
-  dialogo.hide();
+  try {
+    lectura = haceEnSegundoPlano(
+        [&] {
+          Lectura l;
+          auto fuente = abre(cancelado);
+          l.completo = leeFuente(*fuente, l.informe, [&](std::size_t n, std::size_t total) {
+            dialogo.avanza(n, total,
+                           QString::fromUtf8(total == 1 ? kLeyendoUno : kLeyendo).arg(n).arg(total));
+            return !cancelado.load();
+          });
+          return l;
+        },
+        dialogo);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
 
   ResultadoEscritorio r;
   if (cancelado) {
     r.cancelado = true;
     return r;
   }
-  if (!error.empty() || !completo) {
+  if (!error.empty() || !lectura.completo) {
     r.error = QString::fromStdString(error);
     return r;
   }
   try {
-    r.indice = QString::fromStdString(escribeInforme(informe, QFile::encodeName(carpeta).toStdString(),
-                                                     leeAjustesInforme(), carpetaCacheUsuario()));
+    r.indice =
+        QString::fromStdString(escribeInforme(lectura.informe, QFile::encodeName(carpeta).toStdString(),
+                                              leeAjustesInforme(), carpetaCacheUsuario()));
   } catch (const std::exception& e) {
     r.error = QString::fromStdString(e.what());
     return r;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 #include <sys/stat.h>
 
@@ -27,18 +28,16 @@ constexpr int kPuertoSubmission = 587;
 
 [[noreturn]] void falla(const QString& texto) { throw ErrorCorreo(utf8ACp1252(texto.toStdString())); }
 
-QString carpetaUsuario() {
-  const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-  return QDir::homePath() + "/.config";
-}
-
-QStringList carpetasSistema() {
-  QStringList carpetas;
-  for (const QString& c : qEnvironmentVariable("XDG_CONFIG_DIRS").split(':', Qt::SkipEmptyParts)) {
-    if (QDir::isAbsolutePath(c)) carpetas << c;
-  }
-  if (carpetas.isEmpty()) carpetas << "/etc/xdg";
+// The folders the settings files are looked for in, the user's own first:
+// Qt's reading of XDG_CONFIG_HOME and XDG_CONFIG_DIRS, with their defaults
+// ~/.config and /etc/xdg. The base-directory rules say a relative folder is to
+// be ignored, which Qt 6.4 does not do, so it is done here.
+QStringList carpetasConfiguracion() {
+  QStringList carpetas = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+  if (!QDir::isAbsolutePath(carpetas.front())) carpetas.front() = QDir::homePath() + "/.config";
+  const auto relativa = [](const QString& c) { return !QDir::isAbsolutePath(c); };
+  carpetas.erase(std::remove_if(carpetas.begin() + 1, carpetas.end(), relativa), carpetas.end());
+  if (carpetas.size() == 1) carpetas << "/etc/xdg";
   return carpetas;
 }
 
@@ -241,8 +240,8 @@ int milisegundos(Lector& l, const char* clave, int porDefecto) {
 }  // namespace
 
 QStringList ficherosAjustes() {
-  QStringList f{carpetaUsuario() + kRutaRelativa};
-  for (const QString& c : carpetasSistema()) f << c + kRutaRelativa;
+  QStringList f;
+  for (const QString& c : carpetasConfiguracion()) f << c + kRutaRelativa;
   return f;
 }
 

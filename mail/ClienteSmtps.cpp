@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "ComposicionCorreo.h"
+#include "ExplicaFallo.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"
 #include "TransferenciaCurl.h"
@@ -74,12 +75,9 @@ DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& 
   d.fecha = fechaCorreo(ahora);
   d.idMensaje = nuevoIdMensaje(ajustes.remitente.substr(ajustes.remitente.rfind('@') + 1));
   if (ajustes.detalle && mensaje.estado) {
-    std::tm local{};
-    localtime_r(&ahora, &local);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%d %H:%M:%S", &local);
     d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
-                          "text/csv; charset=UTF-8", csvResultados(*mensaje.estado, mensaje.fichero, fecha)});
+                          "text/csv; charset=UTF-8",
+                          csvResultados(*mensaje.estado, mensaje.fichero, fechaHoraLocal(ahora))});
   }
   return d;
 }
@@ -119,7 +117,24 @@ bool igualSinMayusculas(std::string_view a, std::string_view b) {
          });
 }
 
+// The pupil's words for what to do: the settings are the teacher's to mend.
+constexpr FrasesLector kFrasesAlumno{
+    "Comprueba que el ordenador tiene conexión a internet", "Inténtalo de nuevo dentro de un rato",
+    "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato", "Inténtalo de nuevo.",
+    "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
+    "enviarlo otra vez."};
+
 }  // namespace
+
+DestinoFallo destinoAlumno(const std::string& host, int puerto) {
+  return {kNoEnviado,
+          host,
+          puerto,
+          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
+          "no se ha enviado nada",
+          "Seguridad",
+          kFrasesAlumno};
+}
 
 // One attempt: the SMTP side of the transfer. It reads the server's EHLO for
 // the sign-in it offers, lets the request start only once the server has
@@ -156,15 +171,6 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   void ponDatos(std::string datos) {
     datos_ = std::move(datos);
     curl_easy_setopt(easy(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(datos_.size()));
-  }
-
-  DestinoFallo destino() const {
-    return {kNoEnviado,
-            ajustes.host,
-            ajustes.puerto,
-            [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
-            "no se ha enviado nada",
-            "Seguridad"};
   }
 
   const AjustesCorreo ajustes;
@@ -311,7 +317,7 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   // A message the server has accepted is sent, whatever was pressed meanwhile.
   if (resultado == CURLE_OK) return;
   if (t->cancelada()) fallaUtf8(kCancelado);
-  fallaUtf8(explicaFallo(t->fallo(resultado), t->destino()));
+  fallaUtf8(explicaFallo(t->fallo(resultado), destinoAlumno(t->ajustes.host, t->ajustes.puerto)));
 }
 
 void ClienteSmtps::guarda(const MensajeCorreo& mensaje, const std::string& ruta) {

@@ -38,6 +38,12 @@
 
 namespace telvio {
 
+struct DestinoFallo;
+
+// How a failed send of the server at `host`:`puerto` is told to the pupil
+// (explicaFallo): "tú", and the teacher mends the settings.
+DestinoFallo destinoAlumno(const std::string& host, int puerto);
+
 class ClienteSmtps : public ClienteCorreo {
  public:
   using FuenteAjustes = std::function<AjustesCorreo()>;

@@ -1,6 +1,9 @@
 #include "ComposicionCorreo.h"
 
+#include <QByteArray>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -78,34 +81,16 @@ bool esAsciiImprimible(std::string_view s) {
 }  // namespace
 
 std::string base64(std::string_view datos) {
-  static constexpr char kTabla[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string salida;
-  std::size_t i = 0;
-  for (; i + 2 < datos.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(datos[i]) << 16) |
-                       (static_cast<unsigned char>(datos[i + 1]) << 8) |
-                       static_cast<unsigned char>(datos[i + 2]);
-    salida += kTabla[(v >> 18) & 63];
-    salida += kTabla[(v >> 12) & 63];
-    salida += kTabla[(v >> 6) & 63];
-    salida += kTabla[v & 63];
-  }
-  if (i < datos.size()) {
-    unsigned v = static_cast<unsigned char>(datos[i]) << 16;
-    if (i + 1 < datos.size()) v |= static_cast<unsigned char>(datos[i + 1]) << 8;
-    salida += kTabla[(v >> 18) & 63];
-    salida += kTabla[(v >> 12) & 63];
-    salida += i + 1 < datos.size() ? kTabla[(v >> 6) & 63] : '=';
-    salida += '=';
-  }
-  return salida;
+  return QByteArray::fromRawData(datos.data(), static_cast<qsizetype>(datos.size())).toBase64().toStdString();
 }
 
 std::string base64EnLineas(std::string_view datos) {
-  constexpr std::size_t kBytesPorLinea = kLargoLineaQP / 4 * 3;
+  // 57 bytes to a line; only the last line can hold the padding.
+  constexpr std::size_t kLargoLineaBase64 = 76;
+  const std::string todo = base64(datos);
   std::string salida;
-  for (std::size_t i = 0; i < datos.size(); i += kBytesPorLinea) {
-    salida += base64(datos.substr(i, kBytesPorLinea));
+  for (std::size_t i = 0; i < todo.size(); i += kLargoLineaBase64) {
+    salida += std::string_view(todo).substr(i, kLargoLineaBase64);
     salida += kCrLf;
   }
   return salida;
@@ -195,27 +180,65 @@ std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre) {
   return salida;
 }
 
-std::string fechaCorreo(std::time_t momento) {
+namespace {
+
+// A moment as the local zone shows it: the calendar day, the time of day and
+// the zone's offset from UTC.
+struct FechaLocal {
+  std::chrono::year_month_day dia;
+  std::chrono::weekday diaSemana;
+  std::chrono::hh_mm_ss<std::chrono::seconds> hora;
+  std::chrono::minutes desfase;  // east of UTC
+};
+
+// The one place the local zone is asked. libstdc++ 12 has no
+// std::chrono::current_zone, so the zone's offset at that moment comes from
+// localtime_r, and the rest is calendar arithmetic.
+FechaLocal fechaLocal(std::time_t momento) {
+  using namespace std::chrono;
   std::tm local{};
   localtime_r(&momento, &local);
+  const seconds desfase{local.tm_gmtoff};
+  const local_seconds reloj{seconds{momento} + desfase};
+  const local_days dia = floor<days>(reloj);
+  return {year_month_day{dia}, weekday{dia}, hh_mm_ss{reloj - dia}, duration_cast<minutes>(desfase)};
+}
+
+}  // namespace
+
+std::string fechaCorreo(std::time_t momento) {
   static constexpr std::array<const char*, 7> kDias{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr std::array<const char*, 12> kMeses{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const long desfase = local.tm_gmtoff / 60;  // minutes east of UTC
+  const FechaLocal f = fechaLocal(momento);
+  const long desfase = f.desfase.count();
   const long absoluto = desfase < 0 ? -desfase : desfase;
   char texto[64];
-  std::snprintf(texto, sizeof texto, "%s, %d %s %d %02d:%02d:%02d %c%02ld%02ld", kDias[local.tm_wday],
-                local.tm_mday, kMeses[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                local.tm_sec, desfase < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
+  std::snprintf(texto, sizeof texto, "%s, %u %s %d %02ld:%02ld:%02ld %c%02ld%02ld",
+                kDias[f.diaSemana.c_encoding()], static_cast<unsigned>(f.dia.day()),
+                kMeses[static_cast<unsigned>(f.dia.month()) - 1], static_cast<int>(f.dia.year()),
+                static_cast<long>(f.hora.hours().count()), static_cast<long>(f.hora.minutes().count()),
+                static_cast<long>(f.hora.seconds().count()), desfase < 0 ? '-' : '+', absoluto / 60,
+                absoluto % 60);
   return texto;
 }
 
 std::string fechaAsunto(std::time_t momento) {
-  std::tm local{};
-  localtime_r(&momento, &local);
+  const FechaLocal f = fechaLocal(momento);
   char texto[32];
-  std::snprintf(texto, sizeof texto, "%02d/%02d/%02d %02d:%02d", local.tm_mday, local.tm_mon + 1,
-                (local.tm_year + 1900) % 100, local.tm_hour, local.tm_min);
+  std::snprintf(texto, sizeof texto, "%02u/%02u/%02d %02ld:%02ld", static_cast<unsigned>(f.dia.day()),
+                static_cast<unsigned>(f.dia.month()), static_cast<int>(f.dia.year()) % 100,
+                static_cast<long>(f.hora.hours().count()), static_cast<long>(f.hora.minutes().count()));
+  return texto;
+}
+
+std::string fechaHoraLocal(std::time_t momento) {
+  const FechaLocal f = fechaLocal(momento);
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%04d-%02u-%02u %02ld:%02ld:%02ld", static_cast<int>(f.dia.year()),
+                static_cast<unsigned>(f.dia.month()), static_cast<unsigned>(f.dia.day()),
+                static_cast<long>(f.hora.hours().count()), static_cast<long>(f.hora.minutes().count()),
+                static_cast<long>(f.hora.seconds().count()));
   return texto;
 }
 

@@ -1,16 +1,10 @@
 #include "CorreoQt.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QThread>
-#include <atomic>
 #include <exception>
-#include <thread>
 
-#include "DialogoEspera.h"
+#include "SegundoPlano.h"
 #include "Texto.h"
 
 namespace telvio {
@@ -87,49 +81,24 @@ void CorreoQt::desconecta() {
 
 void CorreoQt::envia(const MensajeCorreo& mensaje) {
   if (enviando_) fallaUtf8(kYaEnviando);
-  DialogoEspera dialogo(QString::fromUtf8(kEnviando), padre_.data());
-  dialogo.setWindowTitle("Telvio");
-  // Every window of the program waits, the pupil-data and information dialogs too.
-  dialogo.setWindowModality(Qt::ApplicationModal);
-  dialogo.setMinimumDuration(0);
-  dialogo.setAutoClose(false);
-  dialogo.setAutoReset(false);
-  QObject::connect(&dialogo, &QProgressDialog::canceled, this, [this, &dialogo] {
-    if (cancelando_) return;
-    cancelando_ = true;
+  DialogoEspera dialogo(QString::fromUtf8(kEnviando), "Telvio", padre_.data());
+  dialogo.alCancelar([this] {
     cliente_->cancela();
     // Past that point the server's answer decides, and the pupil is told so.
-    dialogo.setLabelText(QString::fromUtf8(cliente_->mensajeFuera() ? kDemasiadoTarde : kCancelando));
-    if (auto* boton = dialogo.findChild<QPushButton*>()) boton->setEnabled(false);
-  });
-
-  QEventLoop bucle;
-  std::exception_ptr fallo;
-  std::atomic<bool> terminado{false};
-  ClienteSmtps* cliente = cliente_.get();
-  std::thread trabajador([&] {
-    try {
-      cliente->envia(mensaje);
-    } catch (...) {
-      fallo = std::current_exception();
-    }
-    terminado = true;
-    // Queued behind every status line this thread posted.
-    QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+    return QString::fromUtf8(cliente_->mensajeFuera() ? kDemasiadoTarde : kCancelando);
   });
 
   enviando_ = true;
-  cancelando_ = false;
   dialogo_ = &dialogo;
-  dialogo.show();
-  emit envioEmpezado();
-  // Should something have run the posted events already, the quit is gone and
-  // the loop must not start.
-  if (!terminado) bucle.exec(QEventLoop::AllEvents);
-  trabajador.join();
+  std::exception_ptr fallo;
+  try {
+    haceEnSegundoPlano([cliente = cliente_.get(), &mensaje] { cliente->envia(mensaje); }, dialogo,
+                       [this] { emit envioEmpezado(); });
+  } catch (...) {
+    fallo = std::current_exception();
+  }
   dialogo_ = nullptr;
   enviando_ = false;
-  dialogo.hide();
   // Every status line of this attempt reaches the observer before we return.
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 

@@ -54,8 +54,7 @@ class CorreoQt : public QObject, public ClienteCorreo {
   std::unique_ptr<Puente> puente_;
   std::unique_ptr<ClienteSmtps> cliente_;
   QProgressDialog* dialogo_ = nullptr;
-  bool enviando_ = false;    // envia is running
-  bool cancelando_ = false;  // and the pupil has asked to stop it
+  bool enviando_ = false;  // envia is running
 };
 
 }  // namespace telvio

@@ -13,8 +13,8 @@
 //    protocol marks as past return (sinVueltaAtras);
 //  - on request, only the connection and sign-in, the connection then kept
 //    open for the protocol's own commands over easy() (curl_easy_send/recv);
-//  - a failure turned into codes (Fallo) and from them into a text the user
-//    reads in Spanish (explicaFallo).
+//  - a failure turned into codes (Fallo) and from them into its cause
+//    (causaDe); the words for the reader are the program's (explicaFallo).
 //
 // A protocol derives from it (or uses it as it is), sets its own options on
 // easy() after prepara(), watches the lines through the hooks, and runs
@@ -86,32 +86,6 @@ enum class Causa {
 };
 
 Causa causaDe(const Fallo& fallo);
-
-// How the text speaks to its reader: the pupils as "tú", the teachers as "usted".
-enum class Trato { Tu, Usted };
-
-// Who reads the text and where the settings are mended.
-struct DestinoFallo {
-  std::string prefijo;  // "No se pudo enviar el correo: "
-  std::string host;
-  int puerto = 0;
-  // The sentence that sends the reader to whoever mends `ajustes` (for
-  // instance "los ajustes Host y Port"), ending in a full stop.
-  std::function<std::string(const std::string& ajustes)> consejo;
-  // What a failure before the request leaves undone, as a clause without a
-  // full stop: "no se ha enviado nada", "no se ha leído ningún correo".
-  std::string nadaHecho;
-  // The setting that chooses TLS from the first byte or STARTTLS
-  // ("Seguridad"); empty where the settings have none.
-  std::string claveSeguridad;
-  // The advice of `consejo` is the caller's, in the same register.
-  Trato trato = Trato::Tu;
-};
-
-// The text for the user (UTF-8), in the destination's register: the prefix,
-// then the cause in plain Spanish with what to do, then the original words in
-// parentheses; for any other cause, the prefix and the original words.
-std::string explicaFallo(const Fallo& fallo, const DestinoFallo& destino);
 
 // Removes every trace of the password from a text meant for the user or the
 // trace: the password itself and its base64 form.

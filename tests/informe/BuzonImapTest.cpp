@@ -252,6 +252,24 @@ TEST_F(BuzonImapTest, CacheMakesALaterRunFetchOnlyNewMail) {
   }
 }
 
+// The cache goes under XDG_CACHE_HOME when it names a folder from the root,
+// otherwise under ~/.cache.
+TEST(CacheBuzon, FolderOfTheUsersCache) {
+  const std::pair<const char*, std::string> casos[] = {
+      {"/var/cache/profesora", "/var/cache/profesora/telvio"},
+      {nullptr, "/home/profesora/.cache/telvio"},
+      {"", "/home/profesora/.cache/telvio"},
+      {"cache", "/home/profesora/.cache/telvio"},
+  };
+  for (const auto& [cache, carpeta] : casos) {
+    SCOPED_TRACE(cache ? cache : "(unset)");
+    VariablesEntorno entorno;
+    entorno.pon("HOME", "/home/profesora");
+    entorno.pon("XDG_CACHE_HOME", cache);
+    EXPECT_EQ(carpetaCacheUsuario(), carpeta);
+  }
+}
+
 // A cache of another UIDVALIDITY, mailbox or program is no cache.
 TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
   QTemporaryDir d;

@@ -34,6 +34,37 @@ std::string errorDe(const std::function<void()>& f) {
   return "<sin error>";
 }
 
+// Where the settings files are looked for, the user's own first, as the XDG
+// base-directory rules put it: relative folders are ignored, and so are
+// unset or empty variables, which leave the defaults.
+TEST(FicherosAjustes, UsersFolderThenEachSystemFolderInOrder) {
+  struct Caso {
+    const char* nombre;
+    const char* configHome;  // nullptr: unset
+    const char* configDirs;
+    QStringList carpetas;  // "~" stands for the home folder
+  };
+  const Caso casos[] = {
+      {"BothGiven", "/u/conf", "/s1:/s2", {"/u/conf", "/s1", "/s2"}},
+      {"NeitherGiven", nullptr, nullptr, {"~/.config", "/etc/xdg"}},
+      {"BothEmpty", "", "", {"~/.config", "/etc/xdg"}},
+      {"RelativeOnesIgnored", "conf", "s1:/s2::s3", {"~/.config", "/s2"}},
+      {"OnlyRelativeSystemFolders", "/u/conf", "s1", {"/u/conf", "/etc/xdg"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::VariablesEntorno entorno;
+    entorno.pon("XDG_CONFIG_HOME", c.configHome);
+    entorno.pon("XDG_CONFIG_DIRS", c.configDirs);
+    QStringList esperados;
+    for (QString carpeta : c.carpetas) {
+      esperados << carpeta.replace("~", QDir::homePath()) + "/telvio/telvio.ini";
+    }
+    EXPECT_EQ(ficherosAjustes(), esperados);
+    EXPECT_EQ(ficheroAjustesPropio(), esperados.front());
+  }
+}
+
 TEST(AjustesCorreo, ReadsEveryKeyOfTheUsersFile) {
   CarpetasAjustes c;
   c.escribeUsuario(kCompleto);

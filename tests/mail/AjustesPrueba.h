@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace telvio::prueba {
@@ -54,6 +56,34 @@ class CarpetasAjustes {
 
   QTemporaryDir usuario_, sistema_;
   std::pair<bool, std::string> home_, dirs_;
+};
+
+// Sets environment variables (nullptr: unset) for the life of the object.
+class VariablesEntorno {
+ public:
+  void pon(const char* nombre, const char* valor) {
+    if (!antes_.count(nombre)) {
+      const char* v = std::getenv(nombre);
+      antes_[nombre] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    if (valor) {
+      setenv(nombre, valor, 1);
+    } else {
+      unsetenv(nombre);
+    }
+  }
+  ~VariablesEntorno() {
+    for (const auto& [nombre, valor] : antes_) {
+      if (valor) {
+        setenv(nombre.c_str(), valor->c_str(), 1);
+      } else {
+        unsetenv(nombre.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> antes_;
 };
 
 }  // namespace telvio::prueba

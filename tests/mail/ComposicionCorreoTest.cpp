@@ -203,6 +203,32 @@ TEST(ComponeMensaje, RefusesAddressesThatAreNotPlain) {
   EXPECT_EQ(rechazo(d), "componeMensaje: fecha o Message-ID no válidos");
 }
 
+// RFC 4648's own examples, and the bytes whose sign or top bits matter.
+TEST(Base64, StandardAlphabetWithPadding) {
+  const std::pair<std::string, const char*> casos[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\x00\xFF\xFE", 3), "AP/+"},
+      {"\xFB\xEF", "++8="},
+  };
+  for (const auto& [datos, esperado] : casos) {
+    EXPECT_EQ(base64(datos), esperado) << esperado;
+  }
+}
+
+// 57 bytes to a line of 76 characters; the padding only on the last line.
+TEST(Base64, AttachmentLinesOf76Characters) {
+  std::string linea;  // "aaa" is "YWFh"
+  for (int i = 0; i < 19; ++i) linea += "YWFh";
+  EXPECT_EQ(base64EnLineas(""), "");
+  EXPECT_EQ(base64EnLineas(std::string(57, 'a')), linea + "\r\n");
+  EXPECT_EQ(base64EnLineas(std::string(58, 'a')), linea + "\r\nYQ==\r\n");
+  EXPECT_EQ(base64EnLineas(std::string(114, 'a')), linea + "\r\n" + linea + "\r\n");
+}
+
 TEST(FechaCorreo, Rfc5322DateInTheLocalZone) {
   const char* zona = std::getenv("TZ");
   const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
@@ -232,6 +258,39 @@ TEST(FechaAsunto, SpanishShortFormInTheLocalZone) {
     EXPECT_EQ(fechaAsunto(momento), esperado) << momento;
   }
   unsetenv("TZ");
+  tzset();
+}
+
+// Every date of a results mail comes from the same local moment: behind UTC
+// by a part of an hour (still the day before), ahead of it by a part of an
+// hour, and in the school's own zone.
+TEST(FechasLocales, TheSameMomentInEveryFormOfTheMail) {
+  struct Caso {
+    const char* zona;
+    const char* correo;
+    const char* asunto;
+    const char* csv;
+  };
+  const Caso casos[] = {
+      {"America/St_Johns", "Wed, 2 Dec 2026 23:55:00 -0330", "02/12/26 23:55", "2026-12-02 23:55:00"},
+      {"Asia/Kolkata", "Thu, 3 Dec 2026 08:55:00 +0530", "03/12/26 08:55", "2026-12-03 08:55:00"},
+      {"Europe/Madrid", "Thu, 3 Dec 2026 04:25:00 +0100", "03/12/26 04:25", "2026-12-03 04:25:00"},
+  };
+  constexpr std::time_t kMomento = 1796268300;  // 3 December 2026, 03:25 UTC
+  const char* zona = std::getenv("TZ");
+  const std::optional<std::string> zonaAntes = zona ? std::optional<std::string>(zona) : std::nullopt;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.zona);
+    setenv("TZ", c.zona, 1);
+    tzset();
+    EXPECT_EQ(fechaCorreo(kMomento), c.correo);
+    EXPECT_EQ(fechaAsunto(kMomento), c.asunto);
+    EXPECT_EQ(fechaHoraLocal(kMomento), c.csv);
+  }
+  if (zonaAntes)
+    setenv("TZ", zonaAntes->c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

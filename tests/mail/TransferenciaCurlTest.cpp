@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "BuzonImap.h"
+#include "ClienteSmtps.h"
+#include "ExplicaFallo.h"
+
 namespace telvio {
 namespace {
 
@@ -74,14 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCausa{"BadCaFile", fallo(CURLE_SSL_CACERT_BADFILE), Causa::Otra}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-DestinoFallo paraElAlumno() {
-  return {"No se pudo enviar el correo: ",
-          "smtp.colegio.example",
-          465,
-          [](const std::string& ajustes) { return "pide a tu profesor que revise " + ajustes + "."; },
-          "no se ha enviado nada",
-          "Seguridad"};
-}
+DestinoFallo paraElAlumno() { return destinoAlumno("smtp.colegio.example", 465); }
 
 TEST(ExplicaFallo, OtherCausesKeepThePrefixAndTheOriginalWords) {
   EXPECT_EQ(explicaFallo(fallo(CURLE_SEND_ERROR, 553), paraElAlumno()),
@@ -112,7 +109,7 @@ TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
       [](const std::string& ajustes) { return "revise " + ajustes + " en la sección [buzon]."; },
       "no se ha leído ningún correo",
       "",
-      Trato::Usted};
+      kFrasesProfesor};
   Fallo tarde = fallo(CURLE_OPERATION_TIMEDOUT);
   tarde.datosEntregados = true;
   const std::pair<Fallo, const char*> casos[] = {
