@@ -1,7 +1,8 @@
 // telvio_capturas DIR [WORD-FILE]: renders the main window's three pages after
 // a short scripted exercise (some words right, some wrong), the two dialogs and
 // the program's message boxes to PNG files in DIR, on whatever platform Qt runs
-// (scripts/screenshots uses the offscreen one).
+// (scripts/screenshots uses the offscreen one). WORD-FILE defaults to
+// ejemplos/palabras1.txt, run from the top of the source tree.
 
 #include <QApplication>
 #include <QDir>
@@ -25,10 +26,6 @@
 
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
-
-#ifndef TELVIO_EJEMPLOS
-#define TELVIO_EJEMPLOS "ejemplos"
-#endif
 
 namespace {
 
@@ -99,7 +96,7 @@ int main(int argc, char** argv) {
   carpetaSalida = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(carpetaSalida);
   const QString fichero =
-      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TELVIO_EJEMPLOS "/palabras1.txt");
+      argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("ejemplos/palabras1.txt");
   if (!QFileInfo::exists(fichero)) {
     std::fprintf(stderr, "capturas: no existe %s\n", qPrintable(fichero));
     return 2;

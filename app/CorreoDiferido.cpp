@@ -30,13 +30,6 @@ QStringList CorreoDiferido::carpetasModulo() {
 #ifdef TELVIO_MODULO_CORREO_INSTALADO
   carpetas << QStringLiteral(TELVIO_MODULO_CORREO_INSTALADO);
 #endif
-#ifdef TELVIO_MODULO_CORREO_COMPILADO
-  // The build tree's module serves only programs run from that build tree: an
-  // installed program never loads code from wherever it happened to be built.
-  const QString compilacion = QDir::cleanPath(QStringLiteral(TELVIO_CARPETA_COMPILACION)) + u'/';
-  if (QDir::cleanPath(QCoreApplication::applicationDirPath()).append(u'/').startsWith(compilacion))
-    carpetas << QStringLiteral(TELVIO_MODULO_CORREO_COMPILADO);
-#endif
   return carpetas;
 }
 

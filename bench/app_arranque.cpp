@@ -1,9 +1,12 @@
 // Start-up of Telvio, from process start to the main window on screen with a
-// sample word file loaded, and its resident memory then, each against a bare
-// Qt program that shows one empty window of the same size. The two programs
-// run in turn, as whole processes, on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise. Targets: Telvio's time within 1.5 times the
-// bare program's, its memory within 12 MB of it.
+// sample word file loaded, and its resident memory then, against two bare Qt
+// programs with a window of the same size: one empty (app_arranque_vacio), and
+// one that shows the texts of Telvio's word page in its fonts with plain
+// labels, the floor no window showing them can go under on this font stack
+// (app_arranque_suelo). The programs run in turn, as whole processes, on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise. Targets: Telvio's
+// time within 1.5 times the empty window's and within 1.15 times the floor's,
+// its memory within 12 MB of the empty window's.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -65,6 +68,7 @@ Corrida corre(std::vector<std::string> argv) {
 
 std::vector<std::string> telvio() { return {TELVIO_ARRANQUE, TELVIO_EJEMPLO}; }
 std::vector<std::string> vacio() { return {VACIO_ARRANQUE}; }
+std::vector<std::string> suelo() { return {SUELO_ARRANQUE, TELVIO_EJEMPLO}; }
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -103,6 +107,10 @@ BENCHMARK_CAPTURE(BM_Arranque, ventana_vacia, vacio)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK_CAPTURE(BM_Arranque, suelo_de_texto, suelo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The two in turn, pair by pair, so that a drift of the machine's speed hits both.
 void BM_TelvioFrenteAVentanaVacia(benchmark::State& st) {
@@ -125,6 +133,34 @@ void BM_TelvioFrenteAVentanaVacia(benchmark::State& st) {
   st.counters["rss_diff_MB"] = mediana(diferenciasMB);  // target <= 12
 }
 BENCHMARK(BM_TelvioFrenteAVentanaVacia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The three in turn, round by round: the time shown is Telvio's; the counters
+// are the medians of each program's time and of Telvio's time over the
+// floor's in the same round.
+void BM_TelvioFrenteAlSuelo(benchmark::State& st) {
+  preparaEntorno();
+  std::vector<double> razones, vacioMs, sueloMs, telvioMs;
+  for (auto _ : st) {
+    try {
+      const Corrida v = corre(vacio());
+      const Corrida s = corre(suelo());
+      const Corrida t = corre(telvio());
+      st.SetIterationTime(t.segundos);
+      vacioMs.push_back(v.segundos * 1000);
+      sueloMs.push_back(s.segundos * 1000);
+      telvioMs.push_back(t.segundos * 1000);
+      razones.push_back(t.segundos / s.segundos);
+    } catch (const std::exception& e) {
+      st.SkipWithError(e.what());
+      break;
+    }
+  }
+  st.counters["empty_ms"] = mediana(vacioMs);
+  st.counters["floor_ms"] = mediana(sueloMs);
+  st.counters["telvio_ms"] = mediana(telvioMs);
+  st.counters["floor_ratio"] = mediana(razones);  // target <= 1.15
+}
+BENCHMARK(BM_TelvioFrenteAlSuelo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -15,9 +15,6 @@ QStringList carpetasDatos(const QString& carpetaPrograma) {
 #ifdef TELVIO_DATOS_INSTALADA
   carpetas << QStringLiteral(TELVIO_DATOS_INSTALADA);
 #endif
-#ifdef TELVIO_DATOS_COMPILADA
-  carpetas << QStringLiteral(TELVIO_DATOS_COMPILADA);
-#endif
   return carpetas;
 }
 

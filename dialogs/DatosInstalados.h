@@ -10,8 +10,8 @@ namespace telvio {
 
 // The folders that may hold the program's data, in the order they are looked
 // at: beside the program under its installation prefix (<prefix>/bin/telvio
-// and <prefix>/share/telvio), then where this build installs it, then in the
-// build tree.
+// and <prefix>/share/telvio; the build tree has the same layout), then where
+// this build installs it.
 QStringList carpetasDatos(const QString& carpetaPrograma = QCoreApplication::applicationDirPath());
 
 // The folder of the prepared lessons (share/telvio/lecciones), the first of

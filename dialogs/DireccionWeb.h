@@ -26,8 +26,7 @@ QString completaDireccion(const QString& direccion);
 
 // The guide page, guia.html in the first of the data folders that has it
 // (carpetasDatos: beside the program under its installation prefix, then
-// where this build installs it, then in the build tree). Empty when it is
-// nowhere.
+// where this build installs it). Empty when it is nowhere.
 QString rutaGuia(const QString& carpetaPrograma = QCoreApplication::applicationDirPath());
 
 }  // namespace telvio

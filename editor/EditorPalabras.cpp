@@ -781,14 +781,8 @@ void EditorPalabras::bajaPalabra() {
 }
 
 QString EditorPalabras::programaAlumnos() {
-  const QStringList candidatos = {
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvio")),
-      QStringLiteral(TELVIO_PROGRAMA_COMPILADO)};
-  for (const QString& c : candidatos) {
-    const QFileInfo i(c);
-    if (i.isFile() && i.isExecutable()) return i.absoluteFilePath();
-  }
-  return {};
+  const QFileInfo i(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("telvio")));
+  return i.isFile() && i.isExecutable() ? i.absoluteFilePath() : QString();
 }
 
 void EditorPalabras::prueba() {

@@ -52,7 +52,8 @@ class EditorPalabras : public QMainWindow {
   bool abre(const QString& ruta);
   // Saves to `ruta` through a temporary file renamed over it.
   bool guardaEn(const QString& ruta);
-  // The pupils' program: beside this program, else the one of the build tree.
+  // The pupils' program, `telvio` beside this program (as installed, and in the
+  // build tree).
   static QString programaAlumnos();
 
  public slots:

@@ -113,6 +113,17 @@ dpkg-deb -x "$profesor" "$raiz"
 DESTDIR="$instalado" cmake --install "$build" --prefix /usr --strip >/dev/null
 diff -r "$instalado" "$raiz" || falla "los paquetes no son lo que instala cmake --install --strip"
 
+# No installed file names the trees it was built from: the programs find their
+# data and their mail module under the prefix they are installed in. Texts are
+# looked up as bytes and as UTF-16 (the toolkit's string literals); the file
+# names of the toolkit's messages, which a build without NDEBUG may keep, are
+# not.
+find "$raiz" -type f | sort | while read -r f; do
+  { strings -a "$f"; strings -a -el "$f"; } | grep -F -e "$fuente" -e "$build" | grep -vE '\.(cpp|h)$' |
+    sed "s|^|FALLO: ${f#"$raiz"/} nombra una carpeta de compilación: |"
+done >"$tmp/rutas"
+if [ -s "$tmp/rutas" ]; then cat "$tmp/rutas"; fallos=$((fallos + 1)); fi
+
 # What each computer gets.
 en() { grep -qx "usr/$2" "$tmp/lista-$1" || falla "telvio${1#alumnos}: no está /usr/$2"; }
 fuera() { ! grep -qx "usr/$2" "$tmp/lista-$1" || falla "/usr/$2 no debe ir en el paquete de $1"; }
