@@ -327,6 +327,33 @@ class FuenteTrozos final : public FuenteBytes {
   std::size_t trozo_, pos_ = 0;
 };
 
+// A character cut between two reads is judged whole: a good one makes the file
+// UTF-8, a broken one Windows-1252, whichever byte the break falls on.
+TEST(DetectaCodificacion, UnCaracterPartidoEntreLecturasSeJuzgaEntero) {
+  struct {
+    std::string datos;
+    Codificacion esperada;
+  } casos[] = {{"a\xF0\x9F\x98\x80z\n", Codificacion::Utf8},
+               {"a\xE2\x82\xAC", Codificacion::Utf8},
+               {"a\xF0\x9F\x98", Codificacion::Windows1252},  // ends inside the character
+               {"a\xE0\x80\x80", Codificacion::Windows1252},  // overlong
+               {"a\xF0\x8F\xBF\xBF", Codificacion::Windows1252},
+               {"a\xF4\x90\x80\x80", Codificacion::Windows1252},  // beyond U+10FFFF
+               {"a\xED\xB0\x80", Codificacion::Windows1252},      // surrogate
+               {"a\xE2\x82"
+                "z\xC3\xB1",
+                Codificacion::Windows1252}};
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.datos);
+    FuenteGoteo goteo(c.datos);
+    EXPECT_EQ(detectaCodificacion(goteo), c.esperada);
+    for (std::size_t trozo = 2; trozo <= 3; ++trozo) {
+      FuenteTrozos trozos(c.datos, trozo);
+      EXPECT_EQ(detectaCodificacion(trozos), c.esperada) << "pieces of " << trozo;
+    }
+  }
+}
+
 // Everything a reading reports, events included, as text.
 std::string lecturaCompleta(FuenteBytes& f) {
   std::string t;
