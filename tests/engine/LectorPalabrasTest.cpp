@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -249,6 +251,32 @@ TEST(Ejemplos, CadaFicheroDeEjemploCargaSinErrores) {
       for (int k = 0; k < kNumCategorias; ++k) EXPECT_TRUE(usada[k]) << "category " << k + 1;
     }
   }
+}
+
+// The one text of a word file that cannot be opened or read, in the form of
+// each place that shows it, with the reason in Spanish or else the system's.
+TEST(TextoFalloFichero, CadaRedaccionConSuMotivo) {
+  using F = FalloFichero;
+  using R = RedaccionFallo;
+  struct {
+    F fallo;
+    R redaccion;
+    int codigo;
+    std::string esperado;
+  } casos[] = {
+      {F::Abrir, R::Orden, ENOENT, "no se puede abrir «año 1.txt»: el fichero no existe"},
+      {F::Leer, R::Orden, EMFILE, "no se puede leer «año 1.txt»: hay demasiados ficheros abiertos"},
+      {F::Abrir, R::Caja, EISDIR, "No se puede abrir «año 1.txt»: es una carpeta, no un fichero."},
+      {F::Leer, R::Caja, EIO, "No se puede leer «año 1.txt»: error de entrada/salida del disco."},
+      {F::Abrir, R::CajaFichero, ENOTDIR,
+       "No se puede abrir el fichero «año 1.txt»: una parte de la ruta no es una carpeta."},
+      {F::Leer, R::CajaFichero, EXDEV,
+       "No se puede leer el fichero «año 1.txt»: " + std::string(std::strerror(EXDEV)) + "."},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(textoFalloFichero(c.fallo, "año 1.txt", c.codigo, c.redaccion), c.esperado);
+  }
+  EXPECT_STREQ(ErrorFuente(ENOENT).what(), "el fichero no existe");
 }
 
 TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
