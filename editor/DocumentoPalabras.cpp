@@ -6,7 +6,6 @@ namespace telvio {
 
 namespace {
 
-constexpr unsigned char kCtrlZ = 26;
 const char* const kFinDeLinea = "\r\n";
 
 // A text as the program keeps it: Windows-1252, blanks at both ends dropped.
@@ -210,11 +209,10 @@ Admitido admite(std::string_view utf8, std::size_t largo, const std::string& dem
     if (r.motivo.empty()) r.motivo = std::move(m);
   };
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    std::string c(utf8.substr(i, n));
-    i += n;
-    if (n > 1 && utf8ACp1252(c) == "?") {
+    const CaracterUtf8 u = leeUtf8(utf8.substr(i));
+    std::string c(utf8.substr(i, u.largo));
+    i += u.largo;
+    if (u.estado == EstadoUtf8::Valido && unicodeACp1252(u.punto) < 0) {
       motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
       continue;
     }

@@ -55,6 +55,11 @@ constexpr int kRolColumna = Qt::UserRole + 1;
 
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// A message box's text for a word file that cannot be opened or read.
+QString fallo(telvio::FalloFichero f, const QString& nombre, int codigoErrno) {
+  return aQt(telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
+}
+
 // What a cell can hold, applied as it is typed or pasted: the text keeps only
 // what the file can carry, and the reason goes to the window.
 class ValidadorCelda : public QValidator {
@@ -591,8 +596,7 @@ bool EditorPalabras::abre(const QString& ruta) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
         telvio::abreFicheroDePalabras(QFile::encodeName(ruta).toStdString()), &std::fclose);
     if (!f) {
-      informa(QStringLiteral("No se puede abrir"),
-              QStringLiteral("No se puede abrir «%1»: %2.").arg(nombre, aQt(telvio::motivoError(errno))));
+      informa(QStringLiteral("No se puede abrir"), fallo(telvio::FalloFichero::Abrir, nombre, errno));
       return false;
     }
     char buf[1 << 16];
@@ -605,8 +609,7 @@ bool EditorPalabras::abre(const QString& ruta) {
       }
     }
     if (std::ferror(f.get())) {
-      informa(QStringLiteral("No se puede leer"),
-              QStringLiteral("No se puede leer «%1»: %2.").arg(nombre, aQt(telvio::motivoError(errno))));
+      informa(QStringLiteral("No se puede leer"), fallo(telvio::FalloFichero::Leer, nombre, errno));
       return false;
     }
   }

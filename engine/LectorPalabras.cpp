@@ -15,7 +15,48 @@
 
 namespace telvio {
 
-ErrorFuente::ErrorFuente(int codigo) : std::runtime_error(std::strerror(codigo)), codigo_(codigo) {}
+ErrorFuente::ErrorFuente(int codigo) : std::runtime_error(motivoError(codigo)), codigo_(codigo) {}
+
+std::string motivoError(int codigo) {
+  switch (codigo) {
+    case ENOENT:
+      return "el fichero no existe";
+    case EACCES:
+    case EPERM:
+      return "no hay permiso para leerlo";
+    case EISDIR:
+      return "es una carpeta, no un fichero";
+    case ENOTDIR:
+      return "una parte de la ruta no es una carpeta";
+    case EIO:
+      return "error de entrada/salida del disco";
+    case ENOMEM:
+      return "no hay memoria suficiente";
+    case ENODEV:
+      return "no es un fichero de texto sino un dispositivo o una tubería";
+    case ELOOP:
+    case ENAMETOOLONG:
+      return "la ruta no es válida";
+    case EMFILE:
+    case ENFILE:
+      return "hay demasiados ficheros abiertos";
+    default:
+      return std::strerror(codigo);
+  }
+}
+
+std::string textoFalloFichero(FalloFichero fallo, std::string_view nombre, int codigo,
+                              RedaccionFallo redaccion) {
+  const bool caja = redaccion != RedaccionFallo::Orden;
+  std::string t = caja ? "No se puede " : "no se puede ";
+  t += fallo == FalloFichero::Abrir ? "abrir " : "leer ";
+  if (redaccion == RedaccionFallo::CajaFichero) t += "el fichero ";
+  t += "«";
+  t += nombre;
+  t += "»: " + motivoError(codigo);
+  if (caja) t += '.';
+  return t;
+}
 
 std::FILE* abreFicheroDePalabras(const std::string& ruta) {
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -68,7 +109,6 @@ void FuenteFichero::rebobina(unsigned long long desplazamiento) {
 namespace {
 
 constexpr std::size_t kBuffer = 1 << 16;
-constexpr unsigned char kCtrlZ = 26;
 
 constexpr std::uint64_t kUnos = 0x0101010101010101ULL;
 constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
@@ -120,71 +160,52 @@ std::size_t primerAlto(const char* p, std::size_t n) {
   return i;
 }
 
-// Incremental UTF-8 validation.
+// Incremental UTF-8 validation, a block of the source at a time.
 class ValidadorUtf8 {
  public:
   // False as soon as the bytes seen so far cannot be UTF-8.
   bool alimenta(const char* p, std::size_t n) {
     std::size_t i = 0;
+    // A character cut by the end of the last block, completed from this one.
+    while (largoCortado_ > 0 && i < n) {
+      cortado_[largoCortado_++] = p[i++];
+      const CaracterUtf8 c = leeUtf8(std::string_view(cortado_, largoCortado_));
+      if (c.estado == EstadoUtf8::Valido)
+        largoCortado_ = 0;
+      else if (c.estado != EstadoUtf8::Truncado)
+        return valido_ = false;
+    }
     while (i < n) {
-      if (pendientes_ == 0) {
-        // Skip plain ASCII eight bytes at a time.
-        while (i + 8 <= n) {
-          std::uint64_t x;
-          std::memcpy(&x, p + i, 8);
-          if (x & kAltos) break;
-          i += 8;
-        }
-        if (i >= n) break;
-        const auto b = static_cast<unsigned char>(p[i++]);
-        if (b < 0x80) continue;
-        multibyte_ = true;
-        if (b >= 0xC2 && b <= 0xDF) {
-          pendientes_ = 1;
-          min_ = 0x80;
-          max_ = 0xBF;
-        } else if (b == 0xE0) {
-          pendientes_ = 2;
-          min_ = 0xA0;
-          max_ = 0xBF;
-        } else if (b == 0xED) {
-          pendientes_ = 2;
-          min_ = 0x80;
-          max_ = 0x9F;
-        } else if (b >= 0xE1 && b <= 0xEF) {
-          pendientes_ = 2;
-          min_ = 0x80;
-          max_ = 0xBF;
-        } else if (b == 0xF0) {
-          pendientes_ = 3;
-          min_ = 0x90;
-          max_ = 0xBF;
-        } else if (b == 0xF4) {
-          pendientes_ = 3;
-          min_ = 0x80;
-          max_ = 0x8F;
-        } else if (b >= 0xF1 && b <= 0xF3) {
-          pendientes_ = 3;
-          min_ = 0x80;
-          max_ = 0xBF;
-        } else
-          return valido_ = false;
-      } else {
-        const auto b = static_cast<unsigned char>(p[i++]);
-        if (b < min_ || b > max_) return valido_ = false;
-        min_ = 0x80;
-        max_ = 0xBF;
-        --pendientes_;
+      // Skip plain ASCII eight bytes at a time.
+      while (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        if (x & kAltos) break;
+        i += 8;
       }
+      if (i >= n) break;
+      if (static_cast<unsigned char>(p[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      multibyte_ = true;
+      const CaracterUtf8 c = leeUtf8(std::string_view(p + i, n - i));
+      if (c.estado == EstadoUtf8::Truncado) {
+        std::memcpy(cortado_, p + i, c.largo);
+        largoCortado_ = c.largo;
+        return true;
+      }
+      if (c.estado != EstadoUtf8::Valido) return valido_ = false;
+      i += c.largo;
     }
     return true;
   }
-  bool completo() const { return valido_ && pendientes_ == 0; }
+  bool completo() const { return valido_ && largoCortado_ == 0; }
   bool multibyte() const { return multibyte_; }
 
  private:
-  int pendientes_ = 0;
-  unsigned char min_ = 0x80, max_ = 0xBF;
+  char cortado_[4] = {};
+  std::size_t largoCortado_ = 0;
   bool valido_ = true;
   bool multibyte_ = false;
 };
@@ -390,22 +411,19 @@ class LectorLineas {
 
   // One UTF-8 character at pos_ (the source was checked, so it is complete).
   void anadeUtf8(std::string& linea, bool& cortada) {
-    const auto b = static_cast<unsigned char>(buf_[pos_]);
-    const int largo = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
     // A source may hand out fewer bytes than asked: read until the character is whole.
-    while (len_ - pos_ < static_cast<std::size_t>(largo) && rellena()) {
-    }
-    if (len_ - pos_ < static_cast<std::size_t>(largo)) {
+    CaracterUtf8 c = leeUtf8(std::string_view(buf_ + pos_, len_ - pos_));
+    while (c.estado == EstadoUtf8::Truncado && rellena())
+      c = leeUtf8(std::string_view(buf_ + pos_, len_ - pos_));
+    if (c.estado != EstadoUtf8::Valido) {
       // Cannot happen on a checked source; treat the byte as unknown.
       ++pos_;
       char q = '?';
       anade(linea, &q, 1, cortada);
       return;
     }
-    char32_t c = b & (largo == 2 ? 0x1F : largo == 3 ? 0x0F : 0x07);
-    for (int j = 1; j < largo; ++j) c = (c << 6) | (static_cast<unsigned char>(buf_[pos_ + j]) & 0x3F);
-    pos_ += largo;
-    const int byte = unicodeACp1252(c);
+    pos_ += c.largo;
+    const int byte = unicodeACp1252(c.punto);
     const char ch = byte < 0 ? '?' : static_cast<char>(byte);
     anade(linea, &ch, 1, cortada);
   }

@@ -25,6 +25,9 @@
 
 namespace telvio {
 
+// Ends the input of a word file wherever it stands.
+inline constexpr unsigned char kCtrlZ = 26;
+
 // Raw bytes of a word file. `lee` fills up to n bytes and returns how many (0 at
 // the end); it throws ErrorFuente when the system fails to read. `rebobina`
 // returns to an absolute offset.
@@ -35,7 +38,7 @@ class FuenteBytes {
   virtual void rebobina(unsigned long long desplazamiento) = 0;
 };
 
-// A failed read or seek; `codigo` is the system's errno.
+// A failed read or seek; `codigo` is the system's errno, what() its motivoError.
 class ErrorFuente : public std::runtime_error {
  public:
   explicit ErrorFuente(int codigo);
@@ -60,6 +63,21 @@ class FuenteMemoria final : public FuenteBytes {
 // could block the program or never end. Null on failure, with errno telling why
 // (EISDIR for a folder, ENODEV for a pipe or a device).
 std::FILE* abreFicheroDePalabras(const std::string& ruta);
+
+// The system's reason for a failed open or read (an errno), in Spanish, UTF-8.
+std::string motivoError(int codigoErrno);
+
+enum class FalloFichero { Abrir, Leer };
+// How the text of a failed open or read is put, for where it is shown:
+enum class RedaccionFallo {
+  Orden,        // "no se puede abrir «nombre»: motivo", after a command's name
+  Caja,         // "No se puede abrir «nombre»: motivo.", a message box
+  CajaFichero,  // "No se puede abrir el fichero «nombre»: motivo.", the pupil's error box
+};
+// What to tell when a word file cannot be opened or read, UTF-8: `nombre` as
+// it is to be shown, the reason from motivoError.
+std::string textoFalloFichero(FalloFichero fallo, std::string_view nombre, int codigoErrno,
+                              RedaccionFallo redaccion);
 
 // An open file; the caller keeps ownership of the FILE*.
 class FuenteFichero final : public FuenteBytes {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -54,31 +53,6 @@ constexpr Calificacion kBien{Control::bien,
                              "\xA1"
                              "BIEN POR AHORA... !"};
 
-// The system's reason for a failed open or read, in the pupil's language.
-std::string motivo(int error) {
-  switch (error) {
-    case ENOENT:
-      return "el fichero no existe";
-    case EACCES:
-    case EPERM:
-      return "no hay permiso para leerlo";
-    case EISDIR:
-      return "es una carpeta, no un fichero";
-    case EIO:
-      return "error de entrada/salida del disco";
-    case ENOMEM:
-      return "no hay memoria suficiente";
-    case ENODEV:
-      return "no es un fichero de texto sino un dispositivo o una tuber\xED"
-             "a";
-    case ELOOP:
-    case ENAMETOOLONG:
-      return "la ruta no es v\xE1lida";
-    default:
-      return utf8ACp1252(std::strerror(error));
-  }
-}
-
 std::string nombreSinCarpeta(const std::string& ruta) {
   const std::size_t barra = ruta.find_last_of('/');
   return barra == std::string::npos ? ruta : ruta.substr(barra + 1);
@@ -121,12 +95,11 @@ void Motor::LeeFichClick() {
 }
 
 void Motor::cargaFichero(const std::string& ruta) {
-  const std::string nombreVisible = utf8ACp1252(ruta);
   errno = 0;
   std::unique_ptr<std::FILE, CierraFichero> f(abreFicheroDePalabras(ruta));
   if (!f) {
     const int e = errno;
-    v_.error("No se puede abrir el fichero \xAB" + nombreVisible + "\xBB: " + motivo(e) + ".");
+    v_.error(utf8ACp1252(textoFalloFichero(FalloFichero::Abrir, ruta, e, RedaccionFallo::CajaFichero)));
     return;
   }
   ResultadoLectura leido;
@@ -134,7 +107,8 @@ void Motor::cargaFichero(const std::string& ruta) {
     FuenteFichero fuente(f.get());
     leido = leePalabras(fuente);
   } catch (const ErrorFuente& e) {
-    v_.error("No se puede leer el fichero \xAB" + nombreVisible + "\xBB: " + motivo(e.codigo()) + ".");
+    v_.error(
+        utf8ACp1252(textoFalloFichero(FalloFichero::Leer, ruta, e.codigo(), RedaccionFallo::CajaFichero)));
     return;
   }
   f.reset();

@@ -153,44 +153,66 @@ std::string cp1252AUtf8(std::string_view texto) {
   return r;
 }
 
+CaracterUtf8 leeUtf8(std::string_view bytes) {
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  if (b < 0x80) return {EstadoUtf8::Valido, b, 1};
+  // The continuation bytes a lead byte asks for, and the narrower range its
+  // first one must fall in to keep the form shortest, off the surrogates and
+  // within U+10FFFF.
+  std::size_t largo = 0;
+  unsigned char min = 0x80, max = 0xBF;
+  char32_t punto = 0;
+  if (b < 0xC0) return {EstadoUtf8::Invalido, 0xFFFD, 1};
+  if (b < 0xC2) return {EstadoUtf8::Sobrelargo, 0xFFFD, 1};
+  if (b < 0xE0) {
+    largo = 2;
+    punto = b & 0x1F;
+  } else if (b < 0xF0) {
+    largo = 3;
+    punto = b & 0x0F;
+    if (b == 0xE0) min = 0xA0;
+    if (b == 0xED) max = 0x9F;
+  } else if (b < 0xF5) {
+    largo = 4;
+    punto = b & 0x07;
+    if (b == 0xF0) min = 0x90;
+    if (b == 0xF4) max = 0x8F;
+  } else {
+    return {b < 0xF8 ? EstadoUtf8::FueraDeRango : EstadoUtf8::Invalido, 0xFFFD, 1};
+  }
+  for (std::size_t i = 1; i < largo; ++i) {
+    if (i == bytes.size()) return {EstadoUtf8::Truncado, 0xFFFD, i};
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < min || c > max) {
+      EstadoUtf8 e = EstadoUtf8::Invalido;
+      if (i == 1 && c >= 0x80 && c <= 0xBF)
+        e = b == 0xE0 || b == 0xF0 ? EstadoUtf8::Sobrelargo
+            : b == 0xED            ? EstadoUtf8::Suplente
+                                   : EstadoUtf8::FueraDeRango;
+      return {e, 0xFFFD, i};
+    }
+    min = 0x80;
+    max = 0xBF;
+    punto = (punto << 6) | (c & 0x3F);
+  }
+  return {EstadoUtf8::Valido, punto, largo};
+}
+
 std::string utf8ACp1252(std::string_view texto) {
   std::string r;
   r.reserve(texto.size());
   std::size_t i = 0;
   while (i < texto.size()) {
-    const auto b = static_cast<unsigned char>(texto[i]);
-    int largo = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      largo = 1;
-      c = b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      largo = 2;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      largo = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      largo = 4;
-      c = b & 0x07;
-    }
-    bool valido = largo > 0 && i + largo <= texto.size();
-    for (int j = 1; valido && j < largo; ++j) {
-      const auto cont = static_cast<unsigned char>(texto[i + j]);
-      if ((cont & 0xC0) != 0x80) valido = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    if (valido && ((largo == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-                   (largo == 4 && (c < 0x10000 || c > 0x10FFFF))))
-      valido = false;
-    if (!valido) {
+    const CaracterUtf8 c = leeUtf8(texto.substr(i));
+    if (c.estado != EstadoUtf8::Valido) {
+      // One '?' for every byte of what is not a character.
       r += '?';
       ++i;
       continue;
     }
-    const int byte = unicodeACp1252(c);
+    const int byte = unicodeACp1252(c.punto);
     r += byte < 0 ? '?' : static_cast<char>(byte);
-    i += largo;
+    i += c.largo;
   }
   return r;
 }

@@ -59,9 +59,36 @@ std::string recorta(std::string_view texto, std::size_t n);
 // 100*parte/total rounded to the nearest whole number, halves to even; 0 when total is 0.
 int porcentaje(long long parte, long long total);
 
+// What the bytes at the front of a UTF-8 text hold.
+enum class EstadoUtf8 : unsigned char {
+  Valido,        // a whole character, the shortest form of a code point
+  Truncado,      // a good start of a character, but the bytes end before it does
+  Invalido,      // a byte that cannot begin a character, or a character cut by one that cannot go on with it
+  Sobrelargo,    // a longer form than the code point needs (C0, C1, E0 80..9F, F0 80..8F)
+  Suplente,      // a UTF-16 surrogate, U+D800..U+DFFF (ED A0..BF)
+  FueraDeRango,  // beyond U+10FFFF (F4 90..BF, F5..F7)
+};
+
+struct CaracterUtf8 {
+  EstadoUtf8 estado = EstadoUtf8::Invalido;
+  // The code point when Valido; U+FFFD otherwise.
+  char32_t punto = 0xFFFD;
+  // Bytes taken: the whole character when Valido, every byte there is when
+  // Truncado, and otherwise the bytes that looked right before the fault was
+  // plain (at least one), so a caller skipping them resumes where a new
+  // character may begin.
+  std::size_t largo = 1;
+};
+
+// The UTF-8 decoder of the program: the first character of `bytes` (not empty),
+// by the strict rules of UTF-8. A block read piece by piece can be fed again
+// with more bytes while the answer is Truncado.
+CaracterUtf8 leeUtf8(std::string_view bytes);
+
 // Windows-1252 <-> UTF-8. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, which have no
 // character in Windows-1252, travel as U+0081 etc. so the round trip is exact.
-// A character with no Windows-1252 form becomes '?'; invalid UTF-8 bytes too.
+// A character with no Windows-1252 form becomes '?'; each byte of a sequence
+// leeUtf8 does not take as Valido too.
 std::string cp1252AUtf8(std::string_view texto);
 std::string utf8ACp1252(std::string_view texto);
 char32_t cp1252AUnicode(unsigned char c);

@@ -277,18 +277,11 @@ std::string claveAlumno(std::string_view utf8) {
   std::string r;
   bool blanco = false;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    std::size_t largo = 1;
-    char32_t cp = c;
-    if (c >= 0xC0 && c < 0xE0 && i + 1 < utf8.size()) {
-      largo = 2;
-      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-    } else if (c >= 0xE0 && c < 0xF0) {
-      largo = 3;
-    } else if (c >= 0xF0) {
-      largo = 4;
-    }
-    largo = std::min(largo, utf8.size() - i);
+    const CaracterUtf8 u = leeUtf8(utf8.substr(i));
+    // A byte that is no UTF-8 is taken as the Windows-1252 character it would be.
+    const bool valido = u.estado == EstadoUtf8::Valido;
+    const std::size_t largo = valido ? u.largo : 1;
+    const char32_t cp = valido ? u.punto : cp1252AUnicode(static_cast<unsigned char>(utf8[i]));
     if (cp == ' ' || cp == '\t' || cp == 0xA0) {
       blanco = true;
       i += largo;

@@ -8,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "Texto.h"
+
 namespace telvio {
 
 namespace {
@@ -59,15 +61,6 @@ bool esDominio(std::string_view s) {
     if (fin == s.size()) return true;
     inicio = fin + 1;
   }
-}
-
-// Length of the UTF-8 sequence that starts with `c`; 1 for stray bytes, so an
-// invalid text is still cut somewhere.
-std::size_t largoSecuencia(unsigned char c) {
-  if (c >= 0xF0 && c < 0xF8) return 4;
-  if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
-  if (c >= 0xC0) return 2;
-  return 1;
 }
 
 bool esAsciiImprimible(std::string_view s) {
@@ -164,8 +157,8 @@ std::string codificaCabecera(std::string_view utf8, std::size_t largoNombre) {
     const std::size_t bytesPorPalabra = (libre - kMarco) / 4 * 3;
     std::size_t fin = i;
     while (fin < utf8.size()) {
-      const std::size_t largo =
-          std::min(largoSecuencia(static_cast<unsigned char>(utf8[fin])), utf8.size() - fin);
+      // A whole character, or the bytes of a broken one, so an invalid text is still cut somewhere.
+      const std::size_t largo = leeUtf8(utf8.substr(fin)).largo;
       if (fin + largo - i > bytesPorPalabra) break;
       fin += largo;
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -15,7 +14,6 @@ namespace telvio {
 
 namespace {
 
-constexpr unsigned char kCtrlZ = 26;
 constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
 
 // A Windows-1252 text in UTF-8 for a person to read.
@@ -218,25 +216,22 @@ class BuscaCodificacion {
       columna_ = 0;
       anterior_ = 0;
       avisadoDoble_ = avisadoFalta_ = false;
-      pendientes_ = 0;
+      original_.clear();
       return true;
     }
     if (b == '\r') return true;  // dropped from the line, or ends it with the LF
     if (!utf8_ || b < 0x80) {
       caracter(b);
-    } else if (b >= 0xC0) {
-      pendientes_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-      punto_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
-      original_.assign(1, static_cast<char>(b));
-    } else if (pendientes_ > 0) {
-      punto_ = (punto_ << 6) | (b & 0x3F);
-      original_ += static_cast<char>(b);
-      if (--pendientes_ == 0) {
-        const int c = unicodeACp1252(punto_);
-        if (c < 0) falta();
-        caracter(c < 0 ? '?' : static_cast<unsigned char>(c));
-      }
+      return true;
     }
+    original_ += static_cast<char>(b);
+    const CaracterUtf8 u = leeUtf8(original_);
+    if (u.estado == EstadoUtf8::Truncado) return true;
+    const bool valido = u.estado == EstadoUtf8::Valido;
+    const int c = valido ? unicodeACp1252(u.punto) : -1;
+    if (valido && c < 0) falta();
+    caracter(c < 0 ? '?' : static_cast<unsigned char>(c));
+    original_.clear();
     return true;
   }
 
@@ -266,9 +261,7 @@ class BuscaCodificacion {
   std::size_t columna_ = 0;
   unsigned char anterior_ = 0;
   bool avisadoDoble_ = false, avisadoFalta_ = false;
-  int pendientes_ = 0;
-  char32_t punto_ = 0;
-  std::string original_;
+  std::string original_;  // the bytes of the character being read
 };
 
 // QJsonObject keeps its keys sorted, and QJsonDocument writes either one
@@ -404,33 +397,5 @@ std::string informeJson(const Comprobacion& inf) {
 }
 
 std::string informeJson(FuenteBytes& fuente) { return informeJson(compruebaPalabras(fuente)); }
-
-std::string motivoError(int codigo) {
-  switch (codigo) {
-    case ENOENT:
-      return "el fichero no existe";
-    case EACCES:
-    case EPERM:
-      return "no hay permiso para leerlo";
-    case EISDIR:
-      return "es una carpeta, no un fichero";
-    case ENOTDIR:
-      return "una parte de la ruta no es una carpeta";
-    case EIO:
-      return "error de entrada/salida del disco";
-    case ENOMEM:
-      return "no hay memoria suficiente";
-    case ENODEV:
-      return "no es un fichero de texto sino un dispositivo o una tubería";
-    case ELOOP:
-    case ENAMETOOLONG:
-      return "la ruta no es válida";
-    case EMFILE:
-    case ENFILE:
-      return "hay demasiados ficheros abiertos";
-    default:
-      return std::strerror(codigo);
-  }
-}
 
 }  // namespace telvio

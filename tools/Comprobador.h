@@ -45,7 +45,4 @@ std::string informeJson(const Comprobacion& comprobacion);
 // Reads `fuente` and returns its JSON report; throws ErrorFuente like compruebaPalabras.
 std::string informeJson(FuenteBytes& fuente);
 
-// The system's reason for a failed open or read, in Spanish (UTF-8).
-std::string motivoError(int codigoErrno);
-
 }  // namespace telvio

@@ -26,13 +26,11 @@ std::string finalDe(std::string_view utf8, std::size_t n) {
 
 // The first character of a UTF-8 text that Windows-1252 cannot hold, or empty.
 std::string primeroSinWindows1252(std::string_view utf8) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t largo = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    const std::string_view c = utf8.substr(i, largo);
-    if (largo > 1 && utf8ACp1252(c) == "?") return std::string(c);
-    i += largo;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const CaracterUtf8 c = leeUtf8(utf8.substr(i));
+    if (c.estado == EstadoUtf8::Valido && unicodeACp1252(c.punto) < 0)
+      return std::string(utf8.substr(i, c.largo));
+    i += c.largo;
   }
   return {};
 }
@@ -56,19 +54,19 @@ std::string citaUtf8(std::string_view utf8) { return "«" + visibleUtf8(utf8) + 
 
 std::string visibleUtf8(std::string_view utf8) {
   std::string t;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x20) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const CaracterUtf8 c = leeUtf8(utf8.substr(i));
+    if (c.punto < 0x20) {
       t += "\xE2\x90";
-      t += static_cast<char>(0x80 + b);
-    } else if (b == 0x7F) {
+      t += static_cast<char>(0x80 + c.punto);
+    } else if (c.punto == 0x7F) {
       t += "\xE2\x90\xA1";
-    } else if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+    } else if (c.punto >= 0x80 && c.punto < 0xA0) {
       t += "\xEF\xBF\xBD";  // a C1 control: a byte with no character in Windows-1252
-      ++i;
     } else {
-      t += utf8[i];
+      t += utf8.substr(i, c.largo);
     }
+    i += c.largo;
   }
   return t;
 }

@@ -44,16 +44,20 @@ std::optional<telvio::Comprobacion> compruebaFichero(const std::string& ruta) {
   std::unique_ptr<std::FILE, CierraFichero> f(telvio::abreFicheroDePalabras(ruta));
   if (!f) {
     const int e = errno;
-    std::fprintf(stderr, "telvio-check: no se puede abrir «%s»: %s\n", ruta.c_str(),
-                 telvio::motivoError(e).c_str());
+    std::fprintf(
+        stderr, "telvio-check: %s\n",
+        telvio::textoFalloFichero(telvio::FalloFichero::Abrir, ruta, e, telvio::RedaccionFallo::Orden)
+            .c_str());
     return std::nullopt;
   }
   try {
     telvio::FuenteFichero fuente(f.get());
     return telvio::compruebaPalabras(fuente);
   } catch (const telvio::ErrorFuente& e) {
-    std::fprintf(stderr, "telvio-check: no se puede leer «%s»: %s\n", ruta.c_str(),
-                 telvio::motivoError(e.codigo()).c_str());
+    std::fprintf(
+        stderr, "telvio-check: %s\n",
+        telvio::textoFalloFichero(telvio::FalloFichero::Leer, ruta, e.codigo(), telvio::RedaccionFallo::Orden)
+            .c_str());
     return std::nullopt;
   }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -251,6 +253,32 @@ TEST(Ejemplos, CadaFicheroDeEjemploCargaSinErrores) {
   }
 }
 
+// The one text of a word file that cannot be opened or read, in the form of
+// each place that shows it, with the reason in Spanish or else the system's.
+TEST(TextoFalloFichero, CadaRedaccionConSuMotivo) {
+  using F = FalloFichero;
+  using R = RedaccionFallo;
+  struct {
+    F fallo;
+    R redaccion;
+    int codigo;
+    std::string esperado;
+  } casos[] = {
+      {F::Abrir, R::Orden, ENOENT, "no se puede abrir «año 1.txt»: el fichero no existe"},
+      {F::Leer, R::Orden, EMFILE, "no se puede leer «año 1.txt»: hay demasiados ficheros abiertos"},
+      {F::Abrir, R::Caja, EISDIR, "No se puede abrir «año 1.txt»: es una carpeta, no un fichero."},
+      {F::Leer, R::Caja, EIO, "No se puede leer «año 1.txt»: error de entrada/salida del disco."},
+      {F::Abrir, R::CajaFichero, ENOTDIR,
+       "No se puede abrir el fichero «año 1.txt»: una parte de la ruta no es una carpeta."},
+      {F::Leer, R::CajaFichero, EXDEV,
+       "No se puede leer el fichero «año 1.txt»: " + std::string(std::strerror(EXDEV)) + "."},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(textoFalloFichero(c.fallo, "año 1.txt", c.codigo, c.redaccion), c.esperado);
+  }
+  EXPECT_STREQ(ErrorFuente(ENOENT).what(), "el fichero no existe");
+}
+
 TEST(DetectaCodificacion, DistingueUtf8DeWindows1252) {
   struct {
     std::string datos;
@@ -326,6 +354,33 @@ class FuenteTrozos final : public FuenteBytes {
   std::string_view datos_;
   std::size_t trozo_, pos_ = 0;
 };
+
+// A character cut between two reads is judged whole: a good one makes the file
+// UTF-8, a broken one Windows-1252, whichever byte the break falls on.
+TEST(DetectaCodificacion, UnCaracterPartidoEntreLecturasSeJuzgaEntero) {
+  struct {
+    std::string datos;
+    Codificacion esperada;
+  } casos[] = {{"a\xF0\x9F\x98\x80z\n", Codificacion::Utf8},
+               {"a\xE2\x82\xAC", Codificacion::Utf8},
+               {"a\xF0\x9F\x98", Codificacion::Windows1252},  // ends inside the character
+               {"a\xE0\x80\x80", Codificacion::Windows1252},  // overlong
+               {"a\xF0\x8F\xBF\xBF", Codificacion::Windows1252},
+               {"a\xF4\x90\x80\x80", Codificacion::Windows1252},  // beyond U+10FFFF
+               {"a\xED\xB0\x80", Codificacion::Windows1252},      // surrogate
+               {"a\xE2\x82"
+                "z\xC3\xB1",
+                Codificacion::Windows1252}};
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.datos);
+    FuenteGoteo goteo(c.datos);
+    EXPECT_EQ(detectaCodificacion(goteo), c.esperada);
+    for (std::size_t trozo = 2; trozo <= 3; ++trozo) {
+      FuenteTrozos trozos(c.datos, trozo);
+      EXPECT_EQ(detectaCodificacion(trozos), c.esperada) << "pieces of " << trozo;
+    }
+  }
+}
 
 // Everything a reading reports, events included, as text.
 std::string lecturaCompleta(FuenteBytes& f) {

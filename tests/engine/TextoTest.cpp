@@ -148,7 +148,79 @@ TEST(Codificacion, LoQueNoCabeEnWindows1252SeVuelveInterrogacion) {
   EXPECT_EQ(utf8ACp1252("\xF0\x9F\x98\x80"), "?");  // emoji
   EXPECT_EQ(utf8ACp1252("\xC3"), "?");              // cut sequence
   EXPECT_EQ(utf8ACp1252("\xED\xA0\x80"), "???");    // surrogate
+  EXPECT_EQ(utf8ACp1252("\xE2\x82"
+                        "A"),
+            "??A");  // one '?' for each byte of a broken character
 }
+
+// What leeUtf8 makes of the first character of a byte sequence: the edges of
+// each length, the forms UTF-8 forbids, and where a broken one ends.
+struct CasoUtf8 {
+  const char* nombre;
+  std::string bytes;
+  EstadoUtf8 estado;
+  char32_t punto;  // when Valido
+  std::size_t largo;
+};
+
+class LeeUtf8 : public ::testing::TestWithParam<CasoUtf8> {};
+
+TEST_P(LeeUtf8, VeredictoPuntoYBytesTomados) {
+  const CasoUtf8& c = GetParam();
+  const CaracterUtf8 r = leeUtf8(c.bytes);
+  EXPECT_EQ(r.estado, c.estado);
+  EXPECT_EQ(r.largo, c.largo);
+  EXPECT_EQ(r.punto, c.estado == EstadoUtf8::Valido ? c.punto : 0xFFFD);
+  // A truncated character is always a good start: the rest of it completes it.
+  if (c.estado == EstadoUtf8::Truncado) {
+    const std::string entero = c.bytes + std::string(4 - c.bytes.size(), '\x80');
+    EXPECT_EQ(leeUtf8(entero).estado, EstadoUtf8::Valido) << "a truncated sequence must be a valid prefix";
+  }
+}
+
+using E = EstadoUtf8;
+INSTANTIATE_TEST_SUITE_P(
+    Secuencias, LeeUtf8,
+    ::testing::Values(CasoUtf8{"Ascii", "a\xC3\xB1", E::Valido, U'a', 1},
+                      CasoUtf8{"Nulo", std::string(1, '\0'), E::Valido, 0, 1},
+                      CasoUtf8{"Del", "\x7F", E::Valido, 0x7F, 1},
+                      CasoUtf8{"DosPrimero", "\xC2\x80", E::Valido, 0x80, 2},
+                      CasoUtf8{"Enye", "\xC3\xB1x", E::Valido, 0xF1, 2},
+                      CasoUtf8{"DosUltimo", "\xDF\xBF", E::Valido, 0x7FF, 2},
+                      CasoUtf8{"TresPrimero", "\xE0\xA0\x80", E::Valido, 0x800, 3},
+                      CasoUtf8{"Euro", "\xE2\x82\xAC", E::Valido, 0x20AC, 3},
+                      CasoUtf8{"AntesDeSuplentes", "\xED\x9F\xBF", E::Valido, 0xD7FF, 3},
+                      CasoUtf8{"TrasSuplentes", "\xEE\x80\x80", E::Valido, 0xE000, 3},
+                      CasoUtf8{"TresUltimo", "\xEF\xBF\xBF", E::Valido, 0xFFFF, 3},
+                      CasoUtf8{"CuatroPrimero", "\xF0\x90\x80\x80", E::Valido, 0x10000, 4},
+                      CasoUtf8{"Emoji", "\xF0\x9F\x98\x80", E::Valido, 0x1F600, 4},
+                      CasoUtf8{"CuatroUltimo", "\xF4\x8F\xBF\xBF", E::Valido, 0x10FFFF, 4},
+                      CasoUtf8{"ContinuacionSuelta", "\x80", E::Invalido, 0, 1},
+                      CasoUtf8{"ContinuacionSueltaAlta", "\xBF\x80", E::Invalido, 0, 1},
+                      CasoUtf8{"SobrelargoC0", "\xC0\x80", E::Sobrelargo, 0, 1},
+                      CasoUtf8{"SobrelargoC1", "\xC1\xBF", E::Sobrelargo, 0, 1},
+                      CasoUtf8{"SobrelargoTres", "\xE0\x9F\xBF", E::Sobrelargo, 0, 1},
+                      CasoUtf8{"SobrelargoCuatro", "\xF0\x8F\xBF\xBF", E::Sobrelargo, 0, 1},
+                      CasoUtf8{"SuplentePrimero", "\xED\xA0\x80", E::Suplente, 0, 1},
+                      CasoUtf8{"SuplenteUltimo", "\xED\xBF\xBF", E::Suplente, 0, 1},
+                      CasoUtf8{"MasAllaDe10FFFF", "\xF4\x90\x80\x80", E::FueraDeRango, 0, 1},
+                      CasoUtf8{"CabezaF5", "\xF5\x80\x80\x80", E::FueraDeRango, 0, 1},
+                      CasoUtf8{"CabezaF8", "\xF8\x88\x80\x80\x80", E::Invalido, 0, 1},
+                      CasoUtf8{"CabezaFF", "\xFF", E::Invalido, 0, 1},
+                      CasoUtf8{"DosSinContinuacion",
+                               "\xC3"
+                               "A",
+                               E::Invalido, 0, 1},
+                      CasoUtf8{"TresCortadoPorAscii",
+                               "\xE2\x82"
+                               "A",
+                               E::Invalido, 0, 2},
+                      CasoUtf8{"CuatroCortadoPorCabeza", "\xF0\x9F\x98\xC3\xB1", E::Invalido, 0, 3},
+                      CasoUtf8{"DosTruncado", "\xC3", E::Truncado, 0, 1},
+                      CasoUtf8{"TresTruncado", "\xE2\x82", E::Truncado, 0, 2},
+                      CasoUtf8{"CuatroTruncado", "\xF0\x9F\x98", E::Truncado, 0, 3},
+                      CasoUtf8{"TruncadoTrasE0", "\xE0\xA0", E::Truncado, 0, 2}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace telvio

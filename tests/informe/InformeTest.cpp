@@ -354,6 +354,12 @@ TEST(Informe, NamesFoldedForComparisonAndSortedBySurname) {
   EXPECT_EQ(claveAlumno("  Lucía   Núñez "), "LUCIA NUNEZ");
   EXPECT_EQ(claveAlumno("LUCÍA NÚÑEZ"), claveAlumno("lucia nuñez"));
   EXPECT_NE(claveAlumno("李 明"), claveAlumno("王 明")) << "letters with no plain form stay themselves";
+  // Three- and four-byte characters are themselves too, never taken for a letter.
+  EXPECT_NE(claveAlumno("王 明"), claveAlumno("琪 明"));
+  EXPECT_EQ(claveAlumno("o’brien"), "O’BRIEN");
+  EXPECT_EQ(claveAlumno("Ana 😀"), "ANA 😀");
+  // A byte that is no UTF-8 is read as Windows-1252, and the blank after it kept.
+  EXPECT_EQ(claveAlumno("Jos\xE9 luis"), "JOSE LUIS");
   EXPECT_EQ(claveApellido("Lucía Núñez Gil"), "NUNEZ GIL LUCIA");
   EXPECT_EQ(claveApellido("Luis"), "LUIS");
   NotaElegida n{};
