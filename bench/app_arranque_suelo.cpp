@@ -25,27 +25,9 @@
 #include <fstream>
 #include <string>
 
+#include "app_arranque_fin.h"
+
 namespace {
-
-long rssKb() {
-  std::ifstream estado("/proc/self/status");
-  std::string linea;
-  while (std::getline(estado, linea))
-    if (linea.rfind("VmRSS:", 0) == 0) return std::strtol(linea.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
-class AlExponerse : public QObject {
- protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override {
-    if (evento->type() == QEvent::Expose && static_cast<QWindow*>(objeto)->isExposed()) {
-      std::printf("rss_kb %ld\n", rssKb());
-      std::fflush(stdout);
-      std::_Exit(0);
-    }
-    return false;
-  }
-};
 
 // The words of a word file: its first line and the line after each "*", up to
 // "FLN". Single-byte text, shown as Latin-1.

@@ -10,14 +10,7 @@
 #include <string>
 
 #include "PrTelvio.h"
-
-long rssKb() {
-  std::ifstream estado("/proc/self/status");
-  std::string linea;
-  while (std::getline(estado, linea))
-    if (linea.rfind("VmRSS:", 0) == 0) return std::strtol(linea.c_str() + 6, nullptr, 10);
-  return -1;
-}
+#include "app_arranque_fin.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -37,9 +30,7 @@ int main(int argc, char** argv) {
   a.opciones.error = falla;
   a.alMostrarse = [](TPagesDlg& v) {
     if (v.paginaActiva() != telvio::Control::TabSheet2) std::_Exit(4);  // the file was not loaded
-    std::printf("rss_kb %ld\n", rssKb());
-    std::fflush(stdout);
-    std::_Exit(0);
+    terminaConMemoria();
   };
   int argcQt = 1;
   return telvio::PrTelvio(argcQt, argv, std::move(a));
