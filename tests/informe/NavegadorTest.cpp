@@ -282,7 +282,7 @@ TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
     f.write(texto);
   }
   std::vector<QStringList> ejecuciones;
-  for (const QString& pagina : {"manejo.html", "manejo-sin-guion.html"}) {
+  for (const QString& pagina : {QStringLiteral("manejo.html"), QStringLiteral("manejo-sin-guion.html")}) {
     QStringList args = opcionesChromium(d.filePath("perfil-" + pagina));
     args << "--window-size=1000,2000"
          << "--dump-dom" << QUrl::fromLocalFile(d.filePath(pagina)).toString();
