@@ -5,6 +5,7 @@
 // rethrows what the work threw.
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
@@ -24,15 +25,20 @@ void esperaEnDialogo(QFutureWatcherBase& vigia, DialogoEspera& dialogo,
                      const std::function<void()>& alMostrar);
 }  // namespace detalle
 
-// `trabajo` runs on a thread of Qt's pool while `dialogo` stands modal; it may
+// `trabajo` runs on a thread of its own while `dialogo` stands modal; it may
 // read dialogo.cancelado() and report through dialogo.avanza(). `alMostrar`
 // runs on the GUI thread once the dialog is up.
 template <typename Trabajo>
 std::invoke_result_t<Trabajo&> haceEnSegundoPlano(Trabajo trabajo, DialogoEspera& dialogo,
                                                   const std::function<void()>& alMostrar = {}) {
   using Resultado = std::invoke_result_t<Trabajo&>;
+  // A thread of its own, ended with the call: what the libraries of the work
+  // keep per thread (OpenSSL's error state) goes with it, and a send that
+  // waits a minute on a server holds up no other user of Qt's shared pool.
+  QThreadPool hilo;
+  hilo.setMaxThreadCount(1);
   QFutureWatcher<Resultado> vigia;
-  QFuture<Resultado> futuro = QtConcurrent::run(std::move(trabajo));
+  QFuture<Resultado> futuro = QtConcurrent::run(&hilo, std::move(trabajo));
   vigia.setFuture(futuro);
   detalle::esperaEnDialogo(vigia, dialogo, alMostrar);
   // Qt carries an exception other than a QException across threads wrapped
