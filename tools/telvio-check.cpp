@@ -29,8 +29,8 @@ constexpr int kIlegible = 2;
 const char* const kUso =
     "Uso: telvio-check FICHERO...\n"
     "     telvio-check --json FICHERO\n"
-    "Comprueba ficheros de palabras de Telvio: muestra, línea a línea, lo que el programa\n"
-    "hará con cada uno y las palabras que cargará con sus respuestas.\n"
+    "telvio-check comprueba ficheros de palabras de Telvio y muestra, línea a línea, lo que\n"
+    "el programa hará con cada uno y las palabras que cargará con sus respuestas.\n"
     "Estado de salida: 0 si el programa carga todos los ficheros, 1 si rechaza alguno,\n"
     "2 si alguno no se puede leer.\n";
 
