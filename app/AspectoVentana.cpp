@@ -9,7 +9,7 @@
 #include "EtiquetasCrecientes.h"
 #include "JCheck.h"
 #include "JLSelPanel.h"
-#include "Texto.h"
+#include "TextoQt.h"
 #include "ui_PaginaAnalisis.h"
 #include "ui_PaginaAyuda.h"
 #include "ui_UnitTelvio.h"
@@ -53,7 +53,7 @@ void escribeCategorias(QTextEdit& nombres) {
       c.setBlockFormat(renglon);
     else
       c.insertBlock(renglon);
-    c.insertText(QString::fromUtf8(cp1252AUtf8(std::string(kNombresCategoria[k]))) + QLatin1Char(':'));
+    c.insertText(aQt(kNombresCategoria[k]) + QLatin1Char(':'));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "Motor.h"
-#include "Texto.h"
+#include "TextoQt.h"
 
 namespace telvio {
 
@@ -12,8 +12,6 @@ namespace {
 
 // Found again by this name.
 constexpr const char* kBotonGuardar = "GuardarResultados";
-
-QString aQt(const char* cp1252) { return QString::fromUtf8(cp1252AUtf8(cp1252)); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Texto.h"
+#include "TextoQt.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void CampoRespuesta::keyPressEvent(QKeyEvent* evento) {
 
   const QString texto = evento->text();
   if (texto.size() == 1 && alTeclear) {
-    const std::string cp = telvio::utf8ACp1252(texto.toUtf8().toStdString());
+    const std::string cp = telvio::deQt(texto);
     if (cp.size() == 1 && alTeclear(cp[0])) {
       evento->accept();
       return;

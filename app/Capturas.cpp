@@ -19,7 +19,7 @@
 
 #include "JLSelPanel.h"
 #include "PrTelvio.h"
-#include "Texto.h"
+#include "TextoQt.h"
 #include "Cajas.h"
 #include "DialogoFichero.h"
 #include "UnitTelvio.h"
@@ -170,7 +170,6 @@ int main(int argc, char** argv) {
                          {QStringLiteral("*.TXT")});
 
   using namespace telvio;
-  auto aQt = [](const std::string& s) { return QString::fromUtf8(cp1252AUtf8(s)); };
   guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso)),
              QStringLiteral("caja_aviso"));
   guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado)),

@@ -17,7 +17,7 @@
 
 #include "DatosInstalados.h"
 #include "Motor.h"
-#include "Texto.h"
+#include "TextoQt.h"
 
 namespace telvio {
 
@@ -112,8 +112,7 @@ std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta, co
 std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre) {
   QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
-  QFileDialog dialogo(padre, QString::fromUtf8(cp1252AUtf8(textos::kGuardarResultados)),
-                      QDir(carpeta).filePath(nombre));
+  QFileDialog dialogo(padre, aQt(textos::kGuardarResultados), QDir(carpeta).filePath(nombre));
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
   dialogo.setFileMode(QFileDialog::AnyFile);
   dialogo.setAcceptMode(QFileDialog::AcceptSave);

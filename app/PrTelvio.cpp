@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Cajas.h"
-#include "Texto.h"
+#include "TextoQt.h"
 
 #include "DatosTelvio.h"
 #include "ReaboutTelvio.h"
@@ -23,7 +23,7 @@ bool AplicacionTelvio::notify(QObject* receptor, QEvent* evento) {
   try {
     return QApplication::notify(receptor, evento);
   } catch (const std::exception& e) {
-    caja(TipoCaja::Error, nullptr, QString::fromUtf8(cp1252AUtf8(e.what())))->exec();
+    caja(TipoCaja::Error, nullptr, aQt(e.what()))->exec();
   } catch (...) {
     caja(TipoCaja::Error, nullptr, QStringLiteral("Error desconocido."))->exec();
   }

@@ -30,17 +30,16 @@
 #include "ReaboutTelvio.h"
 #include "DatosTelvio.h"
 #include "Recursos.h"
-#include "Texto.h"
+#include "TextoQt.h"
 #include "ui_PaginaAnalisis.h"
 #include "ui_PaginaAyuda.h"
 #include "ui_UnitTelvio.h"
 
+using telvio::aQt;
 using telvio::Control;
+using telvio::deQt;
 
 namespace {
-
-QString aQt(const std::string& cp1252) { return QString::fromUtf8(telvio::cp1252AUtf8(cp1252)); }
-std::string deQt(const QString& texto) { return telvio::utf8ACp1252(texto.toUtf8().toStdString()); }
 
 // The answer fields' exit handlers, one per field.
 constexpr void (telvio::Motor::*kSalidas[telvio::kNumCategorias])() = {

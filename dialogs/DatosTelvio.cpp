@@ -8,7 +8,7 @@
 #include "Aspecto.h"
 #include "Motor.h"
 #include "Recursos.h"
-#include "Texto.h"
+#include "TextoQt.h"
 #include "Titulos.h"
 
 using namespace telvio::aspecto;
@@ -79,8 +79,7 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
 }
 
 void TDatosBox::BitBtn1Click() {
-  motor_.BitBtn1Click(telvio::utf8ACp1252(Alumno->text().toStdString()),
-                      telvio::utf8ACp1252(curso->text().toStdString()));
+  motor_.BitBtn1Click(telvio::deQt(Alumno->text()), telvio::deQt(curso->text()));
   hide();
 }
 
