@@ -66,7 +66,7 @@ TEST(CicloCompleto, PupilsSendThroughPostfixAndTheReportReadsThemFromDovecot) {
   ASSERT_TRUE(postfix.esperaColaVacia(kMsEntrega)) << postfix.registro().toStdString();
   ASSERT_EQ(QDir(dovecot.maildir() + "/new").entryList(QDir::Files).size(), 2)
       << postfix.registro().toStdString();
-  const QStringList sesiones = postfix.sesiones();
+  const QStringList sesiones = postfix.esperaSesiones(2, kMsEntrega);
   ASSERT_EQ(sesiones.size(), 2);
   EXPECT_TRUE(sesiones[0].startsWith("ehlo=2 starttls=1 auth=1 mail=1")) << sesiones[0].toStdString();
   EXPECT_TRUE(sesiones[1].startsWith("ehlo=1 auth=1 mail=1")) << sesiones[1].toStdString();

@@ -123,10 +123,7 @@ TEST_P(EnvioPostfixTest, DeliversOnceOrRefusesWithNothingSent) {
   p.motor.CorreoClick();
   ASSERT_TRUE(postfix_->esperaColaVacia(kMsEntrega)) << postfix_->registro().toStdString();
 
-  // Postfix notes the session's end just after the client has gone.
-  QDeadlineTimer limite(kMsEntrega);
-  while (postfix_->sesiones().size() == sesionesAntes && !limite.hasExpired()) QThread::msleep(20);
-  const QStringList sesiones = postfix_->sesiones().mid(sesionesAntes);
+  const QStringList sesiones = postfix_->esperaSesiones(sesionesAntes + 1, kMsEntrega).mid(sesionesAntes);
   ASSERT_EQ(sesiones.size(), 1) << postfix_->registro().toStdString();
   RecordProperty("sesion", sesiones[0].toStdString());
   EXPECT_EQ(QString(sesiones[0]).remove(QRegularExpression(" commands=.*$")).toStdString(), caso.sesion);

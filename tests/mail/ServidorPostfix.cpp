@@ -237,6 +237,16 @@ QStringList ServidorPostfix::sesiones() const {
   return r;
 }
 
+QStringList ServidorPostfix::esperaSesiones(int cuantas, int ms) const {
+  QDeadlineTimer limite(ms);
+  QStringList r = sesiones();
+  while (r.size() < cuantas && !limite.hasExpired()) {
+    QThread::msleep(20);
+    r = sesiones();
+  }
+  return r;
+}
+
 bool ServidorPostfix::esperaColaVacia(int ms) const {
   QDeadlineTimer limite(ms);
   while (true) {

@@ -49,6 +49,10 @@ class ServidorPostfix {
   // The "disconnect from ..." summaries of the tests' SMTP sessions so far, such as
   // "ehlo=2 starttls=1 auth=1 mail=1 rcpt=1 data=1 quit=1 commands=8".
   QStringList sesiones() const;
+  // The same once there are at least `cuantas` of them, or after `ms`: Postfix
+  // notes a session's end just after the client has gone, which may be after
+  // its mail is delivered.
+  QStringList esperaSesiones(int cuantas, int ms) const;
   // Waits until Postfix has finished with every message it accepted
   // (delivered, bounced or deferred); false after `ms`.
   bool esperaColaVacia(int ms) const;
