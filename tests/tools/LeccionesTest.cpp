@@ -113,7 +113,8 @@ struct PalabraDeFichero {
 };
 
 std::vector<PalabraDeFichero> palabrasDe(const fs::path& ruta) {
-  FuenteMemoria fuente(leeTodo(ruta));
+  const std::string bytes = leeTodo(ruta);  // the source reads it in place
+  FuenteMemoria fuente(bytes);
   const ResultadoLectura r = leePalabras(fuente, {});
   std::vector<PalabraDeFichero> v;
   for (const PalabraCargada& p : r.palabras) {
