@@ -151,9 +151,11 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
 TokensOAuth renuevaTokens(const CuentaOAuth& cuenta, const std::string& renovacion,
                           const std::atomic<bool>& cancelado) {
   oauth::Campos campos{{"grant_type", "refresh_token"}, {"refresh_token", renovacion}, {"client_id", cuenta.clientId}};
-  // Microsoft issues an access token for the scope asked for at each refresh;
-  // without it, for its default scope.
-  if (!cuenta.ambito.empty()) campos.push_back({"scope", cuenta.ambito});
+  // Microsoft wants the scope again at each refresh. Elsewhere it is left out,
+  // which means the scope granted (RFC 6749, 6): a provider may have granted
+  // less than was asked for (no offline_access among the scopes), and asking
+  // again for all of it is then refused as invalid_scope.
+  if (cuenta.proveedor == ProveedorOAuth::Microsoft) campos.push_back({"scope", cuenta.ambito});
   const auto respuesta = oauth::enviaFormulario(cuenta, cuenta.token, campos, cancelado);
   return oauth::tokensDe(respuesta, {renovacion});
 }

@@ -6,11 +6,16 @@
 // Environment: TELVIO_PRUEBA_CUENTA, the address to sign in as;
 // TELVIO_PRUEBA_MODO: "entra" (default), "estado-falso" (the redirect back
 // with another state, as a forged request would bring), "niega" (abort at the
-// device code's confirmation). NODE_EXTRA_CA_CERTS trusts the tests' CA.
-// Prints the last page's text.
+// device code's confirmation), "cierra" (the person closes the browser at
+// once); TELVIO_PRUEBA_DEMORA, milliseconds to wait before the first page;
+// TELVIO_PRUEBA_PAGINA, a file for the last page's text (else printed).
+// NODE_EXTRA_CA_CERTS trusts the tests' CA.
+import { writeFileSync } from 'node:fs';
+
 const cuenta = process.env.TELVIO_PRUEBA_CUENTA ?? 'profesora@telvio.test';
 const modo = process.env.TELVIO_PRUEBA_MODO ?? 'entra';
 const galletas = new Map();
+let negado = false;  // the abort went: the next page is the last
 
 function guardaGalletas(r) {
   const lista = r.headers.getSetCookie ? r.headers.getSetCookie()
@@ -41,10 +46,21 @@ function formulario(html) {
   }
   if ('login' in campos) campos.login = cuenta;
   if ('password' in campos) campos.password = 'cualquiera';
-  if (modo === 'niega' && 'confirm' in campos) campos.abort = 'yes';
+  if (modo === 'niega' && 'confirm' in campos) {
+    campos.abort = 'yes';
+    negado = true;
+  }
   return { accion: f[1].replace(/&amp;/g, '&'), campos };
 }
 
+function termina(texto) {
+  if (process.env.TELVIO_PRUEBA_PAGINA) writeFileSync(process.env.TELVIO_PRUEBA_PAGINA, texto);
+  else console.log(texto);
+  process.exit(0);
+}
+
+if (modo === 'cierra') process.exit(0);
+await new Promise((listo) => setTimeout(listo, Number(process.env.TELVIO_PRUEBA_DEMORA ?? 0)));
 let url = process.argv[2];
 let opciones = {};
 for (let paso = 0; paso < 30; ++paso) {
@@ -61,10 +77,9 @@ for (let paso = 0; paso < 30; ++paso) {
     continue;
   }
   const html = await r.text();
-  const f = url.startsWith('http://127.0.0.1') ? null : formulario(html);
+  const f = url.startsWith('http://127.0.0.1') || negado ? null : formulario(html);
   if (!f) {
-    console.log(html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim());
-    process.exit(0);
+    termina(html.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim());
   }
   url = new URL(f.accion, url).href;
   opciones = {

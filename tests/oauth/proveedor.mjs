@@ -48,6 +48,13 @@ const provider = new Provider(issuer, {
   rotateRefreshToken: true,
   extraTokenClaims: async (ctx, token) => (token.kind === 'AccessToken'
     ? { email: token.accountId, azp: token.clientId } : undefined),
+  formats: {
+    customizers: {
+      // Dovecot 2.3 takes only "typ": "JWT" (as Microsoft's tokens have), not
+      // the "at+jwt" of RFC 9068.
+      jwt: async (ctx, token, jwt) => { jwt.header = { typ: 'JWT' }; },
+    },
+  },
   ttl: {
     AccessToken: cfg.ttlAcceso ?? 600,
     DeviceCode: cfg.ttlDispositivo ?? 600,
