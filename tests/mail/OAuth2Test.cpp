@@ -136,6 +136,8 @@ struct CasoAjustes {
   std::vector<const char*> error;
 };
 
+void PrintTo(const CasoAjustes& c, std::ostream* os) { *os << c.nombre; }
+
 class LecturaCuenta : public ::testing::TestWithParam<CasoAjustes> {};
 
 TEST_P(LecturaCuenta, DaLosPuntosDelProveedorONombraLaClaveYElArchivo) {
@@ -227,6 +229,8 @@ struct CasoNavegador {
   const char* enPagina;             // words of the browser's last page; null: it shows none
   const char* enError;              // words of the error
 };
+
+void PrintTo(const CasoNavegador& c, std::ostream* os) { *os << c.nombre; }
 
 class InicioNavegador : public ::testing::TestWithParam<CasoNavegador> {};
 
@@ -362,6 +366,8 @@ struct CasoDispositivo {
   int msTrasRalentizar;  // least gap after a slow_down, when there is one
 };
 
+void PrintTo(const CasoDispositivo& c, std::ostream* os) { *os << c.nombre; }
+
 class InicioDispositivo : public ::testing::TestWithParam<CasoDispositivo> {};
 
 TEST_P(InicioDispositivo, SondeaAlRitmoDelProveedor) {
@@ -408,8 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
     Dispositivo, InicioDispositivo,
     ::testing::Values(
         CasoDispositivo{"PendienteYLuegoTokens", {}, "entra", std::nullopt, {"authorization_pending", ""}, 0},
+        // A client that never slows down finds its code expired, and fails here.
         CasoDispositivo{"RalentizaAnadeCincoSegundos",
-                        {.ralentiza = true},
+                        {.sDispositivo = 20, .ralentiza = true},
                         "entra",
                         std::nullopt,
                         {"slow_down", ""},
@@ -421,6 +428,39 @@ INSTANTIATE_TEST_SUITE_P(
                         {"authorization_pending", "expired_token"},
                         0},
         CasoDispositivo{"PermisoNegado", {}, "niega", FalloOAuth::Denegado, {"authorization_pending", "access_denied"}, 0}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---------------------------------------------------------------- SASL
+
+struct CasoSasl {
+  const char* nombre;
+  std::string respuesta;
+  const char* esperada;
+};
+
+void PrintTo(const CasoSasl& c, std::ostream* os) { *os << c.nombre; }
+
+class RespuestaSasl : public ::testing::TestWithParam<CasoSasl> {};
+
+TEST_P(RespuestaSasl, EsLaDeLaDocumentacion) { EXPECT_EQ(GetParam().respuesta, GetParam().esperada); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sasl, RespuestaSasl,
+    ::testing::Values(
+        // Google's description of XOAUTH2.
+        CasoSasl{"Xoauth2DeGoogle",
+                 respuestaXoauth2("someuser@example.com", "ya29.vF9dft4qmTc2Nvb3RlckBhdHRhdmlzdGEuY29tCg"),
+                 "dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRjMk52YjNSbGNrQmhkSFJoZG1semRH"
+                 "RXVZMjl0Q2cBAQ=="},
+        // RFC 7628, 4.1.
+        CasoSasl{"OauthbearerDelRfc",
+                 respuestaOauthbearer("user@example.com", "server.example.com", 143,
+                                      "vF9dft4qmTc2Nvb3RlckBhbHRhdmlzdGEuY29tCg=="),
+                 "bixhPXVzZXJAZXhhbXBsZS5jb20sAWhvc3Q9c2VydmVyLmV4YW1wbGUuY29tAXBvcnQ9MTQzAWF1dGg9QmVhcmVyIHZGOWRmdDRx"
+                 "bVRjMk52YjNSbGNrQmhiSFJoZG1semRHRXVZMjl0Q2c9PQEB"},
+        // RFC 5801's saslname: "n,a=a=2Cb=3Dc@x,\x01host=h\x01port=1\x01auth=Bearer t\x01\x01".
+        CasoSasl{"OauthbearerEscapaComaEIgual", respuestaOauthbearer("a,b=c@x", "h", 1, "t"),
+                 "bixhPWE9MkNiPTNEY0B4LAFob3N0PWgBcG9ydD0xAWF1dGg9QmVhcmVyIHQBAQ=="}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------- Dovecot
@@ -494,6 +534,8 @@ struct CasoImap {
   int sAcceso = 600;       // the access token's lifetime; it is used after it
 };
 
+void PrintTo(const CasoImap& c, std::ostream* os) { *os << c.nombre; }
+
 class EntradaImap : public ::testing::TestWithParam<CasoImap> {};
 
 TEST_P(EntradaImap, DovecotCompruebaElToken) {
@@ -517,6 +559,10 @@ TEST_P(EntradaImap, DovecotCompruebaElToken) {
     EXPECT_EQ(r.rfind(caso.entra ? "a OK" : "a NO", 0), 0u) << r << "\n" << imap.registro().toStdString();
   }
   if (!caso.entra) {
+    // Dovecot's log process writes the auth process's lines a moment later.
+    for (int i = 0; i < 40 && !imap.registro().contains(caso.enRegistro); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_TRUE(imap.registro().contains(caso.enRegistro)) << imap.registro().toStdString();
   }
 }
