@@ -144,6 +144,20 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
       c.ambito = l.valor("Ambito").simplified().toStdString();
       break;
   }
+  const QString flujo = l.valor("Flujo").toLower();
+  if (flujo == "dispositivo") {
+    c.flujo = FlujoOAuth::Dispositivo;
+    // Google's device flow refuses the mail scope (invalid_scope).
+    if (c.proveedor == ProveedorOAuth::Google) {
+      l.erroneo("Flujo", "no admite «dispositivo» con Proveedor=google: Google no permite iniciar sesión en "
+                         "el correo con un código; quite el ajuste para iniciar sesión en el navegador");
+    } else if (c.proveedor == ProveedorOAuth::Otro && c.dispositivo.empty() && !c.token.empty()) {
+      l.erroneo("Flujo", "es «dispositivo», pero falta el ajuste Dispositivo con la dirección del proveedor "
+                         "para ese inicio de sesión");
+    }
+  } else if (!flujo.isEmpty() && flujo != "navegador") {
+    l.erroneo("Flujo", QString("no admite «%1»: escriba navegador o dispositivo").arg(l.valor("Flujo")));
+  }
   l.termina();
   return c;
 }
@@ -160,8 +174,8 @@ TokensOAuth renuevaTokens(const CuentaOAuth& cuenta, const std::string& renovaci
   return oauth::tokensDe(respuesta, {renovacion});
 }
 
-SesionOAuth::SesionOAuth(CuentaOAuth cuenta, const AlmacenToken& almacen)
-    : cuenta_(std::move(cuenta)), almacen_(almacen) {}
+SesionOAuth::SesionOAuth(CuentaOAuth cuenta, AlmacenToken almacen)
+    : cuenta_(std::move(cuenta)), almacen_(std::move(almacen)) {}
 
 std::string SesionOAuth::tokenAcceso(const std::atomic<bool>& cancelado) {
   if (!acceso_.acceso.empty() && acceso_.caduca - std::chrono::system_clock::now() > kMargenCaducidad) {

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "AlmacenToken.h"
+
 class QSettings;
 
 namespace telvio {
@@ -32,6 +34,10 @@ enum class ProveedorOAuth { Microsoft, Google, Otro };
 
 // What the token is for: it chooses the scope of Microsoft's and Google's.
 enum class ServicioOAuth { Imap, Smtp };
+
+// How a person signs in: in the browser of this computer (the default), or
+// with a code typed on another device (Flujo=dispositivo).
+enum class FlujoOAuth { Navegador, Dispositivo };
 
 // A provider and the application the school registered with it, with every
 // endpoint and the scope already resolved (the known ones for Microsoft and
@@ -44,6 +50,7 @@ struct CuentaOAuth {
   std::string token;         // token endpoint, https
   std::string dispositivo;   // device authorization endpoint, https; empty: none
   std::string ambito;        // scopes, separated by blanks
+  FlujoOAuth flujo = FlujoOAuth::Navegador;
   std::string ficheroCa;     // CaFile: trusted for the endpoints too; empty: the system's store
   int msConexion = 20000;
   int msTotal = 60000;
@@ -53,6 +60,7 @@ struct CuentaOAuth {
 // called beginGroup("buzon") or beginGroup("correo")):
 //   Proveedor=microsoft|google|otro   ClientId   Tenant (microsoft; organizations)
 //   Autorizacion, Token, Dispositivo (optional), Ambito   for otro, https only
+//   Flujo=navegador|dispositivo (navegador)
 //   CaFile (optional, as for the mail server)
 // `servicio` chooses the scope of the known providers; for otro, Ambito is used
 // as written. Throws ErrorOAuth (FalloOAuth::Ajustes) naming every key that is
@@ -99,13 +107,12 @@ struct TokensOAuth {
 TokensOAuth renuevaTokens(const CuentaOAuth& cuenta, const std::string& renovacion,
                           const std::atomic<bool>& cancelado);
 
-class AlmacenToken;
 
 // The access token of one account, held in memory with its expiry, renewed
 // from the refresh token of `almacen` when it is missing or about to expire.
 class SesionOAuth {
  public:
-  SesionOAuth(CuentaOAuth cuenta, const AlmacenToken& almacen);
+  SesionOAuth(CuentaOAuth cuenta, AlmacenToken almacen);
 
   // An access token with at least a minute left. Renews it when needed and
   // stores a rotated refresh token. Throws ErrorOAuth: SesionCaducada when no
@@ -122,10 +129,11 @@ class SesionOAuth {
   void olvidaAcceso() { acceso_ = {}; }
 
   const CuentaOAuth& cuenta() const { return cuenta_; }
+  const AlmacenToken& almacen() const { return almacen_; }
 
  private:
   CuentaOAuth cuenta_;
-  const AlmacenToken& almacen_;
+  AlmacenToken almacen_;
   TokensOAuth acceso_;
 };
 

@@ -22,6 +22,7 @@
 #include "AlmacenToken.h"
 #include "FlujoDispositivo.h"
 #include "FlujoNavegador.h"
+#include "InicioOAuth.h"
 #include "OAuth2.h"
 #include "PeticionOAuth.h"
 #include "ServidorImap.h"
@@ -211,6 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "",
                     {"falta el ajuste ClientId", "Proveedor no admite «yahoo»", "microsoft, google u otro"}},
+        CasoAjustes{"GoogleConCodigoEnOtroDispositivo",
+                    {{"Proveedor", "google"}, {"ClientId", "abc"}, {"Flujo", "dispositivo"}},
+                    ServicioOAuth::Imap,
+                    "",
+                    "",
+                    {"el ajuste Flujo no admite «dispositivo» con Proveedor=google"}},
+        CasoAjustes{"FlujoDesconocido",
+                    {{"Proveedor", "microsoft"}, {"ClientId", "abc"}, {"Flujo", "movil"}},
+                    ServicioOAuth::Imap,
+                    "",
+                    "",
+                    {"el ajuste Flujo no admite «movil»: escriba navegador o dispositivo"}},
         CasoAjustes{"TenantQueCambiariaLaDireccion",
                     {{"Proveedor", "microsoft"}, {"ClientId", "abc"}, {"Tenant", "x/../../evil"}},
                     ServicioOAuth::Imap,
@@ -271,6 +284,57 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNavegador{"NavegadorCerradoSeDejaDeEsperar", "cierra", 1500, FalloOAuth::SinRespuesta, nullptr,
                       "el navegador no volvió a Telvio en 1 segundo"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---------------------------------------------------------------- sign-in, then silent runs
+
+struct CasoInicio {
+  const char* nombre;
+  FlujoOAuth flujo;
+};
+
+void PrintTo(const CasoInicio& c, std::ostream* os) { *os << c.nombre; }
+
+class InicioYDespues : public ::testing::TestWithParam<CasoInicio> {};
+
+TEST_P(InicioYDespues, LaPrimeraVezSeIniciaSesionYLuegoBastaElTokenGuardado) {
+  Entorno e;
+  e.cuenta.flujo = GetParam().flujo;
+  QTemporaryDir casa;
+  const AlmacenToken almacen(casa.filePath("telvio/buzon.token"));
+  SesionOAuth primera(e.cuenta, almacen);
+  try {
+    primera.tokenAcceso(kSinCancelar);
+    FAIL() << "un token sin haber iniciado sesión";
+  } catch (const ErrorOAuth& error) {
+    ASSERT_EQ(error.fallo(), FalloOAuth::SesionCaducada) << error.what();
+  }
+  preparaNavegante(e.cert, "entra", kProfesora, e.pagina(), 500);
+  OpcionesNavegador o;
+  o.limite = std::chrono::seconds(20);
+  int codigosMostrados = 0;
+  iniciaSesionOAuth(
+      primera, o,
+      [&](const CodigoDispositivo& c) {
+        ++codigosMostrados;
+        QProcess::startDetached("node", {ServidorOAuth::navegante(), QString::fromStdString(c.direccionCompleta)});
+      },
+      kSinCancelar);
+  EXPECT_EQ(codigosMostrados, GetParam().flujo == FlujoOAuth::Dispositivo ? 1 : 0);
+  const std::string acceso = primera.tokenAcceso(kSinCancelar);
+  EXPECT_EQ(reclamo(acceso, "email"), kProfesora);
+
+  // A later run: nobody at a browser, only the stored refresh token.
+  qputenv("TELVIO_PRUEBA_MODO", "cierra");
+  SesionOAuth despues(e.cuenta, almacen);
+  const std::string otro = despues.tokenAcceso(kSinCancelar);
+  EXPECT_NE(otro, acceso);
+  EXPECT_EQ(reclamo(otro, "email"), kProfesora);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inicio, InicioYDespues,
+                         ::testing::Values(CasoInicio{"EnElNavegador", FlujoOAuth::Navegador},
+                                           CasoInicio{"ConCodigo", FlujoOAuth::Dispositivo}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------- refresh
 
