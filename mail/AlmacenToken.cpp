@@ -77,7 +77,8 @@ std::optional<std::string> AlmacenToken::lee() const {
     if (leidos == 0) break;
     texto.append(bloque, static_cast<std::size_t>(leidos));
   }
-  while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' ')) texto.pop_back();
+  while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r' || texto.back() == ' '))
+    texto.pop_back();
   if (texto.empty()) return std::nullopt;
   return texto;
 }

@@ -33,12 +33,13 @@ TokensOAuth iniciaEnDispositivo(const CuentaOAuth& cuenta,
                                 const std::function<void(const CodigoDispositivo&)>& muestra,
                                 const std::atomic<bool>& cancelado) {
   if (cuenta.dispositivo.empty()) {
-    throw ErrorOAuth(FalloOAuth::Ajustes,
-                     cuenta.proveedor == ProveedorOAuth::Google
-                         ? "Google no admite el inicio de sesión con un código para el correo: quite el ajuste "
-                           "Flujo=dispositivo e inicie sesión en el navegador."
-                         : "el proveedor no ofrece el inicio de sesión con un código (falta el ajuste "
-                           "Dispositivo): escríbalo o inicie sesión en el navegador.");
+    throw ErrorOAuth(
+        FalloOAuth::Ajustes,
+        cuenta.proveedor == ProveedorOAuth::Google
+            ? "Google no admite el inicio de sesión con un código para el correo: quite el ajuste "
+              "Flujo=dispositivo e inicie sesión en el navegador."
+            : "el proveedor no ofrece el inicio de sesión con un código (falta el ajuste "
+              "Dispositivo): escríbalo o inicie sesión en el navegador.");
   }
   oauth::Campos pide{{"client_id", cuenta.clientId}};
   if (!cuenta.ambito.empty()) pide.push_back({"scope", cuenta.ambito});
@@ -48,21 +49,25 @@ TokensOAuth iniciaEnDispositivo(const CuentaOAuth& cuenta,
   CodigoDispositivo c;
   c.codigo = o.value("user_code").toString().toStdString();
   // Google writes verification_url, as the drafts of RFC 8628 did.
-  c.direccion = o.value(o.contains("verification_uri") ? "verification_uri" : "verification_url").toString().toStdString();
+  c.direccion = o.value(o.contains("verification_uri") ? "verification_uri" : "verification_url")
+                    .toString()
+                    .toStdString();
   c.direccionCompleta = o.value("verification_uri_complete").toString().toStdString();
   c.vigencia = std::chrono::seconds(o.value("expires_in").toInteger(600));
   if (r.estado != 200 || codigoEquipo.empty() || c.codigo.empty() || c.direccion.empty()) {
     const oauth::ErrorProveedor e = oauth::errorDe(r);
-    throw ErrorOAuth(FalloOAuth::Rechazo, "el proveedor no dio un código de inicio de sesión; revise los ajustes "
-                                          "ClientId y Proveedor" + oauth::palabrasDelProveedor(e, {}) + ".");
+    throw ErrorOAuth(FalloOAuth::Rechazo,
+                     "el proveedor no dio un código de inicio de sesión; revise los ajustes "
+                     "ClientId y Proveedor" +
+                         oauth::palabrasDelProveedor(e, {}) + ".");
   }
   Reloj::duration intervalo = std::chrono::seconds(o.value("interval").toInteger(0));
   if (intervalo <= Reloj::duration::zero()) intervalo = kIntervaloPorOmision;
   const auto caduca = Reloj::now() + c.vigencia;
   muestra(c);
 
-  const oauth::Campos sondeo{{"grant_type", kGrantDispositivo}, {"device_code", codigoEquipo},
-                             {"client_id", cuenta.clientId}};
+  const oauth::Campos sondeo{
+      {"grant_type", kGrantDispositivo}, {"device_code", codigoEquipo}, {"client_id", cuenta.clientId}};
   while (true) {
     espera(intervalo, cancelado);
     const oauth::RespuestaHttps t = oauth::enviaFormulario(cuenta, cuenta.token, sondeo, cancelado);

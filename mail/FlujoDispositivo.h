@@ -16,9 +16,9 @@
 namespace telvio {
 
 struct CodigoDispositivo {
-  std::string codigo;     // user_code, to be typed by the person
-  std::string direccion;  // verification_uri
-  std::string direccionCompleta;  // verification_uri_complete (with the code); may be empty
+  std::string codigo;                // user_code, to be typed by the person
+  std::string direccion;             // verification_uri
+  std::string direccionCompleta;     // verification_uri_complete (with the code); may be empty
   std::chrono::seconds vigencia{0};  // how long the code lasts
 };
 
@@ -26,7 +26,8 @@ struct CodigoDispositivo {
 // thread, before polling starts. Throws ErrorOAuth: Ajustes (the provider
 // offers no device flow), CodigoCaducado, Denegado, Rechazo, Conexion,
 // Cancelado.
-TokensOAuth iniciaEnDispositivo(const CuentaOAuth& cuenta, const std::function<void(const CodigoDispositivo&)>& muestra,
+TokensOAuth iniciaEnDispositivo(const CuentaOAuth& cuenta,
+                                const std::function<void(const CodigoDispositivo&)>& muestra,
                                 const std::atomic<bool>& cancelado);
 
 }  // namespace telvio

@@ -20,7 +20,7 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-constexpr int kMsSondeo = 200;  // how often a wait looks at the cancel flag
+constexpr int kMsSondeo = 200;                             // how often a wait looks at the cancel flag
 constexpr auto kEsperaPeticion = std::chrono::seconds(5);  // for the browser's request once connected
 constexpr std::size_t kMaxPeticion = 16 * 1024;
 
@@ -58,11 +58,20 @@ std::string escapaHtml(const std::string& texto) {
   std::string r;
   for (char c : texto) {
     switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      default:
+        r += c;
     }
   }
   return r;
@@ -72,11 +81,12 @@ void responde(int fd, int estado, const std::string& titulo, const std::string& 
   const std::string cuerpo =
       "<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>" + escapaHtml(titulo) +
       "</title><style>body{font-family:sans-serif;max-width:36em;margin:4em auto;line-height:1.5}</style>"
-      "</head><body><h1>" + escapaHtml(titulo) + "</h1><p>" + escapaHtml(texto) + "</p></body></html>\n";
-  const std::string respuesta = "HTTP/1.1 " + std::to_string(estado) + (estado == 200 ? " OK" : " Error") +
-                                "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                std::to_string(cuerpo.size()) +
-                                "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + cuerpo;
+      "</head><body><h1>" +
+      escapaHtml(titulo) + "</h1><p>" + escapaHtml(texto) + "</p></body></html>\n";
+  const std::string respuesta =
+      "HTTP/1.1 " + std::to_string(estado) + (estado == 200 ? " OK" : " Error") +
+      "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(cuerpo.size()) +
+      "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + cuerpo;
   std::size_t enviados = 0;
   while (enviados < respuesta.size()) {
     const ssize_t n = ::send(fd, respuesta.data() + enviados, respuesta.size() - enviados, MSG_NOSIGNAL);
@@ -123,11 +133,13 @@ TokensOAuth iniciaEnNavegador(const CuentaOAuth& cuenta, const OpcionesNavegador
   direccion.sin_family = AF_INET;
   direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t largo = sizeof direccion;
-  if (escucha.fd() < 0 || ::bind(escucha.fd(), reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) != 0 ||
+  if (escucha.fd() < 0 ||
+      ::bind(escucha.fd(), reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) != 0 ||
       ::listen(escucha.fd(), 4) != 0 ||
       ::getsockname(escucha.fd(), reinterpret_cast<sockaddr*>(&direccion), &largo) != 0) {
-    throw ErrorOAuth(FalloOAuth::Navegador,
-                     "Telvio no pudo abrir en este equipo la dirección a la que vuelve el navegador (127.0.0.1).");
+    throw ErrorOAuth(
+        FalloOAuth::Navegador,
+        "Telvio no pudo abrir en este equipo la dirección a la que vuelve el navegador (127.0.0.1).");
   }
   const std::string redireccion = "http://127.0.0.1:" + std::to_string(ntohs(direccion.sin_port)) + "/";
 
@@ -152,19 +164,22 @@ TokensOAuth iniciaEnNavegador(const CuentaOAuth& cuenta, const OpcionesNavegador
     url += (i ? "&" : "") + consulta[i].first + "=" + oauth::codificaUrl(consulta[i].second);
   }
   if (!opciones.abre || !opciones.abre(url)) {
-    throw ErrorOAuth(FalloOAuth::Navegador,
-                     "Telvio no pudo abrir el navegador (xdg-open) para que usted inicie sesión. Ábralo usted y "
-                     "vaya a " + url);
+    throw ErrorOAuth(
+        FalloOAuth::Navegador,
+        "Telvio no pudo abrir el navegador (xdg-open) para que usted inicie sesión. Ábralo usted y "
+        "vaya a " +
+            url);
   }
 
   const auto hasta = Reloj::now() + opciones.limite;
   const std::string vuelva = "Ya puede cerrar esta ventana y volver " + opciones.vuelta + ".";
   while (true) {
     if (!esperaLectura(escucha.fd(), hasta, cancelado)) {
-      throw ErrorOAuth(FalloOAuth::SinRespuesta,
-                       "el navegador no volvió a Telvio en " + duracion(opciones.limite) +
-                           " y se dejó de esperar el inicio de sesión. Si cerró la ventana del navegador o no "
-                           "terminó de iniciar sesión, vuelva a intentarlo.");
+      throw ErrorOAuth(
+          FalloOAuth::SinRespuesta,
+          "el navegador no volvió a Telvio en " + duracion(opciones.limite) +
+              " y se dejó de esperar el inicio de sesión. Si cerró la ventana del navegador o no "
+              "terminó de iniciar sesión, vuelva a intentarlo.");
     }
     Socket cliente(::accept4(escucha.fd(), nullptr, nullptr, SOCK_CLOEXEC));
     if (cliente.fd() < 0) continue;
@@ -184,11 +199,12 @@ TokensOAuth iniciaEnNavegador(const CuentaOAuth& cuenta, const OpcionesNavegador
       responde(cliente.fd(), 400, "Telvio: respuesta rechazada",
                "Esta respuesta no corresponde al inicio de sesión que Telvio pidió, y Telvio la ha rechazado "
                "por seguridad. Cierre esta ventana y vuelva a intentarlo desde Telvio.");
-      throw ErrorOAuth(FalloOAuth::RespuestaAjena,
-                       "llegó a Telvio una respuesta de inicio de sesión que no corresponde a la que pidió (no "
-                       "coincide su parámetro state), y se ha rechazado por seguridad. Vuelva a intentarlo; si "
-                       "vuelve a pasar, puede que otro programa de este equipo intente hacerse pasar por el "
-                       "proveedor.");
+      throw ErrorOAuth(
+          FalloOAuth::RespuestaAjena,
+          "llegó a Telvio una respuesta de inicio de sesión que no corresponde a la que pidió (no "
+          "coincide su parámetro state), y se ha rechazado por seguridad. Vuelva a intentarlo; si "
+          "vuelve a pasar, puede que otro programa de este equipo intente hacerse pasar por el "
+          "proveedor.");
     }
     const std::string codigo = parametro("code");
     if (codigo.empty()) {
@@ -198,20 +214,24 @@ TokensOAuth iniciaEnNavegador(const CuentaOAuth& cuenta, const OpcionesNavegador
                "No se completó el inicio de sesión" + palabras + ". Cierre esta ventana y vuelva " +
                    opciones.vuelta + ".");
       if (e.codigo == "access_denied") {
-        throw ErrorOAuth(FalloOAuth::Denegado,
-                         "no se dio permiso a Telvio en la página del proveedor; sin él Telvio no puede usar la "
-                         "cuenta" + palabras + ".");
+        throw ErrorOAuth(
+            FalloOAuth::Denegado,
+            "no se dio permiso a Telvio en la página del proveedor; sin él Telvio no puede usar la "
+            "cuenta" +
+                palabras + ".");
       }
       throw ErrorOAuth(FalloOAuth::Rechazo, "el proveedor no completó el inicio de sesión" + palabras + ".");
     }
     // The code is exchanged before the browser is answered, so that its page
     // says whether the sign-in really ended well.
-    const oauth::Campos campos{{"grant_type", "authorization_code"}, {"code", codigo},
-                               {"redirect_uri", redireccion},      {"client_id", cuenta.clientId},
+    const oauth::Campos campos{{"grant_type", "authorization_code"},
+                               {"code", codigo},
+                               {"redirect_uri", redireccion},
+                               {"client_id", cuenta.clientId},
                                {"code_verifier", verificador}};
     try {
-      TokensOAuth tokens =
-          oauth::tokensDe(oauth::enviaFormulario(cuenta, cuenta.token, campos, cancelado), {codigo, verificador});
+      TokensOAuth tokens = oauth::tokensDe(oauth::enviaFormulario(cuenta, cuenta.token, campos, cancelado),
+                                           {codigo, verificador});
       responde(cliente.fd(), 200, "Telvio: sesión iniciada", "Ha iniciado sesión. " + vuelva);
       return tokens;
     } catch (const ErrorOAuth&) {

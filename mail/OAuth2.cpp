@@ -47,15 +47,19 @@ class LectorCuenta {
     return v;
   }
 
-  void erroneo(const char* clave, const QString& motivo) { erroneos_ << QString("el ajuste %1 %2").arg(clave, motivo); }
+  void erroneo(const char* clave, const QString& motivo) {
+    erroneos_ << QString("el ajuste %1 %2").arg(clave, motivo);
+  }
 
   // An https:// address with a host and no blanks.
   std::string direccion(const char* clave, bool exigida) {
     const QString v = exigida ? obligatorio(clave) : valor(clave);
     if (v.isEmpty()) return {};
     const QUrl url(v, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != "https" || url.host().isEmpty() || v.contains(QRegularExpression("\\s"))) {
-      erroneo(clave, QString("no admite «%1»: escriba la dirección completa, que empieza por https://").arg(v));
+    if (!url.isValid() || url.scheme() != "https" || url.host().isEmpty() ||
+        v.contains(QRegularExpression("\\s"))) {
+      erroneo(clave,
+              QString("no admite «%1»: escriba la dirección completa, que empieza por https://").arg(v));
       return {};
     }
     return v.toStdString();
@@ -66,11 +70,13 @@ class LectorCuenta {
     const QString seccion = s_.group();
     const QString donde = QString("en la sección [%1] del archivo %2").arg(seccion, s_.fileName());
     if (!faltan_.isEmpty()) {
-      frases << (faltan_.size() == 1 ? QString("falta el ajuste %1. Escríbalo %2.").arg(faltan_.front(), donde)
-                                     : QString("faltan los ajustes %1. Escríbalos %2.").arg(enumera(faltan_), donde));
+      frases << (faltan_.size() == 1
+                     ? QString("falta el ajuste %1. Escríbalo %2.").arg(faltan_.front(), donde)
+                     : QString("faltan los ajustes %1. Escríbalos %2.").arg(enumera(faltan_), donde));
     }
     if (!erroneos_.isEmpty()) {
-      frases << QString("%1. %2 %3.").arg(erroneos_.join("; "), erroneos_.size() == 1 ? "Corríjalo" : "Corríjalos", donde);
+      frases << QString("%1. %2 %3.")
+                    .arg(erroneos_.join("; "), erroneos_.size() == 1 ? "Corríjalo" : "Corríjalos", donde);
     }
     if (frases.isEmpty()) return;
     for (qsizetype i = 1; i < frases.size(); ++i) frases[i] = conMayuscula(frases[i]);
@@ -103,13 +109,15 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
   } else if (proveedor == "otro") {
     c.proveedor = ProveedorOAuth::Otro;
   } else if (!proveedor.isEmpty()) {
-    l.erroneo("Proveedor", QString("no admite «%1»: escriba microsoft, google u otro").arg(l.valor("Proveedor")));
+    l.erroneo("Proveedor",
+              QString("no admite «%1»: escriba microsoft, google u otro").arg(l.valor("Proveedor")));
   }
   const QString clientId = l.obligatorio("ClientId");
   if (!clientId.isEmpty() && !esNombreLlano(clientId)) {
-    l.erroneo("ClientId", QString("no admite «%1»: escriba el identificador de la aplicación tal como lo da el "
-                                  "proveedor, sin espacios")
-                              .arg(clientId));
+    l.erroneo("ClientId",
+              QString("no admite «%1»: escriba el identificador de la aplicación tal como lo da el "
+                      "proveedor, sin espacios")
+                  .arg(clientId));
   }
   c.clientId = clientId.toStdString();
   c.ficheroCa = l.valor("CaFile").toStdString();
@@ -119,9 +127,10 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
       QString tenant = l.valor("Tenant");
       if (tenant.isEmpty()) tenant = kTenantPorOmision;
       if (!esNombreLlano(tenant)) {
-        l.erroneo("Tenant", QString("no admite «%1»: escriba el dominio del centro (centro.onmicrosoft.com), el "
-                                    "identificador del inquilino u organizations")
-                                .arg(tenant));
+        l.erroneo("Tenant",
+                  QString("no admite «%1»: escriba el dominio del centro (centro.onmicrosoft.com), el "
+                          "identificador del inquilino u organizations")
+                      .arg(tenant));
       }
       c.tenant = tenant.toStdString();
       const std::string base = "https://login.microsoftonline.com/" + c.tenant + "/oauth2/v2.0/";
@@ -149,11 +158,13 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
     c.flujo = FlujoOAuth::Dispositivo;
     // Google's device flow refuses the mail scope (invalid_scope).
     if (c.proveedor == ProveedorOAuth::Google) {
-      l.erroneo("Flujo", "no admite «dispositivo» con Proveedor=google: Google no permite iniciar sesión en "
-                         "el correo con un código; quite el ajuste para iniciar sesión en el navegador");
+      l.erroneo("Flujo",
+                "no admite «dispositivo» con Proveedor=google: Google no permite iniciar sesión en "
+                "el correo con un código; quite el ajuste para iniciar sesión en el navegador");
     } else if (c.proveedor == ProveedorOAuth::Otro && c.dispositivo.empty() && !c.token.empty()) {
-      l.erroneo("Flujo", "es «dispositivo», pero falta el ajuste Dispositivo con la dirección del proveedor "
-                         "para ese inicio de sesión");
+      l.erroneo("Flujo",
+                "es «dispositivo», pero falta el ajuste Dispositivo con la dirección del proveedor "
+                "para ese inicio de sesión");
     }
   } else if (!flujo.isEmpty() && flujo != "navegador") {
     l.erroneo("Flujo", QString("no admite «%1»: escriba navegador o dispositivo").arg(l.valor("Flujo")));
@@ -164,7 +175,8 @@ CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio) {
 
 TokensOAuth renuevaTokens(const CuentaOAuth& cuenta, const std::string& renovacion,
                           const std::atomic<bool>& cancelado) {
-  oauth::Campos campos{{"grant_type", "refresh_token"}, {"refresh_token", renovacion}, {"client_id", cuenta.clientId}};
+  oauth::Campos campos{
+      {"grant_type", "refresh_token"}, {"refresh_token", renovacion}, {"client_id", cuenta.clientId}};
   // Microsoft wants the scope again at each refresh. Elsewhere it is left out,
   // which means the scope granted (RFC 6749, 6): a provider may have granted
   // less than was asked for (no offline_access among the scopes), and asking
@@ -209,12 +221,15 @@ std::string respuestaOauthbearer(const std::string& usuario, const std::string& 
   // RFC 5801's saslname: ',' and '=' of the authorization identity escaped.
   std::string identidad;
   for (char c : usuario) {
-    if (c == ',') identidad += "=2C";
-    else if (c == '=') identidad += "=3D";
-    else identidad += c;
+    if (c == ',')
+      identidad += "=2C";
+    else if (c == '=')
+      identidad += "=3D";
+    else
+      identidad += c;
   }
-  const std::string texto = "n,a=" + identidad + ",\x01" + "host=" + host + "\x01" + "port=" +
-                            std::to_string(puerto) + "\x01" + "auth=Bearer " + token + "\x01\x01";
+  const std::string texto = "n,a=" + identidad + ",\x01" + "host=" + host + "\x01" +
+                            "port=" + std::to_string(puerto) + "\x01" + "auth=Bearer " + token + "\x01\x01";
   return QByteArray::fromStdString(texto).toBase64().toStdString();
 }
 

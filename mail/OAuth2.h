@@ -51,7 +51,7 @@ struct CuentaOAuth {
   std::string dispositivo;   // device authorization endpoint, https; empty: none
   std::string ambito;        // scopes, separated by blanks
   FlujoOAuth flujo = FlujoOAuth::Navegador;
-  std::string ficheroCa;     // CaFile: trusted for the endpoints too; empty: the system's store
+  std::string ficheroCa;  // CaFile: trusted for the endpoints too; empty: the system's store
   int msConexion = 20000;
   int msTotal = 60000;
 };
@@ -68,7 +68,8 @@ struct CuentaOAuth {
 CuentaOAuth leeCuentaOAuth(const QSettings& ajustes, ServicioOAuth servicio);
 
 // The scopes Telvio asks Microsoft and Google for.
-inline constexpr const char* kAmbitoMicrosoftImap = "https://outlook.office.com/IMAP.AccessAsUser.All offline_access";
+inline constexpr const char* kAmbitoMicrosoftImap =
+    "https://outlook.office.com/IMAP.AccessAsUser.All offline_access";
 inline constexpr const char* kAmbitoMicrosoftSmtp = "https://outlook.office.com/SMTP.Send offline_access";
 inline constexpr const char* kAmbitoGoogle = "https://mail.google.com/";
 
@@ -106,7 +107,6 @@ struct TokensOAuth {
 // token the provider no longer accepts is FalloOAuth::SesionCaducada.
 TokensOAuth renuevaTokens(const CuentaOAuth& cuenta, const std::string& renovacion,
                           const std::atomic<bool>& cancelado);
-
 
 // The access token of one account, held in memory with its expiry, renewed
 // from the refresh token of `almacen` when it is missing or about to expire.

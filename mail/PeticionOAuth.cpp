@@ -109,7 +109,8 @@ std::string retoS256(const std::string& verificador) {
 RespuestaHttps enviaFormulario(const CuentaOAuth& cuenta, const std::string& url, const Campos& campos,
                                const std::atomic<bool>& cancelado) {
   std::unique_ptr<CURL, BorraEasy> easy(curl_easy_init());
-  if (!easy) throw ErrorOAuth(FalloOAuth::Conexion, "no hay memoria para hablar con el proveedor de inicio de sesión");
+  if (!easy)
+    throw ErrorOAuth(FalloOAuth::Conexion, "no hay memoria para hablar con el proveedor de inicio de sesión");
   std::string cuerpo;
   for (const auto& [clave, valor] : campos) {
     if (!cuerpo.empty()) cuerpo += '&';
@@ -146,11 +147,14 @@ RespuestaHttps enviaFormulario(const CuentaOAuth& cuenta, const std::string& url
   pon(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(cuenta.msConexion)));
   pon(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(cuenta.msTotal)));
   pon(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-  if (!ok) throw ErrorOAuth(FalloOAuth::Conexion, "esta versión de libcurl no admite lo que Telvio necesita para hablar con el proveedor de inicio de sesión");
+  if (!ok)
+    throw ErrorOAuth(FalloOAuth::Conexion,
+                     "esta versión de libcurl no admite lo que Telvio necesita para hablar con el proveedor "
+                     "de inicio de sesión");
 
   const CURLcode codigo = curl_easy_perform(h);
   if (codigo == CURLE_ABORTED_BY_CALLBACK && cancelado.load()) {
-    throw ErrorOAuth(FalloOAuth::Cancelado, "se canceló el inicio de sesión");
+    throw ErrorOAuth(FalloOAuth::Cancelado, "se canceló el inicio de sesión.");
   }
   if (codigo != CURLE_OK) {
     std::string palabras = error[0] ? error : curl_easy_strerror(codigo);
@@ -189,26 +193,34 @@ TokensOAuth tokensDe(const RespuestaHttps& respuesta, const std::vector<std::str
   const ErrorProveedor e = errorDe(respuesta);
   const std::string palabras = palabrasDelProveedor(e, secretos);
   if (e.codigo == "invalid_grant") {
-    throw ErrorOAuth(FalloOAuth::SesionCaducada,
-                     "el proveedor ya no acepta el permiso que usted dio a Telvio (caducó, se retiró o cambió "
-                     "la contraseña de la cuenta): inicie sesión de nuevo" + palabras + ".");
+    throw ErrorOAuth(
+        FalloOAuth::SesionCaducada,
+        "el proveedor ya no acepta el permiso que usted dio a Telvio (caducó, se retiró o cambió "
+        "la contraseña de la cuenta): inicie sesión de nuevo" +
+            palabras + ".");
   }
   if (e.codigo == "access_denied") {
     throw ErrorOAuth(FalloOAuth::Denegado,
                      "no se dio permiso a Telvio en la página del proveedor; sin él Telvio no puede usar la "
-                     "cuenta" + palabras + ".");
+                     "cuenta" +
+                         palabras + ".");
   }
   if (e.codigo == "expired_token") {
     throw ErrorOAuth(FalloOAuth::CodigoCaducado,
                      "el código de inicio de sesión caducó antes de que usted lo confirmara; vuelva a "
-                     "intentarlo y escriba el código nuevo" + palabras + ".");
+                     "intentarlo y escriba el código nuevo" +
+                         palabras + ".");
   }
   if (e.codigo.empty()) {
-    throw ErrorOAuth(FalloOAuth::Rechazo, "el proveedor de inicio de sesión respondió de un modo que Telvio no "
-                                          "entiende (estado HTTP " + std::to_string(respuesta.estado) + ").");
+    throw ErrorOAuth(FalloOAuth::Rechazo,
+                     "el proveedor de inicio de sesión respondió de un modo que Telvio no "
+                     "entiende (estado HTTP " +
+                         std::to_string(respuesta.estado) + ").");
   }
-  throw ErrorOAuth(FalloOAuth::Rechazo, "el proveedor de inicio de sesión rechazó la petición de Telvio; "
-                                        "revise los ajustes ClientId y Proveedor" + palabras + ".");
+  throw ErrorOAuth(FalloOAuth::Rechazo,
+                   "el proveedor de inicio de sesión rechazó la petición de Telvio; "
+                   "revise los ajustes ClientId y Proveedor" +
+                       palabras + ".");
 }
 
 }  // namespace telvio::oauth

@@ -81,7 +81,8 @@ void preparaNavegante(const Certificados& c, const char* modo, const char* cuent
 
 // The page the browser showed last, once the navegante has written it.
 QString paginaFinal(const QString& ruta) {
-  for (int i = 0; i < 100 && !QFile::exists(ruta); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && !QFile::exists(ruta); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   QFile f(ruta);
   if (!f.open(QIODevice::ReadOnly)) return "<sin página>";
   return QString::fromUtf8(f.readAll());
@@ -270,7 +271,8 @@ TEST_P(InicioNavegador, DaTokensOSeNiegaConSuMotivo) {
     }
   }
   if (caso.enPagina) {
-    EXPECT_TRUE(paginaFinal(e.pagina()).contains(QString::fromUtf8(caso.enPagina))) << paginaFinal(e.pagina()).toStdString();
+    EXPECT_TRUE(paginaFinal(e.pagina()).contains(QString::fromUtf8(caso.enPagina)))
+        << paginaFinal(e.pagina()).toStdString();
   }
 }
 
@@ -278,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
     Navegador, InicioNavegador,
     ::testing::Values(
         CasoNavegador{"EntraYVuelveAlInforme", "entra", 20000, std::nullopt,
-                      "Ha iniciado sesión. Ya puede cerrar esta ventana y volver al informe de la clase.", ""},
+                      "Ha iniciado sesión. Ya puede cerrar esta ventana y volver al informe de la clase.",
+                      ""},
         CasoNavegador{"RedireccionConOtroStateRechazada", "estado-falso", 20000, FalloOAuth::RespuestaAjena,
                       "Telvio la ha rechazado por seguridad", "no coincide su parámetro state"},
         CasoNavegador{"NavegadorCerradoSeDejaDeEsperar", "cierra", 1500, FalloOAuth::SinRespuesta, nullptr,
@@ -316,7 +319,8 @@ TEST_P(InicioYDespues, LaPrimeraVezSeIniciaSesionYLuegoBastaElTokenGuardado) {
       primera, o,
       [&](const CodigoDispositivo& c) {
         ++codigosMostrados;
-        QProcess::startDetached("node", {ServidorOAuth::navegante(), QString::fromStdString(c.direccionCompleta)});
+        QProcess::startDetached("node",
+                                {ServidorOAuth::navegante(), QString::fromStdString(c.direccionCompleta)});
       },
       kSinCancelar);
   EXPECT_EQ(codigosMostrados, GetParam().flujo == FlujoOAuth::Dispositivo ? 1 : 0);
@@ -405,6 +409,26 @@ TEST(RenovacionOAuth, TokenRevocadoPideIniciarSesionDeNuevo) {
   }
 }
 
+TEST(RenovacionOAuth, ProveedorConCertificadoDeOtraAutoridadRechazado) {
+  Entorno e;
+  // CaFile names a CA that did not sign the provider's certificate: TLS is
+  // checked for the endpoints as for the mail server.
+  e.cuenta.ficheroCa = e.cert.otraCa().toStdString();
+  try {
+    renuevaTokens(e.cuenta, "un-token-cualquiera", kSinCancelar);
+    FAIL() << "se habló con un proveedor sin comprobar su certificado";
+  } catch (const ErrorOAuth& error) {
+    EXPECT_EQ(error.fallo(), FalloOAuth::Conexion);
+    const std::string texto = error.what();
+    EXPECT_NE(
+        texto.find(
+            "el certificado del servidor localhost del proveedor de inicio de sesión no es de confianza"),
+        std::string::npos)
+        << texto;
+    EXPECT_TRUE(sinSecretos(texto, {"un-token-cualquiera"}));
+  }
+}
+
 TEST(RenovacionOAuth, SinTokenGuardadoPideIniciarSesion) {
   QTemporaryDir casa;
   const AlmacenToken almacen(casa.filePath("buzon.token"));
@@ -427,7 +451,7 @@ struct CasoDispositivo {
   const char* modo;  // of the person who confirms the code; null: nobody does
   std::optional<FalloOAuth> fallo;
   std::vector<const char*> sondeos;  // the provider's answers in order ("" a token)
-  int msTrasRalentizar;  // least gap after a slow_down, when there is one
+  int msTrasRalentizar;              // least gap after a slow_down, when there is one
 };
 
 void PrintTo(const CasoDispositivo& c, std::ostream* os) { *os << c.nombre; }
@@ -443,7 +467,9 @@ TEST_P(InicioDispositivo, SondeaAlRitmoDelProveedor) {
   CodigoDispositivo visto;
   const auto muestra = [&](const CodigoDispositivo& c) {
     visto = c;
-    if (caso.modo) QProcess::startDetached("node", {ServidorOAuth::navegante(), QString::fromStdString(c.direccionCompleta)});
+    if (caso.modo)
+      QProcess::startDetached("node",
+                              {ServidorOAuth::navegante(), QString::fromStdString(c.direccionCompleta)});
   };
   std::optional<FalloOAuth> fallo;
   std::string texto;
@@ -459,7 +485,8 @@ TEST_P(InicioDispositivo, SondeaAlRitmoDelProveedor) {
   EXPECT_FALSE(visto.codigo.empty());
   EXPECT_EQ(visto.direccion, e.proveedor->emisor() + "/device");
 
-  const auto r = oauth::enviaFormulario(e.cuenta, e.proveedor->emisor() + "/prueba/sondeos", {}, kSinCancelar);
+  const auto r =
+      oauth::enviaFormulario(e.cuenta, e.proveedor->emisor() + "/prueba/sondeos", {}, kSinCancelar);
   const QJsonArray sondeos = QJsonDocument::fromJson(QByteArray::fromStdString(r.cuerpo)).array();
   std::vector<std::string> respuestas;
   for (const auto& s : sondeos) respuestas.push_back(s.toObject()["error"].toString().toStdString());
@@ -468,7 +495,8 @@ TEST_P(InicioDispositivo, SondeaAlRitmoDelProveedor) {
   respuestas.erase(std::unique(respuestas.begin(), respuestas.end()), respuestas.end());
   EXPECT_EQ(respuestas, esperadas);
   for (qsizetype i = 1; i < sondeos.size(); ++i) {
-    const qint64 hueco = sondeos[i].toObject()["ms"].toInteger() - sondeos[i - 1].toObject()["ms"].toInteger();
+    const qint64 hueco =
+        sondeos[i].toObject()["ms"].toInteger() - sondeos[i - 1].toObject()["ms"].toInteger();
     const bool trasRalentizar = sondeos[i - 1].toObject()["error"].toString() == "slow_down";
     EXPECT_GE(hueco, trasRalentizar ? caso.msTrasRalentizar : 950) << "sondeo " << i;
   }
@@ -491,7 +519,12 @@ INSTANTIATE_TEST_SUITE_P(
                         FalloOAuth::CodigoCaducado,
                         {"authorization_pending", "expired_token"},
                         0},
-        CasoDispositivo{"PermisoNegado", {}, "niega", FalloOAuth::Denegado, {"authorization_pending", "access_denied"}, 0}),
+        CasoDispositivo{"PermisoNegado",
+                        {},
+                        "niega",
+                        FalloOAuth::Denegado,
+                        {"authorization_pending", "access_denied"},
+                        0}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------- SASL
@@ -514,13 +547,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Google's description of XOAUTH2.
         CasoSasl{"Xoauth2DeGoogle",
                  respuestaXoauth2("someuser@example.com", "ya29.vF9dft4qmTc2Nvb3RlckBhdHRhdmlzdGEuY29tCg"),
-                 "dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRjMk52YjNSbGNrQmhkSFJoZG1semRH"
+                 "dXNlcj1zb21ldXNlckBleGFtcGxlLmNvbQFhdXRoPUJlYXJlciB5YTI5LnZGOWRmdDRxbVRjMk52YjNSbGNrQmhkSFJ"
+                 "oZG1semRH"
                  "RXVZMjl0Q2cBAQ=="},
         // RFC 7628, 4.1.
         CasoSasl{"OauthbearerDelRfc",
                  respuestaOauthbearer("user@example.com", "server.example.com", 143,
                                       "vF9dft4qmTc2Nvb3RlckBhbHRhdmlzdGEuY29tCg=="),
-                 "bixhPXVzZXJAZXhhbXBsZS5jb20sAWhvc3Q9c2VydmVyLmV4YW1wbGUuY29tAXBvcnQ9MTQzAWF1dGg9QmVhcmVyIHZGOWRmdDRx"
+                 "bixhPXVzZXJAZXhhbXBsZS5jb20sAWhvc3Q9c2VydmVyLmV4YW1wbGUuY29tAXBvcnQ9MTQzAWF1dGg9QmVhcmVyIHZ"
+                 "GOWRmdDRx"
                  "bVRjMk52YjNSbGNrQmhiSFJoZG1semRHRXVZMjl0Q2c9PQEB"},
         // RFC 5801's saslname: "n,a=a=2Cb=3Dc@x,\x01host=h\x01port=1\x01auth=Bearer t\x01\x01".
         CasoSasl{"OauthbearerEscapaComaEIgual", respuestaOauthbearer("a,b=c@x", "h", 1, "t"),
@@ -544,7 +579,8 @@ CURLcode entraConLibcurl(int puerto, const QString& ca, const std::string& usuar
   curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, opciones.c_str());
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "NOOP");
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 10000L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t, std::size_t n, void*) { return n; });
+  curl_easy_setopt(
+      h, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t, std::size_t n, void*) { return n; });
   const CURLcode r = curl_easy_perform(h);
   curl_easy_cleanup(h);
   return r;
@@ -552,7 +588,8 @@ CURLcode entraConLibcurl(int puerto, const QString& ca, const std::string& usuar
 
 // Speaks IMAP itself over openssl s_client: AUTHENTICATE with our own initial
 // response. The tagged answer ("a OK ...", "a NO ...").
-std::string autenticaAMano(int puerto, const QString& ca, const std::string& mecanismo, const std::string& respuesta) {
+std::string autenticaAMano(int puerto, const QString& ca, const std::string& mecanismo,
+                           const std::string& respuesta) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start("openssl", {"s_client", "-quiet", "-verify_return_error", "-CAfile", ca, "-connect",
@@ -616,9 +653,10 @@ TEST_P(EntradaImap, DovecotCompruebaElToken) {
     EXPECT_EQ(r, caso.entra ? CURLE_OK : CURLE_LOGIN_DENIED) << curl_easy_strerror(r) << "\n"
                                                              << imap.registro().toStdString();
   } else {
-    const std::string respuesta = std::string(caso.mecanismo) == "XOAUTH2"
-                                      ? respuestaXoauth2(kProfesora, t.acceso)
-                                      : respuestaOauthbearer(kProfesora, "localhost", imap.puerto(), t.acceso);
+    const std::string respuesta =
+        std::string(caso.mecanismo) == "XOAUTH2"
+            ? respuestaXoauth2(kProfesora, t.acceso)
+            : respuestaOauthbearer(kProfesora, "localhost", imap.puerto(), t.acceso);
     const std::string r = autenticaAMano(imap.puerto(), e.cert.ca(), caso.mecanismo, respuesta);
     EXPECT_EQ(r.rfind(caso.entra ? "a OK" : "a NO", 0), 0u) << r << "\n" << imap.registro().toStdString();
   }

@@ -89,7 +89,8 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
     conf.replace("auth_mechanisms = plain login\n",
                  "auth_mechanisms = plain login xoauth2 oauthbearer\nauth_verbose = yes\n");
     conf.replace("passdb {\n  driver = passwd-file\n",
-                 QString("passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n  args = %1/oauth2.conf.ext\n}\n"
+                 QString("passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n"
+                         "  args = %1/oauth2.conf.ext\n}\n"
                          "passdb {\n  driver = passwd-file\n  mechanisms = plain login\n")
                      .arg(d));
   }

@@ -24,11 +24,13 @@ QString ServidorOAuth::navegante() { return QString(TELVIO_PRUEBAS_OAUTH) + "/na
 ServidorOAuth::ServidorOAuth(const QString& cert, const QString& clave, const OpcionesProveedor& opciones) {
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   if (!QFileInfo::exists(QString(TELVIO_PRUEBAS_OAUTH) + "/node_modules/oidc-provider")) {
-    throw std::runtime_error("falta oidc-provider en " TELVIO_PRUEBAS_OAUTH "/node_modules: ejecute scripts/setup");
+    throw std::runtime_error("falta oidc-provider en " TELVIO_PRUEBAS_OAUTH
+                             "/node_modules: ejecute scripts/setup");
   }
   // Dovecot's authentication process reads the key from here.
-  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+  QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                         QFile::ExeOther);
   for (int intento = 0; intento < 3; ++intento) {
     puerto_ = puertoLibre();
     QJsonObject cfg{{"puerto", puerto_},

@@ -18,7 +18,7 @@
 namespace telvio::prueba {
 
 struct OpcionesProveedor {
-  int sAcceso = 600;      // access tokens' lifetime
+  int sAcceso = 600;       // access tokens' lifetime
   int sDispositivo = 600;  // device codes' lifetime
   int sIntervalo = 1;      // the device flow's polling interval
   bool ralentiza = false;  // answer slow_down as a busy provider does
