@@ -13,7 +13,7 @@
 // then on polls closer than the interval plus five seconds are too.
 // GET /prueba/sondeos lists every poll: { code, ms, error } (error empty on a
 // token).
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:https';
 import { generateKeyPairSync, createHash } from 'node:crypto';
 import querystring from 'node:querystring';
@@ -25,9 +25,14 @@ const kid = 'prueba1';
 
 const { privateKey, publicKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
 const jwk = { ...privateKey.export({ format: 'jwk' }), kid, use: 'sig', alg: 'RS256' };
-// Dovecot's key dict: <azp>/<alg>/<kid>, the PEM public key.
+// Dovecot's key dict: <azp>/<alg>/<kid>, the PEM public key, readable by
+// Dovecot's unprivileged authentication process whatever the umask.
 mkdirSync(`${cfg.claves}/${cfg.cliente}/RS256`, { recursive: true });
 writeFileSync(`${cfg.claves}/${cfg.cliente}/RS256/${kid}`, publicKey.export({ format: 'pem', type: 'spki' }));
+for (const ruta of [cfg.claves, `${cfg.claves}/${cfg.cliente}`, `${cfg.claves}/${cfg.cliente}/RS256`]) {
+  chmodSync(ruta, 0o755);
+}
+chmodSync(`${cfg.claves}/${cfg.cliente}/RS256/${kid}`, 0o644);
 
 const recurso = 'https://correo.telvio.test/';
 const provider = new Provider(issuer, {
