@@ -1,4 +1,5 @@
 #include "ComposicionCorreo.h"
+#include "Direcciones.h"
 
 #include <gtest/gtest.h>
 

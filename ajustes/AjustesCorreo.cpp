@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "ClienteCorreo.h"
-#include "ComposicionCorreo.h"
+#include "Direcciones.h"
 #include "Texto.h"
 
 namespace telvio {
