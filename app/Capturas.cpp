@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   guarda(v, QStringLiteral("palabras_cargado"));
 
   // On the sample lesson (rows 1, 7 and 10): niñas all right, deshacer with two
-  // mistakes, viejecitos with one: 9 hits and 3 failures show the neutral face.
+  // mistakes, jovencitos with one: 9 hits and 3 failures show the neutral face.
   eligePalabra(v, 1);
   analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
   eligePalabra(v, 7);
@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
       {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"), QStringLiteral("o"), {}});
   pulsaPestana(v, 1);
   eligePalabra(v, 10);
-  analiza(v, {QStringLiteral("viej"),
+  analiza(v, {QStringLiteral("joven"),
               {},
-              QStringLiteral("ec"),
+              QStringLiteral("c"),
               QStringLiteral("it"),
               {},
               QStringLiteral("o"),

@@ -18,7 +18,7 @@ const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not t
 const QColor kFondoMarca(205, 225, 255);
 const QString kAyudaDivision = QStringLiteral(
     "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su categoría, "
-    "y aquí se ve la palabra dividida, como «pan-ader-ía-s». Entre corchetes, las letras que ninguna "
+    "y aquí se ve la palabra dividida, como «joven-c-it-a-s». Entre corchetes, las letras que ninguna "
     "respuesta cubre.");
 
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -330,14 +330,14 @@ Qt::ItemFlags ModeloPalabras::flags(const QModelIndex& indice) const {
 QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
   if (rol == Qt::ToolTipRole && orientacion == Qt::Horizontal) {
     if (seccion == kColPalabra)
-      return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «panaderías».");
+      return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «jovencitas».");
     if (seccion == kColDivision) return kAyudaDivision;
     static const char* const kEjemplos[kNumCategorias] = {
-        "El lexema: «pan» en «panaderías», «niñ» en «niñas».",
-        "Los prefijos, unidos por un guion si son varios: «des-en» en «desenterrar».",
-        "El infijo o interfijo: «ad» en «panadería».",
-        "Los sufijos, unidos por un guion: «er-ía» en «panaderías».",
-        "La desinencia verbal: «ar» en «desenterrar», «ábamos» en «cantábamos».",
+        "El lexema: «joven» en «jovencitas», «niñ» en «niñas».",
+        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir».",
+        "El interfijo: «c» en «jovencitas».",
+        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades».",
+        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos».",
         "El morfema de género: «a» en «niñas».",
         "El morfema de número: «s» en «niñas», «es» en «árboles».",
     };

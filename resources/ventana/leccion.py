@@ -22,8 +22,8 @@ EJEMPLOS = [
     [("niñ", "L"), ("a", "G"), ("s", "N")],
     [("árbol", "L"), ("es", "N")],
     [("pec", "L"), ("es", "N")],
-    [("pan", "L"), ("ad", "I"), ("er", "S"), ("a", "G"), ("s", "N")],
-    [("des", "P"), ("en", "P"), ("terr", "L"), ("ar", "D")],
+    [("joven", "L"), ("c", "I"), ("it", "S"), ("a", "G"), ("s", "N")],
+    [("re", "P"), ("des", "P"), ("cubr", "L"), ("ir", "D")],
     [("cant", "L"), ("ábamos", "D")],
 ]
 COLUMNAS = [("LEXEMA", "L"), ("PREFIJO", "P"), ("INFIJO", "I"), ("SUFIJO", "S"),
@@ -120,20 +120,23 @@ def main():
         [t("flexivos", C_FLEX, True), t(".")],
     ], salto)
 
-    e += caja(184, y0, 222, alto, C_DERIV, "MORFEMAS DERIVATIVOS")
+    # The interfix is not a derivational morpheme: it has a box of its own.
+    alto_deriv = 62
+    e += caja(184, y0, 222, alto_deriv, C_DERIV, "MORFEMAS DERIVATIVOS")
     e += lineas(191, y0 + 29, [
-        [t("Prefijo:", C_DERIV, True), t(" va delante del lexema y forma")],
-        [t("   palabras nuevas: "), t("des", C_DERIV, True), t("-hac-er, "),
-         t("in", C_DERIV, True), t("-útil")],
-        [t("Sufijo:", C_DERIV, True), t(" va detrás del lexema y forma")],
-        [t("   palabras nuevas: gat-"), t("it", C_DERIV, True), t("-o, zapat-"),
-         t("er", C_DERIV, True), t("-o")],
-        [t("Interfijo:", C_DERIV, True), t(" une el lexema y el sufijo;")],
-        [t("   no tiene significado propio ni")],
-        [t("   forma palabras nuevas. "), t("Los interfijos", None, True)],
-        [t("   se escriben en INFIJO", None, True), t(": pan-"), t("ad", C_DERIV, True),
-         t("-er-o,")],
-        [t("   viej-"), t("ec", C_DERIV, True), t("-it-o")],
+        [t("Forman palabras nuevas.")],
+        [t("Prefijo:", C_DERIV, True), t(" va delante: "), t("des", C_DERIV, True),
+         t("-hac-er, "), t("in", C_DERIV, True), t("-útil")],
+        [t("Sufijo:", C_DERIV, True), t(" va detrás: gat-"), t("it", C_DERIV, True),
+         t("-o, zapat-"), t("er", C_DERIV, True), t("-o")],
+    ], salto)
+    y_inter = y0 + alto_deriv + 4
+    e += caja(184, y_inter, 222, alto - alto_deriv - 4, C_DERIV, "INTERFIJO (en INFIJO)")
+    e += lineas(191, y_inter + 29, [
+        [t("No tiene significado ni forma palabras")],
+        [t("nuevas: une el lexema y el sufijo.")],
+        [t("joven-"), t("c", C_DERIV, True), t("-it-o, ladron-"), t("z", C_DERIV, True),
+         t("-uel-o")],
     ], salto)
 
     e += caja(412, y0, 183, alto, C_FLEX, "MORFEMAS FLEXIVOS")
@@ -147,7 +150,7 @@ def main():
          t("es", C_FLEX, True), t("; en")],
         [t("   singular queda vacío.")],
         [t("Desinencia:", C_FLEX, True), t(" en los verbos, una")],
-        [t("   sola tras el lexema: cant-"), t("ar", C_FLEX, True), t(",")],
+        [t("   sola, con su vocal: cant-"), t("ar", C_FLEX, True), t(",")],
         [t("   com-"), t("er", C_FLEX, True), t(", cant-"), t("amos", C_FLEX, True),
          t(", com-"), t("ías", C_FLEX, True)],
     ], salto)
@@ -155,7 +158,7 @@ def main():
     # The table of analysed words.
     ty = y0 + alto + 3
     e.append(texto(8, ty + 11, "Ejemplos analizados", 12, "#006666", TITULO, True))
-    e.append(texto(ANCHO - 8, ty + 11, "En cada recuadro se escribe lo que muestra su casilla.",
+    e.append(texto(ANCHO - 8, ty + 11, "En cada recuadro se escribe lo que muestra su rótulo.",
                    10, "#006666", ESTRECHA, False, "end", True))
     x_col = [6, 112]
     ancho_col = (ANCHO - 6 - x_col[1]) / len(COLUMNAS)
@@ -216,14 +219,14 @@ def main():
          t(". Sin guiones al principio ni al final; un "), t("guion", None, True),
          t(" solo entre dos partes")],
         [t("de la misma categoría, "), t("en el orden de la palabra", None, True), t(": "),
-         t("des-en", C_DERIV, True), t(", "), t("al-idad", C_DERIV, True), t(" (no idad-al).")],
-        [t("En singular o invariable, NÚMERO queda vacío", None, True), t(". "),
-         t("GÉNERO solo se rellena si hay pareja en -o/-a", None, True), t(" (niño/niña).")],
+         t("re-des", C_DERIV, True), t(", "), t("al-idad", C_DERIV, True), t(" (no idad-al).")],
+        [t("En singular, NÚMERO queda vacío", None, True), t(". "),
+         t("GÉNERO solo si hay pareja en -o/-a", None, True), t(" (niño/niña); el sufijo, sin esa vocal: zapat-"),
+         t("er", C_DERIV, True), t("-o.")],
         [t("Un verbo es lexema + una sola DESINENCIA", None, True),
-         t(", también en el infinitivo (cant-ar). "),
-         t("Los interfijos se escriben en INFIJO", None, True), t(".")],
+         t(", con su vocal temática, también en el infinitivo (cant-ar, cant-amos).")],
         [t("pez \u2192 "), t("pec", C_LEXEMA, True), t("-es es una "), t("regla de ortografía", None, True),
-         t(" (c delante de e); tierr-a \u2192 des-en-"), t("terr", C_LEXEMA, True), t("-ar es un "),
+         t(" (c delante de e); tierra \u2192 "), t("terr", C_LEXEMA, True), t("-estre es un "),
          t("cambio del lexema", None, True), t(".")],
     ]
     # The page shows the picture's top VISIBLE pixels; the rest is margin.
