@@ -75,11 +75,14 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("Informe: %s\n", indice.c_str());
 }
 
-// From the desktop entry: the [buzon] mailbox, a progress window, the browser.
+// From the desktop entry: the [buzon] mailbox or saved mails, a progress
+// window, the browser. The desktop file name lets the desktop show the menu
+// entry's icon for these windows too.
 int desdeEscritorio(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");
+  QApplication::setDesktopFileName("telvio-informe");
   return telvio::informeEscritorio(app);
 }
 
