@@ -108,6 +108,16 @@ class DialogoCorreosGuardados : public QFileDialog {
     setNameFilters({QString::fromUtf8(kFiltroCorreos), QString::fromUtf8(kFiltroTodos)});
     setLabelText(QFileDialog::FileName, QString::fromUtf8(kEtiquetaNombre));
     setWindowIcon(iconoInforme());
+    // Where a teacher keeps what the pupils handed in: the computer, the
+    // personal and documents folders, and the memory sticks the desktop
+    // mounts under /media/USER.
+    QList<QUrl> lugares{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
+    if (const QUrl documentos = QUrl::fromLocalFile(carpetaInicialCorreos()); !lugares.contains(documentos))
+      lugares << documentos;
+    const QString usuario = qEnvironmentVariable("USER");
+    const QString memorias = QStringLiteral("/media/") + usuario;
+    if (!usuario.isEmpty() && QFileInfo(memorias).isDir()) lugares << QUrl::fromLocalFile(memorias);
+    setSidebarUrls(lugares);
     // Choosing a folder is not what a file dialog usually does: say how, and
     // let the folder shown be taken once the teacher is inside it.
     if (auto* rejilla = qobject_cast<QGridLayout*>(layout())) {

@@ -38,7 +38,8 @@ constexpr const char* kUso =
     "  --umbral  marca a quien queda por debajo de este porcentaje de aciertos (50)\n"
     "  --orden   los alumnos por apellido (por omisión) o por nombre\n"
     "  Sin estas opciones valen Nota=, Umbral= y Orden= de la sección [informe] de ese archivo.\n"
-    "Sin argumentos, lee ese buzón, escribe el informe en su carpeta de documentos y lo abre.\n";
+    "Sin argumentos, le pregunta si leer ese buzón o correos guardados en archivos, escribe el\n"
+    "informe en su carpeta de documentos y lo abre.\n";
 
 // The options of the report, over the teacher's [informe] settings; the rest
 // of the arguments in `posicionales`. Throws std::runtime_error on a bad value.

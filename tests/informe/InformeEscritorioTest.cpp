@@ -69,6 +69,10 @@ std::string sinCr(std::string s) {
 // The three kinds of saved mails a teacher may have been handed.
 enum class Guardados { CarpetaEml, Mbox, Maildir };
 
+void PrintTo(Guardados g, std::ostream* os) {
+  *os << (g == Guardados::CarpetaEml ? "carpeta de .eml" : g == Guardados::Mbox ? "mbox" : "Maildir");
+}
+
 // Writes the class's mails under `base` in that form; the path to choose.
 QString guardaClase(const QString& base, Guardados forma) {
   const auto correos = correosClase();
@@ -374,7 +378,12 @@ TEST(DialogoCorreosGuardados, TakesAMailFolderOrAFileAndEntersAnyOtherFolder) {
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
       auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialogo || pulsado) return;
+      if (!dialogo) return;
+      // Still open after the press: what was pressed did not choose.
+      if (pulsado) {
+        dialogo->reject();
+        return;
+      }
       pulsado = true;
       if (auto* a = dialogo->findChild<QLabel*>("ayudaCorreosGuardados")) ayuda = a->text();
       if (c.escrito.isEmpty()) guardaImagen(dialogo->grab().toImage(), "informe-elegir.png");
@@ -390,7 +399,7 @@ TEST(DialogoCorreosGuardados, TakesAMailFolderOrAFileAndEntersAnyOtherFolder) {
       dialogo->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
     });
     vigia.start(1);
-    EXPECT_EQ(eligeCorreosGuardados(nullptr, c.abreEn), c.elegida);
+    EXPECT_EQ(eligeCorreosGuardados(nullptr, c.abreEn).toStdString(), c.elegida.toStdString());
     EXPECT_TRUE(ayuda.startsWith("Seleccione la carpeta con los archivos .eml de los alumnos")) << ayuda.toStdString();
   }
 
@@ -417,7 +426,7 @@ TEST(DialogoCorreosGuardados, TakesAMailFolderOrAFileAndEntersAnyOtherFolder) {
   });
   vigia.start(1);
   EXPECT_EQ(eligeCorreosGuardados(nullptr, d.path()), QString());
-  EXPECT_EQ(dentro, d.path() + "/otra");
+  EXPECT_EQ(dentro.toStdString(), (d.path() + "/otra").toStdString());
   EXPECT_TRUE(visible);
   EXPECT_FALSE(estaCarpetaActiva);
 }
