@@ -142,7 +142,8 @@ class DialogoCorreosGuardados : public QFileDialog {
     if (auto* lista = findChild<QTreeView*>(QStringLiteral("treeView"))) {
       QHeaderView* cabecera = lista->header();
       cabecera->setSectionResizeMode(0, QHeaderView::Stretch);
-      for (int c = 1; c < cabecera->count(); ++c) cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+      for (int c = 1; c < cabecera->count(); ++c)
+        cabecera->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
   }
 
@@ -241,9 +242,9 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
     QString detalle = QString::fromUtf8(kDetalleBuzon)
                           .arg(QString::fromStdString(ajustes.usuario), QString::fromStdString(ajustes.host));
     if (ajustes.carpeta != "INBOX") {
-      detalle.replace(QStringLiteral(" del servidor"), QString::fromUtf8(kDetalleCarpeta)
-                                                           .arg(QString::fromStdString(ajustes.carpeta)) +
-                                                           QStringLiteral(" del servidor"));
+      detalle.replace(QStringLiteral(" del servidor"),
+                      QString::fromUtf8(kDetalleCarpeta).arg(QString::fromStdString(ajustes.carpeta)) +
+                          QStringLiteral(" del servidor"));
     }
     Caja c = nuevaCaja(QMessageBox::Question, QString::fromUtf8(kPregunta), detalle);
     c.caja->setIconPixmap(iconoInforme().pixmap(64, 64));
@@ -384,7 +385,8 @@ QString eligeCorreosGuardados(QWidget* padre, const QString& carpeta) {
   return dialogo.elegida();
 }
 
-int informeEscritorio(QApplication& aplicacion, const QString& carpeta, const PreguntasEscritorio& preguntas) {
+int informeEscritorio(QApplication& aplicacion, const QString& carpeta,
+                      const PreguntasEscritorio& preguntas) {
   instalaTextosEspanoles(aplicacion);
   QApplication::setWindowIcon(iconoInforme());
   const AbreBuzon abreBuzon = preguntas.abreBuzon ? preguntas.abreBuzon : AbreBuzon(abreBuzonAjustes);

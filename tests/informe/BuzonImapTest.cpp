@@ -493,7 +493,8 @@ TEST_F(EscritorioTest, FromTheMenuTheFirstQuestionReadsTheMailbox) {
   EXPECT_EQ(botones, QStringList({"Cancelar", "Elegir correos guardados…", "Leer el buzón"}));
   EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
   ASSERT_EQ(navegador_.abiertas.size(), 1);
-  EXPECT_TRUE(navegador_.abiertas.front().toLocalFile().startsWith(casa_.path() + "/Documents/Informe de la clase/"));
+  EXPECT_TRUE(
+      navegador_.abiertas.front().toLocalFile().startsWith(casa_.path() + "/Documents/Informe de la clase/"));
 }
 
 // A server that hangs up during the TLS handshake, closing the stream or

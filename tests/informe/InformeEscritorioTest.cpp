@@ -31,9 +31,9 @@
 namespace telvio {
 namespace {
 
+using prueba::CarpetasAjustes;
 using prueba::correoResultados;
 using prueba::ejercicioDe;
-using prueba::CarpetasAjustes;
 
 constexpr const char* kFecha = "Tue, 15 Dec 2026 10:31:05 +0100";
 constexpr const char* kElegir = "Elegir correos guardados…";
@@ -84,7 +84,8 @@ QString guardaClase(const QString& base, Guardados forma) {
       return base + "/1A";
     case Guardados::Mbox: {
       std::string mbox;
-      for (const auto& c : correos) mbox += "From telvio@colegio.example Tue Dec 15 10:31:05 2026\n" + sinCr(c) + "\n";
+      for (const auto& c : correos)
+        mbox += "From telvio@colegio.example Tue Dec 15 10:31:05 2026\n" + sinCr(c) + "\n";
       escribe(base + "/Clase.mbox", mbox);
       return base + "/Clase.mbox";
     }
@@ -109,7 +110,9 @@ struct Vista {
   QLabel* etiquetaDetalle = nullptr;  // valid only inside `alVer`
 };
 
-QImage imagenIcono(const QIcon& icono) { return icono.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage imagenIcono(const QIcon& icono) {
+  return icono.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 // For looking at: the boxes and the dialog as a teacher sees them.
 void guardaImagen(const QImage& imagen, const QString& nombre) {
@@ -153,7 +156,8 @@ class InformeEscritorioTest : public ::testing::Test {
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [&] {
       QWidget* activa = QApplication::activeModalWidget();
-      if (auto* p = qobject_cast<QProgressDialog*>(activa)) iconosEspera_.push_back(imagenIcono(p->windowIcon()));
+      if (auto* p = qobject_cast<QProgressDialog*>(activa))
+        iconosEspera_.push_back(imagenIcono(p->windowIcon()));
       auto* caja = qobject_cast<QMessageBox*>(activa);
       if (!caja || caja == atendida.data()) return;
       atendida = caja;
@@ -241,11 +245,13 @@ TEST_F(InformeEscritorioTest, WithoutMailboxSettingsAFolderOfEmlFilesMakesTheRep
   ASSERT_EQ(vistas_.size(), 1u);
   const Vista& v = vistas_.front();
   guardaImagen(v.imagen, "informe-sin-buzon.png");
-  EXPECT_EQ(v.texto, "No se pudo leer el buzón: faltan los ajustes Host, Username y Password. Escríbalos en la "
-                     "sección [buzon] de su propio archivo de ajustes, " +
-                         ajustes_.fichUsuario() + ", que solo usted debe poder leer (chmod 600 " +
-                         ajustes_.fichUsuario() + ").");
-  EXPECT_TRUE(v.detalle.contains("/share/telvio/telvio-profesor.ini.example</code>")) << v.detalle.toStdString();
+  EXPECT_EQ(v.texto,
+            "No se pudo leer el buzón: faltan los ajustes Host, Username y Password. Escríbalos en la "
+            "sección [buzon] de su propio archivo de ajustes, " +
+                ajustes_.fichUsuario() + ", que solo usted debe poder leer (chmod 600 " +
+                ajustes_.fichUsuario() + ").");
+  EXPECT_TRUE(v.detalle.contains("/share/telvio/telvio-profesor.ini.example</code>"))
+      << v.detalle.toStdString();
   EXPECT_TRUE(v.detalle.contains("puede hacer el informe con correos guardados en archivos"));
   EXPECT_EQ(v.botones, QStringList({"Cerrar", kElegir}));
   EXPECT_EQ(v.icono, QMessageBox::Warning);
@@ -261,7 +267,8 @@ TEST_F(InformeEscritorioTest, WithoutMailboxSettingsAFolderOfEmlFilesMakesTheRep
   const qsizetype seccion = html.indexOf("id=\"ajustes\"");
   ASSERT_GE(seccion, 0);
   const QString ajustes = html.mid(seccion);
-  for (const char* dato : {"~/.config/telvio/telvio.ini", "chmod 600", "contraseña", "telvio-profesor.ini.example"})
+  for (const char* dato :
+       {"~/.config/telvio/telvio.ini", "chmod 600", "contraseña", "telvio-profesor.ini.example"})
     EXPECT_TRUE(ajustes.contains(dato)) << dato;
 
   // Asked where the teacher keeps her documents; the report is the class's.
@@ -286,7 +293,8 @@ TEST_P(OrigenGuardadoTest, TheSavedMailsBesideTheMailboxMakeTheReport) {
   const Vista& v = vistas_.front();
   if (GetParam() == Guardados::CarpetaEml) guardaImagen(v.imagen, "informe-origen.png");
   EXPECT_EQ(v.texto, "¿De dónde quiere leer los correos de resultados?");
-  EXPECT_TRUE(v.detalle.startsWith("Del buzón «profesora@colegio.example» del servidor imap.colegio.example, "))
+  EXPECT_TRUE(
+      v.detalle.startsWith("Del buzón «profesora@colegio.example» del servidor imap.colegio.example, "))
       << v.detalle.toStdString();
   EXPECT_EQ(v.botones, QStringList({"Cancelar", kElegir, "Leer el buzón"}));
   EXPECT_TRUE(v.conIconoPropio);
@@ -298,9 +306,12 @@ INSTANTIATE_TEST_SUITE_P(Formas, OrigenGuardadoTest,
                          ::testing::Values(Guardados::CarpetaEml, Guardados::Mbox, Guardados::Maildir),
                          [](const auto& info) {
                            switch (info.param) {
-                             case Guardados::CarpetaEml: return std::string("CarpetaEml");
-                             case Guardados::Mbox: return std::string("Mbox");
-                             case Guardados::Maildir: return std::string("Maildir");
+                             case Guardados::CarpetaEml:
+                               return std::string("CarpetaEml");
+                             case Guardados::Mbox:
+                               return std::string("Mbox");
+                             case Guardados::Maildir:
+                               return std::string("Maildir");
                            }
                            return std::string();
                          });
@@ -400,7 +411,8 @@ TEST(DialogoCorreosGuardados, TakesAMailFolderOrAFileAndEntersAnyOtherFolder) {
     });
     vigia.start(1);
     EXPECT_EQ(eligeCorreosGuardados(nullptr, c.abreEn).toStdString(), c.elegida.toStdString());
-    EXPECT_TRUE(ayuda.startsWith("Seleccione la carpeta con los archivos .eml de los alumnos")) << ayuda.toStdString();
+    EXPECT_TRUE(ayuda.startsWith("Seleccione la carpeta con los archivos .eml de los alumnos"))
+        << ayuda.toStdString();
   }
 
   // A folder of neither kind is entered, and the dialog stays open.
