@@ -59,7 +59,7 @@ constexpr TextosLectura kLecturaGuardados{
 // The first question and the boxes that follow a failure.
 constexpr const char* kPregunta = "¿De dónde quiere leer los correos de resultados?";
 constexpr const char* kDetalleBuzon =
-    "Del buzón «%1» del servidor %2, donde llegan los que envían los alumnos, o de correos guardados "
+    "Del buzón «%1»%2 del servidor %3, donde llegan los que envían los alumnos, o de correos guardados "
     "en archivos: una carpeta con los archivos .eml que guardan los alumnos cuando el envío falla, un "
     "archivo mbox o una carpeta Maildir.";
 constexpr const char* kDetalleCarpeta = " (carpeta «%1»)";
@@ -239,13 +239,13 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
     fallo = QString::fromStdString(cp1252AUtf8(e.what()));
   }
   if (fallo.isEmpty()) {
-    QString detalle = QString::fromUtf8(kDetalleBuzon)
-                          .arg(QString::fromStdString(ajustes.usuario), QString::fromStdString(ajustes.host));
-    if (ajustes.carpeta != "INBOX") {
-      detalle.replace(QStringLiteral(" del servidor"),
-                      QString::fromUtf8(kDetalleCarpeta).arg(QString::fromStdString(ajustes.carpeta)) +
-                          QStringLiteral(" del servidor"));
-    }
+    const QString carpeta =
+        ajustes.carpeta == "INBOX"
+            ? QString()
+            : QString::fromUtf8(kDetalleCarpeta).arg(QString::fromStdString(ajustes.carpeta));
+    const QString detalle =
+        QString::fromUtf8(kDetalleBuzon)
+            .arg(QString::fromStdString(ajustes.usuario), carpeta, QString::fromStdString(ajustes.host));
     Caja c = nuevaCaja(QMessageBox::Question, QString::fromUtf8(kPregunta), detalle);
     c.caja->setIconPixmap(iconoInforme().pixmap(64, 64));
     c.buzon = c.caja->addButton(QString::fromUtf8(kLeerBuzon), QMessageBox::AcceptRole);

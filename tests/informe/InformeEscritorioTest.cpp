@@ -141,9 +141,9 @@ class InformeEscritorioTest : public ::testing::Test {
       qputenv("XDG_CACHE_HOME", cacheAntes_);
   }
 
-  void escribeBuzon() {
+  void escribeBuzon(const QByteArray& otros = {}) {
     ajustes_.escribeUsuario(
-        "[buzon]\nHost=imap.colegio.example\nUsername=profesora@colegio.example\nPassword=\"x\"\n");
+        "[buzon]\nHost=imap.colegio.example\nUsername=profesora@colegio.example\nPassword=\"x\"\n" + otros);
     ajustes_.permisosUsuario(0600);
   }
 
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Formas, OrigenGuardadoTest,
 // dialog cancelled goes back to the first question; Cancelar there ends
 // without a report.
 TEST_F(InformeEscritorioTest, AFailureOffersOtherSavedMailsAndCancellingWritesNothing) {
-  escribeBuzon();
+  escribeBuzon("Folder=Clase6B\n");
   QTemporaryDir entregas;
   QDir().mkpath(entregas.path() + "/fotos");
   escribe(entregas.path() + "/fotos/excursión.jpg", "no es un correo");
@@ -336,6 +336,9 @@ TEST_F(InformeEscritorioTest, AFailureOffersOtherSavedMailsAndCancellingWritesNo
   };
   EXPECT_EQ(ejecuta({kElegir, kElegir}, p), 0);
   ASSERT_EQ(vistas_.size(), 2u);
+  EXPECT_TRUE(vistas_[0].detalle.startsWith(
+      "Del buzón «profesora@colegio.example» (carpeta «Clase6B») del servidor imap.colegio.example, "))
+      << vistas_[0].detalle.toStdString();
   const Vista& fallo = vistas_[1];
   guardaImagen(fallo.imagen, "informe-fallo.png");
   EXPECT_EQ(fallo.texto, "La carpeta " + entregas.path() +
