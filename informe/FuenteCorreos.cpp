@@ -81,6 +81,11 @@ class FuenteMbox : public FuenteCorreos {
   bool fin_ = false;
 };
 
+bool esMaildir(const fs::path& carpeta) {
+  std::error_code ec;
+  return fs::is_directory(carpeta / "cur", ec) || fs::is_directory(carpeta / "new", ec);
+}
+
 std::vector<fs::path> ficherosDe(const fs::path& carpeta, bool soloEml) {
   std::vector<fs::path> r;
   std::error_code ec;
@@ -116,7 +121,7 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
   const fs::path p(ruta);
   std::error_code ec;
   if (fs::is_directory(p, ec)) {
-    if (fs::is_directory(p / "cur", ec) || fs::is_directory(p / "new", ec)) {
+    if (esMaildir(p)) {
       std::vector<fs::path> todos;
       for (const char* sub : {"cur", "new"}) {
         if (!fs::is_directory(p / sub, ec)) continue;
@@ -145,6 +150,18 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
   if (!fs::exists(p, ec)) throw std::runtime_error("No existe " + ruta + ".");
   if (terminaEnEml(p)) return std::make_unique<FuenteFicheros>(std::vector<fs::path>{p});
   return std::make_unique<FuenteMbox>(p);
+}
+
+bool esCarpetaCorreos(const std::string& ruta) {
+  const fs::path p(ruta);
+  std::error_code ec;
+  if (!fs::is_directory(p, ec)) return false;
+  if (esMaildir(p)) return true;
+  try {
+    return !ficherosDe(p, true).empty();
+  } catch (const std::runtime_error&) {
+    return false;  // a folder that cannot be listed is not taken as chosen
+  }
 }
 
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,

@@ -40,6 +40,10 @@ class FuenteCorreos {
 // with the reason when the path is none of them or cannot be read.
 std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta);
 
+// A folder abreFuenteLocal reads as a whole: a Maildir or a folder holding
+// .eml files. A file dialog takes such a folder as chosen instead of entering it.
+bool esCarpetaCorreos(const std::string& ruta);
+
 // Feeds every mail of the source into the report. `progreso(leidos, total)` is
 // called after each mail; when it returns false the reading stops and this
 // returns false.

@@ -38,7 +38,8 @@ constexpr const char* kUso =
     "  --umbral  marca a quien queda por debajo de este porcentaje de aciertos (50)\n"
     "  --orden   los alumnos por apellido (por omisión) o por nombre\n"
     "  Sin estas opciones valen Nota=, Umbral= y Orden= de la sección [informe] de ese archivo.\n"
-    "Sin argumentos, lee ese buzón, escribe el informe en su carpeta de documentos y lo abre.\n";
+    "Sin argumentos, le pregunta si leer ese buzón o correos guardados en archivos, escribe el\n"
+    "informe en su carpeta de documentos y lo abre.\n";
 
 // The options of the report, over the teacher's [informe] settings; the rest
 // of the arguments in `posicionales`. Throws std::runtime_error on a bad value.
@@ -75,11 +76,14 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("Informe: %s\n", indice.c_str());
 }
 
-// From the desktop entry: the [buzon] mailbox, a progress window, the browser.
+// From the desktop entry: the [buzon] mailbox or saved mails, a progress
+// window, the browser. The desktop file name lets the desktop show the menu
+// entry's icon for these windows too.
 int desdeEscritorio(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");
+  QApplication::setDesktopFileName("telvio-informe");
   return telvio::informeEscritorio(app);
 }
 

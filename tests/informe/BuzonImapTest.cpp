@@ -473,24 +473,28 @@ TEST_F(EscritorioTest, MissingSettingsAreTheReason) {
   EXPECT_TRUE(navegador_.abiertas.isEmpty());
 }
 
-// Started from the menu, a failure is told in a message box whose button, like
-// every text of the toolkit's, is in Spanish.
-TEST_F(EscritorioTest, FailureIsToldInASpanishMessageBox) {
-  QString texto, boton;
+// Started from the menu with the mailbox set up, "Leer el buzón" in the first
+// question reads it and opens the report, like every text of the toolkit's
+// in Spanish.
+TEST_F(EscritorioTest, FromTheMenuTheFirstQuestionReadsTheMailbox) {
+  escribeBuzon(ajustes());
+  QStringList botones;
   QTimer vigia;
   QObject::connect(&vigia, &QTimer::timeout, [&] {
     auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!caja || !texto.isEmpty()) return;
-    texto = caja->text();
-    const auto botones = caja->buttons();
-    if (botones.size() == 1) boton = botones.front()->text();
-    caja->accept();
+    if (!caja || !botones.isEmpty()) return;
+    for (QAbstractButton* b : caja->buttons()) botones << b->text();
+    for (QAbstractButton* b : caja->buttons())
+      if (b->text() == "Leer el buzón") b->click();
   });
   vigia.start(1);
-  EXPECT_EQ(informeEscritorio(*qApp), 1);
-  EXPECT_TRUE(texto.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password."))
-      << texto.toStdString();
-  EXPECT_EQ(boton.toStdString(), "Aceptar");
+  EXPECT_EQ(informeEscritorio(*qApp), 0);
+  botones.sort();
+  EXPECT_EQ(botones, QStringList({"Cancelar", "Elegir correos guardados…", "Leer el buzón"}));
+  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
+  ASSERT_EQ(navegador_.abiertas.size(), 1);
+  EXPECT_TRUE(
+      navegador_.abiertas.front().toLocalFile().startsWith(casa_.path() + "/Documents/Informe de la clase/"));
 }
 
 // A server that hangs up during the TLS handshake, closing the stream or
