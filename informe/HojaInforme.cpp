@@ -36,7 +36,7 @@ struct Estilo {
 // A text, a figure, a title, a percentage.
 constexpr Estilo kEstilos[] = {{false, 0, "", LXW_ALIGN_LEFT, LXW_ALIGN_VERTICAL_TOP, true},
                                {false, 0, "", LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_TOP, false},
-                               {true, 0xE3F2FD, "", LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_CENTER, true},
+                               {true, 0xE3F2FD, "", LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_BOTTOM, true},
                                {false, 0, "0%", LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_TOP, false}};
 constexpr std::size_t estiloDe(Formato formato, bool cifra) {
   switch (formato) {

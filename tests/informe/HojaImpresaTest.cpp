@@ -71,6 +71,7 @@ struct Palabra {
 };
 struct Linea {
   int pagina = 0;
+  double y0 = 0, alto = 0;  // its top, and the height of its letters
   std::vector<Palabra> palabras;
   QString texto() const {
     QStringList t;
@@ -156,24 +157,37 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     EXPECT_NEAR(pagina["ancho"].toDouble(), 841.9, 1.5) << "A4 landscape";
     EXPECT_NEAR(pagina["alto"].toDouble(), 595.3, 1.5) << "A4 landscape";
     std::multiset<QString> vistas;
-    std::map<double, Linea> porAltura;
+    // Words whose tops are within a point of each other stand on one line.
+    struct Suelta {
+      double y0, alto;
+      Palabra palabra;
+    };
+    std::vector<Suelta> sueltas;
     for (const QJsonValue& v : pagina["palabras"].toArray()) {
       const QJsonArray a = v.toArray();
-      Linea& l = porAltura[std::round(a[2].toDouble() * 10) / 10];
-      l.pagina = p;
-      l.palabras.push_back({a[0].toString(), a[1].toDouble(), a[3].toDouble()});
+      sueltas.push_back({a[2].toDouble(), a[4].toDouble() - a[2].toDouble(),
+                         {a[0].toString(), a[1].toDouble(), a[3].toDouble()}});
       vistas.insert(a[0].toString());
     }
+    std::stable_sort(sueltas.begin(), sueltas.end(), [](const Suelta& a, const Suelta& b) { return a.y0 < b.y0; });
     std::vector<Linea> lineas;
-    bool numerada = false;
-    for (auto& [y, l] : porAltura) {
-      std::sort(l.palabras.begin(), l.palabras.end(), [](const Palabra& a, const Palabra& b) { return a.x0 < b.x0; });
-      if (l.texto() == QString("Página %1 de %2").arg(p + 1).arg(paginas.size()))
-        numerada = true;
-      else
-        lineas.push_back(l);
+    for (const Suelta& w : sueltas) {
+      if (lineas.empty() || w.y0 > lineas.back().y0 + 1.0) lineas.push_back({p, w.y0, w.alto, {}});
+      lineas.back().palabras.push_back(w.palabra);
     }
+    bool numerada = false;
+    std::erase_if(lineas, [&](Linea& l) {
+      std::sort(l.palabras.begin(), l.palabras.end(), [](const Palabra& a, const Palabra& b) { return a.x0 < b.x0; });
+      const bool pie = l.texto() == QString("Página %1 de %2").arg(p + 1).arg(paginas.size());
+      numerada = numerada || pie;
+      return pie;
+    });
     EXPECT_TRUE(numerada) << "the page's number at its foot";
+    // A row too low for the lines of a cell that wraps would print them over
+    // the next row: lines of print stand a line's height apart.
+    for (std::size_t i = 1; i < lineas.size(); ++i)
+      EXPECT_GE(lineas[i].y0 - lineas[i - 1].y0, 0.85 * lineas[i - 1].alto)
+          << "«" << lineas[i - 1].texto().toStdString() << "» printed over «" << lineas[i].texto().toStdString() << "»";
     int hoja = -1;
     for (int h = 0; h < hojas.size() && hoja < 0; ++h) {
       bool todas = true;
