@@ -54,10 +54,11 @@ struct Impresion {
   std::uint8_t papel;  // 9: A4
   bool apaisada;
   std::uint16_t paginasDeAncho, paginasDeAlto;  // 0: as many as it takes
+  double margenLado, margenArriba;  // inches: narrow, for a larger print
   bool lineas;
   const char* pie;
 };
-constexpr Impresion kImpresion{9, true, 1, 0, true, "&CPágina &P de &N"};
+constexpr Impresion kImpresion{9, true, 1, 0, 0.4, 0.6, true, "&CPágina &P de &N"};
 
 // Column widths in the spreadsheet's unit, the width of a digit. A column is
 // as wide as its longest cell up to its maximum, then its texts wrap; never
@@ -252,6 +253,8 @@ class Huella final : public Destino {
     mezcla(kImpresion.apaisada);
     mezcla(kImpresion.paginasDeAncho);
     mezcla(kImpresion.paginasDeAlto);
+    mezcla(kImpresion.margenLado);
+    mezcla(kImpresion.margenArriba);
     mezcla(kImpresion.lineas);
     mezcla(std::string_view(kImpresion.pie));
   }
@@ -324,6 +327,8 @@ class Libro final : public Destino {
     worksheet_set_paper(h_, kImpresion.papel);
     if (kImpresion.apaisada) worksheet_set_landscape(h_);
     worksheet_fit_to_pages(h_, kImpresion.paginasDeAncho, kImpresion.paginasDeAlto);
+    worksheet_set_margins(h_, kImpresion.margenLado, kImpresion.margenLado, kImpresion.margenArriba,
+                          kImpresion.margenArriba);
     comprueba(worksheet_repeat_rows(h_, 0, 0));
     if (kImpresion.lineas) worksheet_gridlines(h_, LXW_SHOW_ALL_GRIDLINES);
     comprueba(worksheet_set_footer(h_, kImpresion.pie));
