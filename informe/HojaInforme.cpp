@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -40,9 +39,12 @@ constexpr Estilo kEstilos[] = {{false, 0, "", LXW_ALIGN_LEFT, LXW_ALIGN_VERTICAL
                                {false, 0, "0%", LXW_ALIGN_CENTER, LXW_ALIGN_VERTICAL_TOP, false}};
 constexpr std::size_t estiloDe(Formato formato, bool cifra) {
   switch (formato) {
-    case Formato::Titulo: return 2;
-    case Formato::Porcentaje: return 3;
-    case Formato::Ninguno: break;
+    case Formato::Titulo:
+      return 2;
+    case Formato::Porcentaje:
+      return 3;
+    case Formato::Ninguno:
+      break;
   }
   return cifra ? 1 : 0;
 }
@@ -54,7 +56,7 @@ struct Impresion {
   std::uint8_t papel;  // 9: A4
   bool apaisada;
   std::uint16_t paginasDeAncho, paginasDeAlto;  // 0: as many as it takes
-  double margenLado, margenArriba;  // inches: narrow, for a larger print
+  double margenLado, margenArriba;              // inches: narrow, for a larger print
   bool lineas;
   const char* pie;
 };
@@ -65,12 +67,13 @@ constexpr Impresion kImpresion{9, true, 1, 0, 0.4, 0.6, true, "&CPágina &P de &
 // narrower than its longest word, which would be cut in two; its title wraps
 // beyond kTituloEnUnaLinea rather than widen a column of short figures.
 constexpr double kTituloEnUnaLinea = 12;
-constexpr double kMargen = 1.5;  // both sides' room, so no text touches the line
+constexpr double kMargen = 1.5;    // both sides' room, so no text touches the line
 constexpr double kAltoLinea = 15;  // points: a line of the workbook's 11-point text
 
 // The width of a text of one line, in digits: what the usual sans-serif faces
-// give (Calibri, which the workbook names, and the faces that stand in for
-// it), rounded up so that a text always fits the width computed for it.
+// give (Calibri, which the workbook names, and the wider faces that stand in
+// for it where it is missing), on the generous side: a text measured too
+// narrow would wrap onto a line its row has no room for.
 double anchoTexto(std::string_view utf8, bool negrita) {
   double ancho = 0;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -178,8 +181,8 @@ class Destino {
     for (lxw_col_t c = 0; c < medidas.size(); ++c) {
       const Medida& m = medidas[c];
       const double maximo = c < maximos_.size() ? maximos_[c] : LXW_DEF_COL_WIDTH;
-      anchos.push_back(std::max(m.palabra, std::min(std::max(m.contenido, std::min(m.titulo, kTituloEnUnaLinea)),
-                                                    maximo)));
+      anchos.push_back(std::max(
+          m.palabra, std::min(std::max(m.contenido, std::min(m.titulo, kTituloEnUnaLinea)), maximo)));
       anchoColumna(c, anchos.back() + kMargen);
     }
     // A row as tall as its cell of most lines: the spreadsheet does not
@@ -320,9 +323,7 @@ class Libro final : public Destino {
   void anchoColumna(lxw_col_t c, double ancho) override {
     comprueba(worksheet_set_column(h_, c, c, ancho, nullptr));
   }
-  void altoFila(lxw_row_t f, double alto) override {
-    comprueba(worksheet_set_row(h_, f, alto, nullptr));
-  }
+  void altoFila(lxw_row_t f, double alto) override { comprueba(worksheet_set_row(h_, f, alto, nullptr)); }
   void imprime() override {
     worksheet_set_paper(h_, kImpresion.papel);
     if (kImpresion.apaisada) worksheet_set_landscape(h_);

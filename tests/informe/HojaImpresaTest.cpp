@@ -108,10 +108,10 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     GTEST_SKIP() << "LibreOffice's soffice is not installed (scripts/setup installs libreoffice-calc)";
   // A class of 64 with long names, two sends each: the weakest category names
   // four, "Envíos" (2) stands beside the history ("10 → 20").
-  const char* nombres[] = {"Lucía", "María del Carmen", "José Antonio", "Inmaculada", "Francisco Javier", "Ana",
-                           "Pedro", "Rocío"};
-  const char* apellidos[] = {"Núñez Prieto", "Fernández-Villaverde Olmedo", "Gil", "Sánchez de la Fuente",
-                             "Ruiz", "Castellanos Barrionuevo", "Pérez", "Martínez Iglesias"};
+  const char* nombres[] = {
+      "Lucía", "María del Carmen", "José Antonio", "Inmaculada", "Francisco Javier", "Ana", "Pedro", "Rocío"};
+  const char* apellidos[] = {"Núñez Prieto", "Fernández-Villaverde Olmedo", "Gil",   "Sánchez de la Fuente",
+                             "Ruiz",         "Castellanos Barrionuevo",     "Pérez", "Martínez Iglesias"};
   Informe informe;
   int n = 0;
   for (const char* apellido : apellidos) {
@@ -120,8 +120,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
       const std::string grupo = utf8ACp1252(n % 2 ? "1º ESO B" : "1º ESO A");
       informe.anade(correoResultados(ejercicioFlojo(alumno, grupo, n % 4), "leccion.txt",
                                      "Tue, 15 Dec 2026 09:00:00 +0100"));
-      informe.anade(
-          correoResultados(ejercicioFlojo(alumno, grupo, 6), "leccion.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
+      informe.anade(correoResultados(ejercicioFlojo(alumno, grupo, 6), "leccion.txt",
+                                     "Tue, 15 Dec 2026 10:00:00 +0100"));
       ++n;
     }
   }
@@ -165,11 +165,13 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     std::vector<Suelta> sueltas;
     for (const QJsonValue& v : pagina["palabras"].toArray()) {
       const QJsonArray a = v.toArray();
-      sueltas.push_back({a[2].toDouble(), a[4].toDouble() - a[2].toDouble(),
+      sueltas.push_back({a[2].toDouble(),
+                         a[4].toDouble() - a[2].toDouble(),
                          {a[0].toString(), a[1].toDouble(), a[3].toDouble()}});
       vistas.insert(a[0].toString());
     }
-    std::stable_sort(sueltas.begin(), sueltas.end(), [](const Suelta& a, const Suelta& b) { return a.y0 < b.y0; });
+    std::stable_sort(sueltas.begin(), sueltas.end(),
+                     [](const Suelta& a, const Suelta& b) { return a.y0 < b.y0; });
     std::vector<Linea> lineas;
     for (const Suelta& w : sueltas) {
       if (lineas.empty() || w.y0 > lineas.back().y0 + 1.0) lineas.push_back({p, w.y0, w.alto, {}});
@@ -177,7 +179,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     }
     bool numerada = false;
     std::erase_if(lineas, [&](Linea& l) {
-      std::sort(l.palabras.begin(), l.palabras.end(), [](const Palabra& a, const Palabra& b) { return a.x0 < b.x0; });
+      std::sort(l.palabras.begin(), l.palabras.end(),
+                [](const Palabra& a, const Palabra& b) { return a.x0 < b.x0; });
       const bool pie = l.texto() == QString("Página %1 de %2").arg(p + 1).arg(paginas.size());
       numerada = numerada || pie;
       return pie;
@@ -187,7 +190,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     // the next row: lines of print stand a line's height apart.
     for (std::size_t i = 1; i < lineas.size(); ++i)
       EXPECT_GE(lineas[i].y0 - lineas[i - 1].y0, 0.85 * lineas[i - 1].alto)
-          << "«" << lineas[i - 1].texto().toStdString() << "» printed over «" << lineas[i].texto().toStdString() << "»";
+          << "«" << lineas[i - 1].texto().toStdString() << "» printed over «"
+          << lineas[i].texto().toStdString() << "»";
     int hoja = -1;
     for (int h = 0; h < hojas.size() && hoja < 0; ++h) {
       bool todas = true;
@@ -197,7 +201,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     }
     ASSERT_GE(hoja, 0) << "a page without every title of one sheet: the sheet is more than a page wide "
                           "or its title row is not repeated";
-    ASSERT_TRUE(hojaDePagina.empty() || hojaDePagina.back() <= hoja) << "the sheets print one after the other";
+    ASSERT_TRUE(hojaDePagina.empty() || hojaDePagina.back() <= hoja)
+        << "the sheets print one after the other";
     hojaDePagina.push_back(hoja);
     auto& destino = lineasHoja[static_cast<std::size_t>(hoja)];
     destino.insert(destino.end(), lineas.begin(), lineas.end());
@@ -221,7 +226,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
     const QJsonArray filas = hoja["filas"].toArray();
     std::size_t siguiente = 0;
     std::vector<double> blancos;  // between the words of a cell
-    std::vector<std::tuple<QString, QString, double>> vecinas;  // two cells side by side, and the room between
+    std::vector<std::tuple<QString, QString, double>>
+        vecinas;  // two cells side by side, and the room between
     for (int r = 1; r < filas.size(); ++r) {
       SCOPED_TRACE("row " + std::to_string(r + 1));
       struct Celda {
@@ -260,7 +266,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
         return i == l.palabras.size();
       };
       while (siguiente < lineas.size() && !primera(lineas[siguiente])) ++siguiente;
-      ASSERT_LT(siguiente, lineas.size()) << "no line begins the row «" << todas.join(" | ").toStdString() << "»";
+      ASSERT_LT(siguiente, lineas.size())
+          << "no line begins the row «" << todas.join(" | ").toStdString() << "»";
       const Linea& linea = lineas[siguiente];
       for (std::size_t i = 1; i < duenos.size(); ++i)
         if (duenos[i] == duenos[i - 1]) blancos.push_back(linea.palabras[i].x0 - linea.palabras[i - 1].x1);
@@ -269,7 +276,8 @@ TEST(HojaImpresa, EverySheetPrintsOnePageWideWithTitlesOnEveryPageAndEveryCellIn
       for (const Celda& c : celdas) comienzos.push_back(c.x0);
       ++siguiente;
       auto faltan = [&] {
-        return std::any_of(celdas.begin(), celdas.end(), [](const Celda& c) { return c.vistas < c.palabras.size(); });
+        return std::any_of(celdas.begin(), celdas.end(),
+                           [](const Celda& c) { return c.vistas < c.palabras.size(); });
       };
       while (faltan()) {
         ASSERT_TRUE(siguiente < lineas.size() && lineas[siguiente].pagina == pagina)
