@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "CorreoMime.h"
 #include "ResultadosCsv.h"
@@ -231,7 +232,7 @@ constexpr const char* kEstilo =
     "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
     "columns:fit-content(13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
     "text-align:right}.barra{background:#eceff1;height:1.3em;display:block}"
-    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em "
+    ".barra span{display:block;height:100%}.cifra,.w{white-space:nowrap}#controles{margin:1em "
     "0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}#filtro{font-weight:bold;color:#1565c0}"
     "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
     "th[aria-sort=ascending]::after{content:\" \\2191\"}th[aria-sort=descending]::after{content:\" \\2193\"}"
@@ -499,44 +500,44 @@ std::string sinBlancosDeMas(std::string_view s) {
   return r;
 }
 
-// How many capitals and accented letters a form has: of two spellings typed
-// as often, the one written with care ("Lucía Núñez" over "lucia nuñez").
-int marcasEscritura(std::string_view utf8) {
-  int n = 0;
+// How carefully a form is written, to choose between spellings typed as
+// often: one with capitals first ("1º ESO A" over "1º eso a"), then the one
+// with more accents, then capitals and small letters over all in capitals
+// ("Lucía Núñez" over "LUCÍA NÚÑEZ" and "lucia nuñez").
+std::tuple<bool, int, bool> cuidadoEscritura(std::string_view utf8) {
+  int acentos = 0;
+  bool mayuscula = false, minuscula = false;
   for (std::size_t i = 0; i < utf8.size();) {
     const CaracterUtf8 u = leeUtf8(utf8.substr(i));
     const bool valido = u.estado == EstadoUtf8::Valido;
     const char32_t cp = valido ? u.punto : cp1252AUnicode(static_cast<unsigned char>(utf8[i]));
     i += valido ? u.largo : 1;
-    if (cp >= 'A' && cp <= 'Z') {
-      ++n;
-    } else if (cp >= 0x80 && cp < 0x100) {
-      const int b = unicodeACp1252(cp);
-      if (b >= 0) {
-        const char c = static_cast<char>(b);
-        const char sin = quitaAcento(c);
-        if (sin != c) ++n;                 // an accent, a tilde, a diaeresis
-        if (sin >= 'A' && sin <= 'Z') ++n;  // and a capital
+    char letra = cp < 0x80 ? static_cast<char>(cp) : 0;
+    if (cp >= 0x80 && cp < 0x100) {
+      if (const int b = unicodeACp1252(cp); b >= 0) {
+        letra = quitaAcento(static_cast<char>(b));
+        if (letra != static_cast<char>(b)) ++acentos;  // an accent, a tilde, a diaeresis
       }
     }
+    mayuscula |= letra >= 'A' && letra <= 'Z';
+    minuscula |= letra >= 'a' && letra <= 'z';
   }
-  return n;
+  return {mayuscula, acentos, mayuscula && minuscula};
 }
 
-// The form typed most often, oldest first in `formas`: of equal counts, the one
-// with more capitals and accents, then the latest.
+// The form typed most often, oldest first in `formas`: of equal counts, the
+// one written with more care, then the latest.
 std::string formaMasEscrita(const std::vector<std::string>& formas) {
   std::map<std::string, int> veces;
   for (const std::string& f : formas) ++veces[sinBlancosDeMas(f)];
   std::string mejor;
-  int vecesMejor = 0, marcasMejor = -1;
+  std::tuple<int, std::tuple<bool, int, bool>> valorMejor{-1, {}};
   for (const std::string& f : formas) {
     const std::string forma = sinBlancosDeMas(f);
-    const int v = veces[forma], m = marcasEscritura(forma);
-    if (v > vecesMejor || (v == vecesMejor && m >= marcasMejor)) {
+    const std::tuple<int, std::tuple<bool, int, bool>> valor{veces[forma], cuidadoEscritura(forma)};
+    if (valor >= valorMejor) {
       mejor = forma;
-      vecesMejor = v;
-      marcasMejor = m;
+      valorMejor = valor;
     }
   }
   return mejor;
@@ -830,8 +831,18 @@ std::string celdaEnvios(const InformeFichero::Alumno& a) {
   return s + "</ol></details></td>";
 }
 
+// A word of the lesson, an answer, a category with its figures: laid out on
+// one line whatever the width ("-mente" is never "-" and "mente").
+std::string entera(std::string_view texto) { return "<span class=\"w\">" + escapaHtml(texto) + "</span>"; }
+
 std::string celdaDebil(const InformeFichero::Alumno& a) {
-  return "<td>" + escapaHtml(textoCategoriaDebil(a)) + "</td>";
+  if (a.categoriasDebiles.empty()) return "<td>" + escapaHtml(textoCategoriaDebil(a)) + "</td>";
+  std::string s = "<td>";
+  for (std::size_t i = 0; i < a.categoriasDebiles.size(); ++i) {
+    const auto& t = a.categoriasDebiles[i];
+    s += (i ? ", " : "") + entera(t.nombre + " " + cifraTasa(t.porcentaje, t.aciertos, t.total));
+  }
+  return s + "</td>";
 }
 
 std::string textoGrupo(const std::string& grupo) { return grupo.empty() ? "Sin grupo" : "Grupo " + grupo; }
@@ -843,13 +854,14 @@ std::string cifrasGrupo(const InformeFichero& f, const InformeFichero::Grupo& g)
          " por debajo del " + std::to_string(f.opciones.umbral) + " %";
 }
 
-std::string textoErrores(const InformeFichero::Pregunta& p) {
+// The most frequent wrong answers, as HTML.
+std::string htmlErrores(const InformeFichero::Pregunta& p) {
   constexpr std::size_t kVisibles = 3;
   std::string s;
   for (std::size_t i = 0; i < p.errores.size() && i < kVisibles; ++i) {
     if (i) s += ", ";
     const auto& [respuesta, veces] = p.errores[i];
-    s += respuesta.empty() ? std::string("(en blanco)") : "«" + respuesta + "»";
+    s += respuesta.empty() ? std::string("(en blanco)") : entera("«" + respuesta + "»");
     s += " ×" + std::to_string(veces);
   }
   if (p.errores.size() > kVisibles) {
@@ -893,10 +905,9 @@ std::string bloqueCifras(const InformeFichero::Cifras& c, const Quien& q, const 
          "<th>Respuestas equivocadas más frecuentes</th></tr></thead>\n<tbody>\n";
     for (const auto& p : c.preguntas) {
       s += "<tr><td class=\"n\" data-v=\"" + std::to_string(p.puesto) + "\">" + std::to_string(p.puesto) +
-           "</td><td>" + escapaHtml(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
-           escapaHtml(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
-           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + escapaHtml(textoErrores(p)) +
-           "</td></tr>\n";
+           "</td><td>" + entera(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
+           entera(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
+           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + htmlErrores(p) + "</td></tr>\n";
     }
     s += "</tbody>\n</table></div>\n<p class=\"nota\">De la más difícil a la más fácil; las que empatan "
          "comparten puesto.</p>\n";
