@@ -442,9 +442,10 @@ TEST_F(EscritorioTest, ReadsTheMailboxWritesUnderDocumentsAndOpensTheBrowser) {
   escribeBuzon(ajustes());
   const ResultadoEscritorio r = ejecuta();
   ASSERT_TRUE(r.hecho) << r.error.toStdString();
-  const QString indice = casa_.path() + "/Documents/Informe de la clase/index.html";
+  // One word file: the report opens on its page.
+  const QString indice = casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html";
   EXPECT_EQ(r.indice, indice);
-  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
+  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/index.html"));
   EXPECT_EQ(navegador_.abiertas, QList<QUrl>{QUrl::fromLocalFile(indice)});
   EXPECT_EQ(titulo_, "Informe de la clase");
   // The watcher samples, so not every count is seen; the form and the total are.

@@ -136,6 +136,13 @@ std::string leeTexto(const QString& ruta) {
   return f.readAll().toStdString();
 }
 
+// A page's cells without the spans that keep a word or answer on one line.
+std::string sinSpans(std::string html) {
+  for (const std::string marca : {"<span class=\"w\">", "</span>"})
+    for (std::size_t p; (p = html.find(marca)) != std::string::npos;) html.erase(p, marca.size());
+  return html;
+}
+
 // The weakest category of each pupil, and each pupil's name and group, are
 // the same in the page, the CSV and the workbook: every category named with
 // its own figures, of equal rates the one with more answers, "ninguna" with
@@ -176,7 +183,7 @@ TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
       {"Ivo Gil", "1º ESO B", "SUFIJO 50 % (2 de 4)", 2, 4},
       {"Olga Paz", "1º ESO B", "ninguna", -1, -1},
   };
-  const std::string html = leeTexto(d.filePath("f/informe.html"));
+  const std::string html = sinSpans(leeTexto(d.filePath("f/informe.html")));
   const std::string csv = leeTexto(d.filePath("f/informe.csv"));
   const QJsonArray filas = leeHoja(d.filePath("f/informe.xlsx"))[kHojaClase].toObject()["filas"].toArray();
   ASSERT_EQ(filas.size(), 5);
@@ -207,6 +214,29 @@ TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
   EXPECT_NE(html.find("La categoría más débil de un alumno es la de menor porcentaje de aciertos; si dos "
                       "empatan, la de más respuestas"),
             std::string::npos);
+}
+
+// With one word file the report opens on its page, which says what was read
+// and links the index; with two, on the index that links both.
+TEST(EscribeInforme, OneWordFileOpensOnItsPage) {
+  Informe informe;
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade("Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+  QTemporaryDir d;
+  EXPECT_EQ(escribeInforme(informe, d.path().toStdString()), d.filePath("f/informe.html").toStdString());
+  const std::string html = leeTexto(d.filePath("f/informe.html"));
+  EXPECT_NE(html.find("<p class=\"sub\">" + resumenLectura(informe) +
+                      " <a href=\"../index.html\">Todos los correos leídos</a></p>"),
+            std::string::npos)
+      << "the mail that could not be read is one click away";
+  EXPECT_TRUE(QFile::exists(d.filePath("index.html")));
+
+  informe.anade(
+      correoResultados(ejercicioDe("Eva Sanz", "1A", 4, 3), "g.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  QTemporaryDir dos;
+  EXPECT_EQ(escribeInforme(informe, dos.path().toStdString()), dos.filePath("index.html").toStdString());
+  EXPECT_EQ(leeTexto(dos.filePath("f/informe.html")).find("index.html"), std::string::npos);
 }
 
 // The workbook's fingerprint follows every cell, however deep in the sheet.

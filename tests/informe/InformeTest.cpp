@@ -408,6 +408,74 @@ TEST(Informe, GroupsAtAGlance) {
   EXPECT_EQ(marcas, 3u);
 }
 
+// A pupil's name and group as shown: the spelling typed most often; of
+// spellings typed as often, the one with capitals, then more accents, then
+// capitals and small letters over all capitals; then the latest.
+TEST(Informe, NameAndGroupAsTypedMostOften) {
+  struct Caso {
+    std::vector<std::pair<const char*, const char*>> envios;  // name and group, oldest first (Windows-1252)
+    const char *alumno, *grupo;
+  };
+  const Caso casos[] = {
+      {{{"Luc\xED" "a N\xFA\xF1" "ez Prieto", "1\xBA ESO A"}, {"Luc\xED" "a N\xFA\xF1" "ez Prieto", "1\xBA ESO A"},
+        {"lucia nu\xF1" "ez prieto", "1\xBA eso a"}},
+       "Lucía Núñez Prieto", "1º ESO A"},
+      {{{"lucia nu\xF1" "ez", "1\xBA eso a"}, {"lucia nu\xF1" "ez", "1\xBA eso a"}, {"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}},
+       "lucia nuñez", "1º eso a"},
+      {{{"lucia nu\xF1" "ez", "1\xBA eso a"}, {"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}}, "Lucía Núñez", "1º ESO A"},
+      {{{"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}, {"lucia nu\xF1" "ez", "1\xBA eso a"}}, "Lucía Núñez", "1º ESO A"},
+      {{{"LUC\xCD" "A N\xDA\xD1" "EZ", "6\xBA B"}, {"Luc\xED" "a N\xFA\xF1" "ez", "6\xBA b"}}, "Lucía Núñez", "6º B"},
+      {{{"Lucia Nunez", "6B"}, {"Luc\xED" "a N\xFA\xF1" "ez", "6B"}, {"Lucia Nunez", "6B"}}, "Lucia Nunez", "6B"},
+      {{{"Ana Gil Ruiz", "1A"}, {"Ana  Gil ruiz ", "1a"}}, "Ana Gil ruiz", "1A"},
+      {{{"Ana Gil ruiz", "1a"}, {"Ana Gil Ruiz", "1A"}}, "Ana Gil Ruiz", "1A"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.alumno);
+    Informe informe;
+    int hora = 9;
+    for (const auto& [alumno, grupo] : c.envios)
+      informe.anade(correoResultados(ejercicioDe(alumno, grupo, 2, 3), "f.txt",
+                                     "Tue, 15 Dec 2026 " + std::to_string(hora++) + ":00:00 +0100"));
+    const InformeFichero f = informe.calcula("f.txt");
+    ASSERT_EQ(f.alumnos.size(), 1u);
+    EXPECT_EQ(f.alumnos[0].alumno, c.alumno);
+    EXPECT_EQ(f.alumnos[0].grupo, c.grupo);
+    ASSERT_EQ(f.grupos.size(), 1u);
+    EXPECT_EQ(f.grupos[0].nombre, c.grupo);
+    const std::string html = paginaInforme(f), csv = tablaInforme(f);
+    EXPECT_NE(html.find("<td>" + std::string(c.alumno) + "</td>"), std::string::npos);
+    EXPECT_NE(html.find("<h2>Grupo " + std::string(c.grupo) + "</h2>"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n" + std::string(c.alumno) + ";" + c.grupo + ";"), std::string::npos) << csv;
+  }
+}
+
+// With two groups, each group's figures are its pupils' alone, and the class's
+// are all of them.
+TEST(Informe, EachGroupHasItsOwnFigures) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana", "1A", 2, 4), "f.txt", kFecha));
+  informe.anade(correoResultados(ejercicioDe("Eva", "1A", 2, 1), "f.txt", kFecha));
+  informe.anade(correoResultados(ejercicioDe("Ivo", "1B", 3, 0), "f.txt", kFecha));
+  const InformeFichero f = informe.calcula("f.txt");
+  ASSERT_EQ(f.grupos.size(), 2u);
+  auto categorias = [](const InformeFichero::Cifras& c) {
+    std::string s;
+    for (const auto& t : c.categorias) s += t.nombre + " " + std::to_string(t.aciertos) + "/" + std::to_string(t.total) + " ";
+    return s;
+  };
+  EXPECT_EQ(categorias(f.grupos[0].cifras), "LEXEMA 3/4 SUFIJO 2/4 ");
+  EXPECT_EQ(categorias(f.grupos[1].cifras), "LEXEMA 0/3 SUFIJO 0/3 ");
+  EXPECT_EQ(categorias(f.clase), "LEXEMA 3/7 SUFIJO 2/7 ");
+  EXPECT_EQ(f.grupos[0].cifras.palabras.size(), 2u);
+  EXPECT_EQ(f.grupos[1].cifras.palabras.size(), 3u) << "palabra3 only in 1B";
+  EXPECT_EQ(f.clase.palabras.front().nombre, "palabra3");
+  ASSERT_FALSE(f.grupos[0].cifras.preguntas.empty());
+  EXPECT_EQ(f.grupos[0].cifras.preguntas.front().total, 2);
+  const std::string html = paginaInforme(f);
+  EXPECT_NE(html.find("<h3>Aciertos del grupo 1B por categoría</h3>"), std::string::npos);
+  EXPECT_NE(html.find("<h2>Toda la clase</h2>"), std::string::npos);
+}
+
 // What the class gets wrong, per word and category: hardest first, ties
 // sharing their place, the wrong answers most frequent first; weakest
 // categories with their counts, ties named together.
@@ -445,8 +513,9 @@ TEST(Informe, WhatTheClassGetsWrong) {
   EXPECT_TRUE(f.clase.preguntas[3].errores.empty());
   const std::string html = paginaInforme(f);
   EXPECT_NE(
-      html.find("<td>panes</td><td>SUFIJO</td><td>es</td><td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
-                "<td>«s» ×2, «nes» ×1</td>"),
+      html.find("<td><span class=\"w\">panes</span></td><td>SUFIJO</td><td><span class=\"w\">es</span></td>"
+                "<td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
+                "<td><span class=\"w\">«s»</span> ×2, <span class=\"w\">«nes»</span> ×1</td>"),
       std::string::npos);
   // Ana: LEXEMA 2 of 2, SUFIJO 1 of 2. Olga: LEXEMA 1 of 2, SUFIJO 2 of 2. Ivo: both 1 of 2, a tie.
   std::map<std::string, std::string> debil;
@@ -454,7 +523,9 @@ TEST(Informe, WhatTheClassGetsWrong) {
   EXPECT_EQ(debil["Ana"], "SUFIJO 50 % (1 de 2)");
   EXPECT_EQ(debil["Olga"], "LEXEMA 50 % (1 de 2)");
   EXPECT_EQ(debil["Ivo"], "LEXEMA 50 % (1 de 2), SUFIJO 50 % (1 de 2)");
-  EXPECT_NE(html.find("<td>LEXEMA 50 % (1 de 2), SUFIJO 50 % (1 de 2)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td><span class=\"w\">LEXEMA 50 % (1 de 2)</span>, <span class=\"w\">SUFIJO 50 % (1 de "
+                      "2)</span></td>"),
+            std::string::npos);
 }
 
 // A row with no expected answer (the word has no solution there, the pupil
