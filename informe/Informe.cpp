@@ -279,7 +279,8 @@ if(!o){o=document.createElement('option');o.value='columna';so.appendChild(o);}
 o.textContent=th.textContent.replace(/\s*[\u2191\u2193]$/,'')+(baja?', de mayor a menor':', de menor a mayor');
 so.value='columna';}
 tablas.forEach(function(t){titulos(t).forEach(function(th,i){
-th.classList.add('ordenable');if(!th.hasAttribute('aria-sort'))th.title='Pulse para ordenar';
+th.classList.add('ordenable');
+th.title=th.hasAttribute('aria-sort')?'De menor a mayor; pulse para invertir':'Pulse para ordenar';
 th.onclick=function(){var baja=th.getAttribute('aria-sort')==='ascending';
 var juntas=alumnos.indexOf(t)>=0?alumnos:[t];
 juntas.forEach(function(u){ordena(u,i,valor,baja);marca(u,i,baja);});
