@@ -977,8 +977,8 @@ std::string paginaInforme(const InformeFichero& f, const std::string& lectura) {
        "; los nombres escritos de otra manera (mayúsculas, acentos, blancos) son el mismo alumno, "
        "con el nombre y el grupo escritos más veces (si empatan, el escrito con mayúsculas y acentos "
        "y, después, el más reciente), y un correo leído dos veces cuenta una. La categoría más débil "
-       "de un alumno es la de menor porcentaje de aciertos; si dos empatan, la de más respuestas "
-       "(0 de 3 dice más que 0 de 1), y si también en eso empatan, se nombran las dos, cada una con sus "
+       "de un alumno es la de menor porcentaje de aciertos; si varias empatan, la de más respuestas "
+       "(0 de 3 dice más que 0 de 1), y si también en eso empatan, se nombran todas, cada una con sus "
        "cifras. Los porcentajes se "
        "calculan con las respuestas adjuntas al correo y se redondean al número entero más cercano; "
        "si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";

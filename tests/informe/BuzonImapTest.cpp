@@ -130,6 +130,10 @@ TEST_F(BuzonImapTest, ReadsTheClassWithoutChangingTheMailbox) {
     EXPECT_EQ(informe.otros(), 1);
     ASSERT_EQ(informe.defectuosos().size(), 1u);
     EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
+    const QRegularExpression donde(QString("^el correo con UID [0-9]+ de la carpeta INBOX \\(buzón de ") +
+                                   kUsuario + " en localhost\\)$");
+    EXPECT_TRUE(donde.match(QString::fromStdString(informe.defectuosos()[0].origen)).hasMatch())
+        << informe.defectuosos()[0].origen;
 
     const InformeFichero f = informe.calcula("palabras1.txt");
     ASSERT_EQ(f.alumnos.size(), 3u);

@@ -211,8 +211,8 @@ TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
   EXPECT_EQ(html.find("lucia"), std::string::npos);
   EXPECT_EQ(csv.find("eso a"), std::string::npos);
   // The rule is written where the teacher reads the figures.
-  EXPECT_NE(html.find("La categoría más débil de un alumno es la de menor porcentaje de aciertos; si dos "
-                      "empatan, la de más respuestas"),
+  EXPECT_NE(html.find("La categoría más débil de un alumno es la de menor porcentaje de aciertos; si varias "
+                      "empatan, la de más respuestas (0 de 3 dice más que 0 de 1)"),
             std::string::npos);
 }
 
