@@ -139,7 +139,8 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + (raiz / nombre).string() + ".");
     const InformeFichero f = informe.calcula(fichero, opciones);
     // A report of one word file opens on its page, which then says what was read.
-    escribe(raiz / nombre / "informe.html", paginaInforme(f, unSolo ? resumenLectura(informe) : std::string()));
+    escribe(raiz / nombre / "informe.html",
+            paginaInforme(f, unSolo ? resumenLectura(informe) : std::string()));
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
     const fs::path hoja = fs::absolute(raiz / nombre / "informe.xlsx");
     const std::uint64_t huella = huellaHojaInforme(f);

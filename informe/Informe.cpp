@@ -653,8 +653,8 @@ class Recuento {
     InformeFichero::Cifras r;
     for (int k = 1; k <= kNumCategorias; ++k) {
       if (totalCat_[k] == 0) continue;
-      r.categorias.push_back({nombreCategoria(k), aciertosCat_[k], totalCat_[k],
-                              porcentaje(aciertosCat_[k], totalCat_[k])});
+      r.categorias.push_back(
+          {nombreCategoria(k), aciertosCat_[k], totalCat_[k], porcentaje(aciertosCat_[k], totalCat_[k])});
     }
     std::vector<std::pair<std::string, Palabra>> lista(palabras_.begin(), palabras_.end());
     std::stable_sort(lista.begin(), lista.end(), [](const auto& x, const auto& y) {
@@ -874,16 +874,17 @@ std::string htmlErrores(const InformeFichero::Pregunta& p) {
 
 // Whose answers a block of figures counts, as its headings say it.
 struct Quien {
-  std::string de;      // "Aciertos de la clase por categoría"
-  std::string falla;   // "Lo que la clase falla: …"
-  std::string entre;   // "Palabras, de la más difícil a la más fácil…"
+  std::string de;     // "Aciertos de la clase por categoría"
+  std::string falla;  // "Lo que la clase falla: …"
+  std::string entre;  // "Palabras, de la más difícil a la más fácil…"
 };
 
 Quien quienClase() { return {"de la clase", "Lo que la clase falla", ""}; }
 
 Quien quienGrupo(const std::string& grupo) {
   if (grupo.empty())
-    return {"de los alumnos sin grupo", "Lo que fallan los alumnos sin grupo", ", entre los alumnos sin grupo"};
+    return {"de los alumnos sin grupo", "Lo que fallan los alumnos sin grupo",
+            ", entre los alumnos sin grupo"};
   return {"del grupo " + grupo, "Lo que falla el grupo " + grupo, ", en el grupo " + grupo};
 }
 
@@ -914,8 +915,8 @@ std::string bloqueCifras(const InformeFichero::Cifras& c, const Quien& q, const 
          "comparten puesto.</p>\n";
   }
   s += abre + "Palabras, de la más difícil a la más fácil" + escapaHtml(q.entre) + cierra;
-  s += c.palabras.empty() ? sinRespuestas
-                          : barras(c.palabras, "Aciertos " + q.de + " en cada palabra") + "\n";
+  s +=
+      c.palabras.empty() ? sinRespuestas : barras(c.palabras, "Aciertos " + q.de + " en cada palabra") + "\n";
   return s;
 }
 

@@ -120,14 +120,14 @@ struct InformeFichero {
     std::string nombre;                // as most often typed by its pupils
     std::size_t desde = 0, hasta = 0;  // its pupils in `alumnos`
     int media = 0, mediana = 0, bajoUmbral = 0;
-    Cifras cifras;                     // its pupils' answers alone
+    Cifras cifras;  // its pupils' answers alone
   };
   std::string fichero;
   OpcionesInforme opciones;
-  std::vector<Alumno> alumnos;      // by group, then by surname or name
-  std::vector<Grupo> grupos;        // in group order
-  Cifras clase;                     // every pupil's answers
-  int sinDetalle = 0;               // pupils whose counted mail had no attachment
+  std::vector<Alumno> alumnos;  // by group, then by surname or name
+  std::vector<Grupo> grupos;    // in group order
+  Cifras clase;                 // every pupil's answers
+  int sinDetalle = 0;           // pupils whose counted mail had no attachment
 };
 
 // The weakest category as the report writes it: "—" without the answers,

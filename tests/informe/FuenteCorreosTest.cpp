@@ -152,7 +152,8 @@ TEST(FuenteCorreos, UnreadableMailsNamedSoTheTeacherCanFindThem) {
     EXPECT_EQ(m.motivo, "es de varias partes pero no dice bien dónde empieza cada una");
     EXPECT_EQ(senasCorreo(m), " (de Eva Sanz <eva@colegio.example>, 15/12/2026 12:00; " + c.origen + ")");
     const std::string indice = indiceInforme(informe, {});
-    EXPECT_NE(indice.find("<td>" + c.origen + "</td><td>Eva Sanz &lt;eva@colegio.example&gt;</td>"
+    EXPECT_NE(indice.find("<td>" + c.origen +
+                          "</td><td>Eva Sanz &lt;eva@colegio.example&gt;</td>"
                           "<td>15/12/2026 12:00</td>"),
               std::string::npos)
         << indice;
@@ -179,9 +180,10 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
   // Named so that the teacher can find it: sender, date and file.
-  EXPECT_TRUE(err.contains("No se pudo leer el correo «Ejercicios de morfemas roto» (de Lucía "
-                           "<lucia@colegio.example>, 15/12/2026 10:31; el archivo " +
-                           d.filePath("Maildir/cur/3") + "): la línea de resultados no tiene la forma"))
+  EXPECT_TRUE(
+      err.contains("No se pudo leer el correo «Ejercicios de morfemas roto» (de Lucía "
+                   "<lucia@colegio.example>, 15/12/2026 10:31; el archivo " +
+                   d.filePath("Maildir/cur/3") + "): la línea de resultados no tiene la forma"))
       << err.toStdString();
   EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.html")));
   EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.csv")));

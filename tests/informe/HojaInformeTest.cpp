@@ -111,7 +111,8 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
 struct Cuenta {
   int categoria, aciertos, total;
 };
-Ejercicio ejercicioCon(const std::string& alumno, const std::string& grupo, std::initializer_list<Cuenta> cuentas) {
+Ejercicio ejercicioCon(const std::string& alumno, const std::string& grupo,
+                       std::initializer_list<Cuenta> cuentas) {
   Ejercicio e;
   e.NombreAlumno = alumno;
   e.CursoAlumno = grupo;
@@ -124,7 +125,8 @@ Ejercicio ejercicioCon(const std::string& alumno, const std::string& grupo, std:
     for (int w = 1; w <= c.total; ++w) {
       e.Soluciones[c.categoria][w] = "s" + std::to_string(w) + "k" + std::to_string(c.categoria);
       e.Respuestas[c.categoria][w] = w <= c.aciertos ? e.Soluciones[c.categoria][w] : "mal";
-      e.Corregidas[c.categoria][w] = corrigeRespuesta(e.Soluciones[c.categoria][w], e.Respuestas[c.categoria][w]);
+      e.Corregidas[c.categoria][w] =
+          corrigeRespuesta(e.Soluciones[c.categoria][w], e.Respuestas[c.categoria][w]);
     }
   }
   return e;
@@ -149,7 +151,11 @@ std::string sinSpans(std::string html) {
 // no figures; the spelling typed most often.
 TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
   enum { LEXEMA = 1, PREFIJO, INFIJO, SUFIJO, DESINENCIA };
-  const std::string lucia = "Luc\xED" "a N\xFA\xF1" "ez Prieto", grupoA = "1\xBA ESO A";
+  const std::string lucia =
+                        "Luc\xED"
+                        "a N\xFA\xF1"
+                        "ez Prieto",
+                    grupoA = "1\xBA ESO A";
   Informe informe;
   // Lucía: twice with capitals and accents, last without; her last send counts.
   informe.anade(correoResultados(ejercicioCon(lucia, grupoA, {{LEXEMA, 0, 1}}), "f.txt",
@@ -157,7 +163,9 @@ TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
   informe.anade(correoResultados(ejercicioCon(lucia, grupoA, {{LEXEMA, 0, 1}}), "f.txt",
                                  "Mon, 14 Dec 2026 10:00:00 +0100"));
   informe.anade(correoResultados(
-      ejercicioCon("lucia nu\xF1" "ez prieto", "1\xBA eso a",
+      ejercicioCon("lucia nu\xF1"
+                   "ez prieto",
+                   "1\xBA eso a",
                    {{LEXEMA, 1, 1}, {PREFIJO, 0, 2}, {INFIJO, 0, 1}, {SUFIJO, 0, 3}, {DESINENCIA, 0, 1}}),
       "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
   // Eva typed the group in small letters: one of three sends of the group.

@@ -330,7 +330,8 @@ TEST(Informe, EverySendOfOnePupilAndTheChosenGrade) {
     const InformeFichero f = informe.calcula("f.txt", {c.nota, 50, OrdenAlumnos::Apellido});
     ASSERT_EQ(f.alumnos.size(), 1u);
     const auto& a = f.alumnos[0];
-    EXPECT_EQ(a.alumno, "Lucía Núñez") << "each form typed once: the one with capitals, accents and small letters";
+    EXPECT_EQ(a.alumno, "Lucía Núñez")
+        << "each form typed once: the one with capitals, accents and small letters";
     EXPECT_EQ(a.grupo, "6º B") << "typed so twice of three";
     EXPECT_EQ(a.envios, 3);
     ASSERT_EQ(a.intentos.size(), 3u);
@@ -417,15 +418,67 @@ TEST(Informe, NameAndGroupAsTypedMostOften) {
     const char *alumno, *grupo;
   };
   const Caso casos[] = {
-      {{{"Luc\xED" "a N\xFA\xF1" "ez Prieto", "1\xBA ESO A"}, {"Luc\xED" "a N\xFA\xF1" "ez Prieto", "1\xBA ESO A"},
-        {"lucia nu\xF1" "ez prieto", "1\xBA eso a"}},
-       "Lucía Núñez Prieto", "1º ESO A"},
-      {{{"lucia nu\xF1" "ez", "1\xBA eso a"}, {"lucia nu\xF1" "ez", "1\xBA eso a"}, {"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}},
-       "lucia nuñez", "1º eso a"},
-      {{{"lucia nu\xF1" "ez", "1\xBA eso a"}, {"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}}, "Lucía Núñez", "1º ESO A"},
-      {{{"Luc\xED" "a N\xFA\xF1" "ez", "1\xBA ESO A"}, {"lucia nu\xF1" "ez", "1\xBA eso a"}}, "Lucía Núñez", "1º ESO A"},
-      {{{"LUC\xCD" "A N\xDA\xD1" "EZ", "6\xBA B"}, {"Luc\xED" "a N\xFA\xF1" "ez", "6\xBA b"}}, "Lucía Núñez", "6º B"},
-      {{{"Lucia Nunez", "6B"}, {"Luc\xED" "a N\xFA\xF1" "ez", "6B"}, {"Lucia Nunez", "6B"}}, "Lucia Nunez", "6B"},
+      {{{"Luc\xED"
+         "a N\xFA\xF1"
+         "ez Prieto",
+         "1\xBA ESO A"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez Prieto",
+         "1\xBA ESO A"},
+        {"lucia nu\xF1"
+         "ez prieto",
+         "1\xBA eso a"}},
+       "Lucía Núñez Prieto",
+       "1º ESO A"},
+      {{{"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"}},
+       "lucia nuñez",
+       "1º eso a"},
+      {{{"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"}},
+       "Lucía Núñez",
+       "1º ESO A"},
+      {{{"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"},
+        {"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"}},
+       "Lucía Núñez",
+       "1º ESO A"},
+      {{{"LUC\xCD"
+         "A N\xDA\xD1"
+         "EZ",
+         "6\xBA B"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "6\xBA b"}},
+       "Lucía Núñez",
+       "6º B"},
+      {{{"Lucia Nunez", "6B"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "6B"},
+        {"Lucia Nunez", "6B"}},
+       "Lucia Nunez",
+       "6B"},
       {{{"Ana Gil Ruiz", "1A"}, {"Ana  Gil ruiz ", "1a"}}, "Ana Gil ruiz", "1A"},
       {{{"Ana Gil ruiz", "1a"}, {"Ana Gil Ruiz", "1A"}}, "Ana Gil Ruiz", "1A"},
   };
@@ -460,7 +513,8 @@ TEST(Informe, EachGroupHasItsOwnFigures) {
   ASSERT_EQ(f.grupos.size(), 2u);
   auto categorias = [](const InformeFichero::Cifras& c) {
     std::string s;
-    for (const auto& t : c.categorias) s += t.nombre + " " + std::to_string(t.aciertos) + "/" + std::to_string(t.total) + " ";
+    for (const auto& t : c.categorias)
+      s += t.nombre + " " + std::to_string(t.aciertos) + "/" + std::to_string(t.total) + " ";
     return s;
   };
   EXPECT_EQ(categorias(f.grupos[0].cifras), "LEXEMA 3/4 SUFIJO 2/4 ");
@@ -523,9 +577,10 @@ TEST(Informe, WhatTheClassGetsWrong) {
   EXPECT_EQ(debil["Ana"], "SUFIJO 50 % (1 de 2)");
   EXPECT_EQ(debil["Olga"], "LEXEMA 50 % (1 de 2)");
   EXPECT_EQ(debil["Ivo"], "LEXEMA 50 % (1 de 2), SUFIJO 50 % (1 de 2)");
-  EXPECT_NE(html.find("<td><span class=\"w\">LEXEMA 50 % (1 de 2)</span>, <span class=\"w\">SUFIJO 50 % (1 de "
-                      "2)</span></td>"),
-            std::string::npos);
+  EXPECT_NE(
+      html.find("<td><span class=\"w\">LEXEMA 50 % (1 de 2)</span>, <span class=\"w\">SUFIJO 50 % (1 de "
+                "2)</span></td>"),
+      std::string::npos);
 }
 
 // A row with no expected answer (the word has no solution there, the pupil

@@ -64,7 +64,8 @@ InformeFichero informeExtremo() {
   for (int k = 0; k < kNumCategorias; ++k)
     f.clase.categorias.push_back({cp1252AUtf8(kNombresCategoria[k]), 99999, 99999, 100});
   f.clase.categorias.push_back({"UNA CATEGORÍA CON UN NOMBRE MUCHO MÁS LARGO QUE LOS DE SIEMPRE", 0, 1, 0});
-  f.clase.palabras.push_back({"electroencefalografistasconunapalabrasinblancosdemasiadolarga", 12345, 99999, 12});
+  f.clase.palabras.push_back(
+      {"electroencefalografistasconunapalabrasinblancosdemasiadolarga", 12345, 99999, 12});
   f.clase.palabras.push_back({"panes", 1, 1, 100});
   InformeFichero::Pregunta p;
   p.palabra = "desafortunadamentedesafortunadamentedesafortunadamente";
@@ -147,7 +148,8 @@ p.textContent=JSON.stringify({ancho:W,textos:textos,palabras:palabras,graficos:d
 document.body.appendChild(p);});
 </script></body></html>)")
       .arg(ancho)
-      .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(buscadas)).toJson(QJsonDocument::Compact)));
+      .arg(QString::fromUtf8(
+          QJsonDocument(QJsonArray::fromStringList(buscadas)).toJson(QJsonDocument::Compact)));
 }
 
 QStringList opcionesChromium(const QString& perfil) {
@@ -254,8 +256,10 @@ TEST(PaginaEnNavegador, NoWordSplitAndEveryTextInsideThePageOrItsScrollingBox) {
 // (40, 70 and 90 %), 1B's one on ten (55 %).
 InformeFichero informeDosGrupos() {
   Informe informe;
-  const std::tuple<const char*, const char*, int, int> alumnos[] = {
-      {"Zoe Abad", "1A", 5, 4}, {"Luis Gil", "1A", 5, 7}, {"Ana Ruiz", "1A", 5, 9}, {"Eva Sanz", "1B", 10, 11}};
+  const std::tuple<const char*, const char*, int, int> alumnos[] = {{"Zoe Abad", "1A", 5, 4},
+                                                                    {"Luis Gil", "1A", 5, 7},
+                                                                    {"Ana Ruiz", "1A", 5, 9},
+                                                                    {"Eva Sanz", "1B", 10, 11}};
   for (const auto& [alumno, grupo, palabras, aciertos] : alumnos)
     informe.anade(prueba::correoResultados(prueba::ejercicioDe(alumno, grupo, palabras, aciertos), "f.txt",
                                            "Tue, 15 Dec 2026 10:31:05 +0100"));
@@ -352,9 +356,10 @@ TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
   EXPECT_EQ(lista(r["todos"]), "sí, sí");
 
   // A group chosen: only its figures are left, and the headings say whose they are.
-  EXPECT_EQ(lista(r["titulosSegundo"]),
-            "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
-            "Palabras, de la más difícil a la más fácil, en el grupo 1B");
+  EXPECT_EQ(
+      lista(r["titulosSegundo"]),
+      "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1B");
   EXPECT_EQ(lista(r["categoriasSegundo"]), "LEXEMA60 % (6 de 10), SUFIJO50 % (5 de 10)") << "Eva's alone";
   EXPECT_EQ(r["aviso"].toString().toStdString(),
             "Se muestra solo «Grupo 1B»: cada cifra de la página es de sus alumnos.");
@@ -369,13 +374,14 @@ TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
   EXPECT_EQ(sin["selectores"].toInt(), 0);
   EXPECT_EQ(lista(sin["visibles"]), "sí, sí");
   EXPECT_EQ(lista(sin["inicial"]), "Zoe Abad, Luis Gil, Ana Ruiz, Eva Sanz");
-  EXPECT_EQ(lista(sin["titulos"]),
-            "Grupo 1A, Aciertos del grupo 1A por categoría, Lo que falla el grupo 1A: cada palabra y categoría, "
-            "Palabras, de la más difícil a la más fácil, en el grupo 1A, "
-            "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
-            "Palabras, de la más difícil a la más fácil, en el grupo 1B, "
-            "Toda la clase, Aciertos de la clase por categoría, Lo que la clase falla: cada palabra y categoría, "
-            "Palabras, de la más difícil a la más fácil");
+  EXPECT_EQ(
+      lista(sin["titulos"]),
+      "Grupo 1A, Aciertos del grupo 1A por categoría, Lo que falla el grupo 1A: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1A, "
+      "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1B, "
+      "Toda la clase, Aciertos de la clase por categoría, Lo que la clase falla: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil");
   EXPECT_EQ(lista(sin["titulos"]), lista(r["titulos"]));
 }
 
