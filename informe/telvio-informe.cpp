@@ -72,7 +72,8 @@ telvio::OpcionesInforme leeOpciones(int argc, char** argv, std::vector<std::stri
 void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("%s\n", telvio::resumenLectura(informe).c_str());
   for (const auto& d : informe.defectuosos())
-    std::fprintf(stderr, "No se pudo leer el correo «%s»: %s.\n", d.asunto.c_str(), d.motivo.c_str());
+    std::fprintf(stderr, "No se pudo leer el correo «%s»%s: %s.\n", d.asunto.c_str(),
+                 telvio::senasCorreo(d).c_str(), d.motivo.c_str());
   std::printf("Informe: %s\n", indice.c_str());
 }
 
