@@ -145,6 +145,8 @@ class TSelPanel : public QWidget {
   QRect bandaResalte(int arriba, int altoFila) const;  // the inverted band of a highlight at `arriba`
 
   void resaltaFila(int fila);  // the highlight onto row `fila`, as the pointer would
+  void avisaFilasCambiadas();  // tell the accessibility layer of a new list of rows
+  void avisaResalteMovido();   // ... and of the highlight on another row
   void entraConTeclado();      // the first key of a keyboard visit clears the choice, as an entry does
 
   int alturaCaracter() const;  // the font's character height in pixels

@@ -1,7 +1,5 @@
 #include "JLabel.h"
 
-#include "Accesibilidad.h"
-
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,7 +28,6 @@ TJLabel::TJLabel(const QString& caption, QWidget* parent) : QLabel(caption, pare
   // Moves without a button pressed reach the label only with tracking on.
   setMouseTracking(true);
   ajustaTamano();
-  instalaAccesibilidad();
 }
 
 void TJLabel::setOnEnabled(bool on) {

@@ -23,6 +23,7 @@ QAccessibleInterface* interfaz(QObject* o) {
 class AccesibilidadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    instalaAccesibilidad();  // as the program does before its first window
     ventana.resize(400, 500);
     ventana.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
