@@ -144,6 +144,14 @@ TEST_F(AccesibilidadTest, TheHoverLabelIsALabelWithItsCaption) {
   EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8("Estadística"));
 }
 
+TEST_F(AccesibilidadTest, TheHoverLabelIsReadAsItIsDrawnEvenWhenItLooksLikeMarkup) {
+  auto* etiqueta = new TJLabel(&ventana);
+  for (const char* caption : {"<b>2º</b> ESO", "Tom & Jerry", "a < b"}) {
+    etiqueta->setCaption(QString::fromUtf8(caption));
+    EXPECT_EQ(interfaz(etiqueta)->text(QAccessible::Name), QString::fromUtf8(caption));
+  }
+}
+
 TEST_F(AccesibilidadTest, TheGaugeIsAMeterWhoseValueIsItsNumber) {
   auto* lcd = new TLCDControl(&ventana);
   lcd->setAccessibleName("%Aciertos");
