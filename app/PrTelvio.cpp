@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "Accesibilidad.h"
 #include "Cajas.h"
 #include "TextoQt.h"
 
@@ -103,6 +104,9 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AplicacionTelvio aplicacion(argc, argv);
   AplicacionTelvio::setApplicationName(QStringLiteral("Telvio"));
   instalaTextosEspanoles(aplicacion);
+  // Before the first window, so that a screen reader never meets a control
+  // before its interface is known.
+  instalaAccesibilidad();
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 

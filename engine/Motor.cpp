@@ -188,8 +188,6 @@ bool Motor::RichEdit2KeyDown(Control campo, Tecla tecla) {
   return true;
 }
 
-void Motor::ElementosEnter() { v_.enfoca(Control::RichEdit2); }
-
 void Motor::CorregirClick() {
   // The field being typed in still holds text that its exit has not stored.
   if (const std::optional<Control> foco = v_.controlConFoco())

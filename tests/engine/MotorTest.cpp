@@ -244,6 +244,7 @@ struct CasoCorreccion {
   std::string textoCampo;  // what the field shows afterwards
   int inicioRojo;          // -1: no red part
   Corregida registro;      // what the teacher gets of the category
+  friend void PrintTo(const CasoCorreccion& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Correccion : public ::testing::TestWithParam<CasoCorreccion> {};

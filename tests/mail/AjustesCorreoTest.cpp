@@ -167,6 +167,7 @@ struct CasoMalo {
   // The whole text after "No se pudo enviar el correo: "; %u and %s stand for
   // the pupil's file and the school's.
   std::string leido;
+  friend void PrintTo(const CasoMalo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 constexpr const char* kCorrijaUsuario =
@@ -297,6 +298,7 @@ struct CasoOrigen {
   const char* sistema;  // the system-wide file, nullptr: none
   const char* usuario;  // the user's file (mode 0600), nullptr: none
   std::string error;
+  friend void PrintTo(const CasoOrigen& c, std::ostream* os) { *os << c.nombre; }
 };
 
 constexpr const char* kBuzonCompleto =
