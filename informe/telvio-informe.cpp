@@ -29,7 +29,7 @@ constexpr const char* kUso =
     "                    ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html, un informe.csv y un informe.xlsx por fichero de palabras, y un\n"
-    "  index.html).\n"
+    "  index.html que los enlaza y nombra los correos que no se pudieron leer).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
     "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
     "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
