@@ -79,7 +79,7 @@ QString conMayuscula(QString frase) {
 // Where the teacher should write a missing mail setting.
 QString dondeEscribirCorreo() {
   const QStringList f = ficherosAjustes();
-  return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
+  return QString("en la sección [%1] del archivo %2 (o, para todos los alumnos de este equipo, en %3)")
       .arg(kSeccionCorreo, f.front(), f.at(1));
 }
 

@@ -438,7 +438,7 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
       {nullptr,
        "[correo]\nHost=smtp.colegio.example\nFrom=telvio@colegio.example\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: faltan los ajustes Username y Password. Pide a tu profesor que los "
-       "escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s)."},
+       "escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s)."},
       {nullptr,
        "[correo]\nHost=smtp/x\nPort=0\nUsername=u\nPassword=p\nFrom=yo\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: el ajuste Host (smtp/x) no es un nombre de servidor; el ajuste Port (0) "
@@ -450,7 +450,7 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
       {"[correo]\nPort=smtps\nTimeout=0\n",
        "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
        "No se pudo enviar el correo: faltan los ajustes Username, From y Recipients. Pide a tu profesor que "
-       "los escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s). El ajuste Port "
+       "los escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s). El ajuste Port "
        "(smtps) no es un número de puerto entre 1 y 65535; el ajuste Timeout (0) no es un número de "
        "segundos entre 0 y 3600. Pide a tu profesor que los corrija en la sección [correo] del archivo %s. "
        "El ajuste Detalle (quizá) no es «sí» ni «no». Pide a tu profesor que lo corrija en la sección "
@@ -485,7 +485,7 @@ TEST(AjustesCorreo, NoFilesAtAllNamesBothPlaces) {
   EXPECT_EQ(errorDe([] { leeAjustesCorreo(); }),
             sustituye("No se pudo enviar el correo: faltan los ajustes Host, Username, Password, From y "
                       "Recipients. Pide a tu profesor que los escriba en la sección [correo] del archivo %u "
-                      "(o, para todo el centro, en %s).",
+                      "(o, para todos los alumnos de este equipo, en %s).",
                       c));
 }
 
