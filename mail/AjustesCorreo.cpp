@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kSeccionCorreo = "correo";
 constexpr const char* kSeccionBuzon = "buzon";
 constexpr const char* kSeccionInformacion = "informacion";
+constexpr const char* kSeccionCentro = "centro";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
 constexpr int kPuertoSubmission = 587;
@@ -399,6 +400,25 @@ QString leeWeb() {
     // An unreadable settings file only costs the default address here.
   }
   return {};
+}
+
+AjustesCentro leeCentro() {
+  AjustesCentro c;
+  try {
+    Lector l;
+    // A name may hold commas ("IES Cervantes, Alcalá"), quoted or not.
+    const auto texto = [&l](const char* clave) {
+      const auto v = l.valor(kSeccionCentro, clave, true);
+      return v ? v->join(',').simplified() : QString();
+    };
+    c.nombre = texto("Nombre");
+    c.departamento = texto("Departamento");
+    c.curso = texto("Curso");
+    c.autor = texto("Autor");
+  } catch (const ErrorCorreo&) {
+    // An unreadable settings file only costs the school's names: the program's own are shown.
+  }
+  return c;
 }
 
 }  // namespace telvio
