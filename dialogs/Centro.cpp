@@ -32,8 +32,10 @@ Centro leeCentroAjustes() {
   c.autor = oPropio(a.autor, QStringLiteral("Elena Mar\u00edn"));
   c.lineaProducto = oPropio(a.nombre, QStringLiteral("Orvani"));
   // The school's own names stand as written; the program's carry their words.
-  c.creditos = oPropio(a.departamento, QStringLiteral("Departamento Drelmont")) + QStringLiteral(" \u00b7 ") +
-               oPropio(a.nombre, QStringLiteral("Colegio Kestova"));
+  // A school's own name is the red line right below, so the credit line
+  // does not say it twice.
+  c.creditos = oPropio(a.departamento, QStringLiteral("Departamento Drelmont"));
+  if (a.nombre.isEmpty()) c.creditos += QStringLiteral(" \u00b7 Colegio Kestova");
   return c;
 }
 

@@ -14,7 +14,7 @@ struct Centro {
   QString curso;          // the analysis page's "Curso 2008/2009"
   QString autor;          // the information dialog's link
   QString lineaProducto;  // the red line of both dialogs: "Orvani", or the school's name
-  QString creditos;       // both dialogs' credit line
+  QString creditos;       // both dialogs' credit line: the department, and the school unless it is the red line
 };
 
 // Read from the settings files now.

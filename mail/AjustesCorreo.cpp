@@ -406,10 +406,12 @@ AjustesCentro leeCentro() {
   AjustesCentro c;
   try {
     Lector l;
-    // A name may hold commas ("IES Cervantes, Alcalá"), quoted or not.
+    // A name may hold commas ("IES Cervantes, Alcalá"), quoted or not; an
+    // unquoted one reaches here as a list, its blanks gone, and gets back
+    // the blank a comma takes in Spanish.
     const auto texto = [&l](const char* clave) {
       const auto v = l.valor(kSeccionCentro, clave, true);
-      return v ? v->join(',').simplified() : QString();
+      return v ? v->join(QStringLiteral(", ")).simplified() : QString();
     };
     c.nombre = texto("Nombre");
     c.departamento = texto("Departamento");

@@ -160,6 +160,52 @@ TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
   EXPECT_EQ(leeWeb(), "");
 }
 
+// The school's names: each from the first file that gives it a value, as
+// written (commas and accents kept, blanks around it dropped); empty where
+// no file does, and empty when a file cannot be read at all.
+struct CasoCentro {
+  const char* nombre;
+  const char* usuario;  // nullptr: no file
+  const char* sistema;
+  AjustesCentro esperado;
+};
+
+void PrintTo(const CasoCentro& c, std::ostream* os) { *os << c.nombre; }
+
+class CentroTest : public ::testing::TestWithParam<CasoCentro> {};
+
+TEST_P(CentroTest, EachNameFromTheFirstFileThatGivesIt) {
+  const CasoCentro& c = GetParam();
+  CarpetasAjustes carpetas;
+  if (c.usuario) carpetas.escribeUsuario(c.usuario);
+  if (c.sistema) carpetas.escribeSistema(c.sistema);
+  const AjustesCentro a = leeCentro();
+  EXPECT_EQ(a.nombre, c.esperado.nombre);
+  EXPECT_EQ(a.departamento, c.esperado.departamento);
+  EXPECT_EQ(a.curso, c.esperado.curso);
+  EXPECT_EQ(a.autor, c.esperado.autor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AjustesCentro, CentroTest,
+    ::testing::Values(
+        CasoCentro{"NingunArchivo", nullptr, nullptr, {}},
+        CasoCentro{"ArchivosSinLaSeccion", "[correo]\nHost=smtp.colegio.example\n", "[informacion]\nWeb=x.es\n", {}},
+        CasoCentro{"ElDelEquipoParaTodos", nullptr,
+                   "[centro]\nNombre=IES Miguel de Cervantes\nDepartamento=Departamento de Lengua\n"
+                   "Curso=2026/2027\nAutor=Juan P\xc3\xa9rez\n",
+                   {"IES Miguel de Cervantes", "Departamento de Lengua", "2026/2027", "Juan P\u00e9rez"}},
+        CasoCentro{"ElDelAlumnoPrimeroYElDelEquipoCompleta",
+                   "[centro]\nNombre=Colegio San Jos\xc3\xa9\nCurso=\n",
+                   "[centro]\nNombre=IES Cervantes\nCurso=2026/2027\nAutor=Ana\n",
+                   {"Colegio San Jos\u00e9", "", "2026/2027", "Ana"}},
+        CasoCentro{"ComasYBlancos", nullptr,
+                   "[centro]\nNombre=IES Cervantes, Alcal\xc3\xa1\nDepartamento=\"Lengua, Literatura\"\n"
+                   "Autor=   Ana   Ruiz  \n",
+                   {"IES Cervantes, Alcal\u00e1", "Lengua, Literatura", "", "Ana Ruiz"}},
+        CasoCentro{"UnArchivoQueNoSeLee", "[centro\nNombre=IES Cervantes\n", "[centro]\nCurso=2026/2027\n", {}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
 struct CasoMalo {
   const char* nombre;
   const char* quita;  // key removed from the complete file
