@@ -153,6 +153,23 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.msConexion, 20000);
   EXPECT_EQ(a.msTotal, 60000);
   EXPECT_EQ(leeWeb(), "");  // the example leaves it out: the link opens the guide
+  EXPECT_EQ(leeCentro().nombre, "");  // and the program's own names stay
+}
+
+// The school's names the example shows, once the school takes away their ";".
+TEST(AjustesCorreo, ExampleSchoolNamesReadOnceWritten) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  QByteArray texto = ejemplo.readAll();
+  for (const char* clave : {"Nombre=", "Departamento=", "Curso=", "Autor="})
+    texto.replace(QByteArray("\n;") + clave, QByteArray("\n") + clave);
+  c.escribeSistema(texto);
+  const AjustesCentro a = leeCentro();
+  EXPECT_EQ(a.nombre, "IES Miguel de Cervantes");
+  EXPECT_EQ(a.departamento, "Departamento de Lengua");
+  EXPECT_EQ(a.curso, "2026/2027");
+  EXPECT_EQ(a.autor, QStringLiteral("Elena Mar\u00edn"));
 }
 
 TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
