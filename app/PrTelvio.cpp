@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QWindow>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "Cajas.h"
+#include "Recursos.h"
 #include "TextoQt.h"
 
 #include "DatosTelvio.h"
@@ -103,6 +105,10 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AplicacionTelvio aplicacion(argc, argv);
   AplicacionTelvio::setApplicationName(QStringLiteral("Telvio"));
   instalaTextosEspanoles(aplicacion);
+  // Every window of the program (the main one, the dialogs, the boxes) shows
+  // Telvio's icon, the menu entry's, drawn from the program's own copy.
+  iniciaRecursosVentana();
+  AplicacionTelvio::setWindowIcon(QIcon(rutaDibujo(QStringLiteral("telvio"))));
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 
