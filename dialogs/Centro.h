@@ -14,7 +14,9 @@ struct Centro {
   QString curso;          // the analysis page's "Curso 2008/2009"
   QString autor;          // the information dialog's link
   QString lineaProducto;  // the red line of both dialogs: "Orvani", or the school's name
-  QString creditos;       // both dialogs' credit line: the department, and the school unless it is the red line
+  // Both dialogs' credit line: the department, and the school unless its own
+  // name is the red line.
+  QString creditos;
 };
 
 // Read from the settings files now.

@@ -41,7 +41,8 @@ bool caben(const QLabel* l, const QFont& letra, const QRect& lugar) {
 }
 
 void envuelveEnSuLugar(QLabel* l, const QRect& lugar, QFont letra) {
-  while (!caben(l, letra, lugar) && letra.pixelSize() > kLetraMasPequenaPx) letra.setPixelSize(letra.pixelSize() - 1);
+  while (!caben(l, letra, lugar) && letra.pixelSize() > kLetraMasPequenaPx)
+    letra.setPixelSize(letra.pixelSize() - 1);
   l->setFont(letra);
   l->setGeometry(lugar);
 }

@@ -187,8 +187,9 @@ TEST(Icono, CadaVentanaMuestraElIconoDeTelvio) {
   QImage esperado;
   std::vector<std::pair<std::string, QImage>> iconos;
   const auto apunta = [&iconos](const std::string& quien, const QWidget* w) {
-    iconos.emplace_back(quien, w->windowIcon().pixmap(QSize(48, 48)).toImage().convertToFormat(
-                                   QImage::Format_ARGB32_Premultiplied));
+    iconos.emplace_back(
+        quien,
+        w->windowIcon().pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
   };
   telvio::Arranque arranque;
   arranque.opciones.pideFichero = [](const QString&, const QString&) { return std::optional<QString>(); };

@@ -211,15 +211,9 @@ TEST_F(CentroPropio, ASchoolsNamesTakeTheProgramsPlacesFontsAndColours) {
   abre(std::nullopt);
   const std::map<std::string, Rotulo> suyo = mide();
   const std::map<std::string, QString> esperado{
-      {"Label18", "Lengua"},
-      {"Label19", "Lengua"},
-      {"Label20", "IES Tajo"},
-      {"Label21", "IES Tajo"},
-      {"Label22", "Curso 2026/2027"},
-      {"DatosBox.Label3", "Lengua"},
-      {"DatosBox.Label5", "IES Tajo"},
-      {"AboutBox.Label2", "Lengua"},
-      {"AboutBox.Label5", "IES Tajo"}};
+      {"Label18", "Lengua"},           {"Label19", "Lengua"},          {"Label20", "IES Tajo"},
+      {"Label21", "IES Tajo"},         {"Label22", "Curso 2026/2027"}, {"DatosBox.Label3", "Lengua"},
+      {"DatosBox.Label5", "IES Tajo"}, {"AboutBox.Label2", "Lengua"},  {"AboutBox.Label5", "IES Tajo"}};
   for (const auto& [nombre, texto] : esperado) {
     SCOPED_TRACE(nombre);
     const Rotulo& antes = propio.at(nombre);
@@ -245,7 +239,8 @@ TEST_F(CentroPropio, ASchoolsLongNamesReadWholeBesideTheirShadows) {
       "Nombre=Instituto de Educaci\xc3\xb3n Secundaria Miguel de Cervantes Saavedra\n"
       "Departamento=Departamento de Lengua Castellana y Literatura\n"
       "Curso=Curso escolar 2026/2027, primero y segundo de ESO\n"
-      "Autor=Mar\xc3\xad" "a Jos\xc3\xa9 Fern\xc3\xa1ndez de la Torre\n");
+      "Autor=Mar\xc3\xad"
+      "a Jos\xc3\xa9 Fern\xc3\xa1ndez de la Torre\n");
   abre(std::nullopt);
   const std::map<std::string, Rotulo> r = mide();
   EXPECT_EQ(r.at("Label22").texto, QStringLiteral("Curso escolar 2026/2027, primero y segundo de ESO"));

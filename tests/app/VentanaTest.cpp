@@ -891,10 +891,10 @@ TEST(DialogoFichero, EachFolderIsOnePlaceAndLikeNamedPlacesReadApart) {
   ASSERT_TRUE(QFile::link(lecciones, enlace));
   {
     QSettings guardados(QSettings::UserScope, QStringLiteral("QtProject"));
-    guardados.setValue(QStringLiteral("FileDialog/shortcuts"),
-                       QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(QDir::homePath()).toString(),
-                                   QUrl::fromLocalFile(otrasLecciones).toString(),
-                                   QUrl::fromLocalFile(enlace).toString()});
+    guardados.setValue(
+        QStringLiteral("FileDialog/shortcuts"),
+        QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(QDir::homePath()).toString(),
+                    QUrl::fromLocalFile(otrasLecciones).toString(), QUrl::fromLocalFile(enlace).toString()});
     // Qt reads the places back only beside the other things it keeps.
     guardados.setValue(QStringLiteral("FileDialog/qtVersion"), QStringLiteral(QT_VERSION_STR));
     guardados.setValue(QStringLiteral("FileDialog/sidebarWidth"), 100);
@@ -924,7 +924,8 @@ TEST(DialogoFichero, EachFolderIsOnePlaceAndLikeNamedPlacesReadApart) {
 
   QStringList carpetas;
   for (const QUrl& u : lugares)
-    if (u.isLocalFile() && !u.toLocalFile().isEmpty()) carpetas << QFileInfo(u.toLocalFile()).canonicalFilePath();
+    if (u.isLocalFile() && !u.toLocalFile().isEmpty())
+      carpetas << QFileInfo(u.toLocalFile()).canonicalFilePath();
   EXPECT_EQ(carpetas.count(lecciones), 1) << carpetas.join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(carpetas.count(QFileInfo(otrasLecciones).canonicalFilePath()), 1);
   EXPECT_EQ(carpetas.removeDuplicates(), 0);

@@ -152,7 +152,7 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.ficheroCa, "");
   EXPECT_EQ(a.msConexion, 20000);
   EXPECT_EQ(a.msTotal, 60000);
-  EXPECT_EQ(leeWeb(), "");  // the example leaves it out: the link opens the guide
+  EXPECT_EQ(leeWeb(), "");            // the example leaves it out: the link opens the guide
   EXPECT_EQ(leeCentro().nombre, "");  // and the program's own names stay
 }
 
@@ -207,8 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
     AjustesCentro, CentroTest,
     ::testing::Values(
         CasoCentro{"NingunArchivo", nullptr, nullptr, {}},
-        CasoCentro{"ArchivosSinLaSeccion", "[correo]\nHost=smtp.colegio.example\n", "[informacion]\nWeb=x.es\n", {}},
-        CasoCentro{"ElDelEquipoParaTodos", nullptr,
+        CasoCentro{
+            "ArchivosSinLaSeccion", "[correo]\nHost=smtp.colegio.example\n", "[informacion]\nWeb=x.es\n", {}},
+        CasoCentro{"ElDelEquipoParaTodos",
+                   nullptr,
                    "[centro]\nNombre=IES Miguel de Cervantes\nDepartamento=Departamento de Lengua\n"
                    "Curso=2026/2027\nAutor=Juan P\xc3\xa9rez\n",
                    {"IES Miguel de Cervantes", "Departamento de Lengua", "2026/2027", "Juan P\u00e9rez"}},
@@ -216,11 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "[centro]\nNombre=Colegio San Jos\xc3\xa9\nCurso=\n",
                    "[centro]\nNombre=IES Cervantes\nCurso=2026/2027\nAutor=Ana\n",
                    {"Colegio San Jos\u00e9", "", "2026/2027", "Ana"}},
-        CasoCentro{"ComasYBlancos", nullptr,
+        CasoCentro{"ComasYBlancos",
+                   nullptr,
                    "[centro]\nNombre=IES Cervantes, Alcal\xc3\xa1\nDepartamento=\"Lengua, Literatura\"\n"
                    "Autor=   Ana   Ruiz  \n",
                    {"IES Cervantes, Alcal\u00e1", "Lengua, Literatura", "", "Ana Ruiz"}},
-        CasoCentro{"UnArchivoQueNoSeLee", "[centro\nNombre=IES Cervantes\n", "[centro]\nCurso=2026/2027\n", {}}),
+        CasoCentro{
+            "UnArchivoQueNoSeLee", "[centro\nNombre=IES Cervantes\n", "[centro]\nCurso=2026/2027\n", {}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoMalo {
@@ -513,7 +517,8 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
       {"[correo]\nPort=smtps\nTimeout=0\n",
        "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
        "No se pudo enviar el correo: faltan los ajustes Username, From y Recipients. Pide a tu profesor que "
-       "los escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s). El ajuste Port "
+       "los escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s). "
+       "El ajuste Port "
        "(smtps) no es un número de puerto entre 1 y 65535; el ajuste Timeout (0) no es un número de "
        "segundos entre 0 y 3600. Pide a tu profesor que los corrija en la sección [correo] del archivo %s. "
        "El ajuste Detalle (quizá) no es «sí» ni «no». Pide a tu profesor que lo corrija en la sección "
