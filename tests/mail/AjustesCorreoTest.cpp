@@ -266,8 +266,8 @@ TEST_P(AjusteMaloTest, PupilIsSentToTheTeacherWithTheKeyAndTheFile) {
 }
 
 constexpr const char* kFaltaEn =
-    " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todo "
-    "el centro, en %s).";
+    " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todos "
+    "los alumnos de este equipo, en %s).";
 
 std::string falta(const char* clave) { return std::string("falta el ajuste ") + clave + "." + kFaltaEn; }
 std::string mal(const char* ajusteYMotivo) {
