@@ -350,7 +350,7 @@ bool Motor::guardaResultados() {
     v_.error(e.what());
     return false;
   }
-  v_.mensaje("Los resultados se han guardado en el archivo \xAB" + utf8ACp1252(nombreSinCarpeta(*ruta)) +
+  v_.mensaje("Los resultados se han guardado en el archivo \xAB" + utf8ACp1252(*ruta) +
                  "\xBB. Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta "
                  "compartida.",
              textos::kTituloMensaje);
