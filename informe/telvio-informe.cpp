@@ -18,6 +18,7 @@
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
+#include "Pantalla.h"
 #include "Texto.h"
 
 namespace {
@@ -77,6 +78,10 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
 
 // From the desktop entry: the [buzon] mailbox, a progress window, the browser.
 int desdeEscritorio(int argc, char** argv) {
+  if (!telvio::compruebaPantalla("telvio-informe", argc, argv,
+                                 "Sin pantalla, el informe se escribe con «telvio-informe ORIGEN CARPETA» "
+                                 "(véase telvio-informe --help)."))
+    return telvio::kSinPantalla;
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");
