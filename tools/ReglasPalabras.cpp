@@ -110,17 +110,22 @@ Problema problemaRespuestaLarga(int categoria, std::string_view valor) {
                       finalDe(guardado, 12));
 }
 
-Problema problemaPalabraSobrante(std::string_view palabra) {
+Problema problemaPalabraSobrante(std::string_view palabra, int numero) {
   return problema(Regla::PalabraSobrante, Nivel::Aviso,
-                  citaUtf8(palabra) + " sería la palabra " + std::to_string(kMaxPalabras + 1) +
-                      ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
-                      " palabras y deja de leer aquí");
+                  citaUtf8(palabra) + " sería la palabra " + std::to_string(numero) +
+                      ": el programa carga como mucho " + std::to_string(kMaxPalabras) + " palabras y " +
+                      (numero == kMaxPalabras + 1 ? "deja de leer aquí" : "no llega a leerla"));
+}
+
+std::string noCabeEnFichero(std::string_view caracter) {
+  return "«" + std::string(caracter) +
+         "» no cabe en un fichero de palabras, que solo guarda las letras latinas (con tildes y "
+         "diéresis, la ñ, la ç) y los signos más comunes";
 }
 
 Problema problemaSinWindows1252(std::string_view caracter) {
-  return problema(
-      Regla::SinWindows1252, Nivel::Aviso,
-      "«" + std::string(caracter) + "» no existe en Windows-1252: el programa lo muestra como «?»");
+  return problema(Regla::SinWindows1252, Nivel::Aviso,
+                  noCabeEnFichero(caracter) + ": el programa lo muestra como «?»");
 }
 
 Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado) {

@@ -278,7 +278,7 @@ TEST(Admision, LoQueElFicheroNoPuedeLlevarSeQuitaYSeDicePorQue) {
       {"RespuestaConAsterisco", 1, "cas*", "cas", "una respuesta no puede llevar «*»"},
       {"RespuestaConDosPuntos", 4, "er:ía", "ería", "una respuesta no puede llevar «:»"},
       {"RespuestaLarga", 4, std::string(70, 'x'), std::string(66, 'x'), "como mucho 66"},
-      {"CaracterSinWindows1252", 1, "niñ→", "niñ", "«→» no existe en Windows-1252"},
+      {"CaracterSinWindows1252", 1, "niñ→", "niñ", "«→» no cabe en un fichero de palabras"},
       {"SaltoDeLineaPegado", 1, "d\r\no", "d  o", ""},
       {"PalabraConFln", kColumnaPalabra, "pFLNa", "pFLa", "«FLN»"},
       {"PalabraLarga", kColumnaPalabra, std::string(85, 'p'), std::string(80, 'p'), "como mucho 80"},

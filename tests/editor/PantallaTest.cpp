@@ -140,7 +140,8 @@ TEST(Pantalla, ElEditorRechazaUnaOpcionQueNoConoce) {
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 2);
   const QString error = QString::fromUtf8(p.readAllStandardError());
-  EXPECT_TRUE(error.contains(QStringLiteral("telvio-editor: opción desconocida «--ayuda»"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("telvio-editor: opción desconocida «--ayuda»")))
+      << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("Uso: telvio-editor"))) << error.toStdString();
 }
 

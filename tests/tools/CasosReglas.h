@@ -42,7 +42,8 @@ inline std::vector<CasoRegla> casosReglas() {
       {"RespuestaDeMasDe66", "casas", 4, largo70, R::RespuestaLarga, A,
        "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros, hasta «…xxxxxxxxxxxx»"},
       {"CaracterSinWindows1252", "niños", 1, "niñ→", R::SinWindows1252, A,
-       "«→» no existe en Windows-1252: el programa lo muestra como «?»"},
+       "«→» no cabe en un fichero de palabras, que solo guarda las letras latinas (con tildes y "
+       "diéresis, la ñ, la ç) y los signos más comunes: el programa lo muestra como «?»"},
       // Written after "KEY: " a category name stays a name (only "SUFIJO:LEXEMA" turns it into a digit).
       {"RespuestaQueEsUnaCategoria", "casas", 4, "LEXEMA", R::NoEstaEnPalabra, A, "«LEXEMA» no aparece"},
       // What the pupil cannot type as the teacher wrote it.
