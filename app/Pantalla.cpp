@@ -29,7 +29,8 @@ bool puedeIniciar(std::string_view plataforma) {
 bool hayPantalla(int argc, char** argv) {
   std::string lista;
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) lista = argv[i + 1];
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+      lista = argv[i + 1];
   if (lista.empty() && definida("QT_QPA_PLATFORM")) lista = std::getenv("QT_QPA_PLATFORM");
   if (lista.empty()) return definida("DISPLAY") || definida("WAYLAND_DISPLAY");
   for (std::size_t inicio = 0; inicio <= lista.size();) {
