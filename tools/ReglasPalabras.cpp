@@ -35,6 +35,13 @@ std::string primeroSinWindows1252(std::string_view utf8) {
   return {};
 }
 
+// Accented letters (and ñ, ç) as their plain letters, for a comparison that
+// overlooks them; one byte for one, so positions carry over.
+std::string sinAcentos(std::string t) {
+  for (char& c : t) c = quitaAcento(c);
+  return t;
+}
+
 std::string delaRespuesta(int categoria) { return "la respuesta de " + nombreCategoria(categoria); }
 
 Problema problema(Regla r, Nivel n, std::string m) { return Problema{r, n, std::move(m)}; }
@@ -223,9 +230,19 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
   if (enPalabra.empty()) return p;
   for (const std::string& t : terminos(n)) {
     if (enPalabra.find(mayusculas(t)) != std::string::npos) continue;
-    p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
-                         citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
-                             ": el alumno escribe cada término tal como se ve en la palabra"));
+    // Only the accents differ: the pupil copies them from the word, and the
+    // correction tells "arbol" from "árbol".
+    const std::size_t donde = mayusculas(sinAcentos(enPalabra)).find(mayusculas(sinAcentos(t)));
+    if (donde != std::string::npos) {
+      const std::string copiado = comoPrograma(palabra).substr(donde, t.size());
+      p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
+                           citaUtf8(aUtf8(t)) + " no aparece tal cual en " + citaUtf8(palabra) +
+                               ": el alumno que escriba " + citaUtf8(aUtf8(copiado)) + " tendrá un fallo"));
+    } else {
+      p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
+                           citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
+                               ": el alumno escribe cada término tal como se ve en la palabra"));
+    }
     break;
   }
   return p;

@@ -663,7 +663,9 @@ TEST_F(Ventana, GuardarConAvisosPreguntaAntesYVolverNoGuarda) {
   ASSERT_EQ(avisos_.size(), 1);
   EXPECT_TRUE(avisos_[0].startsWith(QStringLiteral("Hay 1 aviso (en amarillo en la tabla)")))
       << avisos_[0].toStdString();
-  EXPECT_TRUE(avisos_[0].contains(QStringLiteral("Palabra 1 (árboles), LEXEMA: «arbol»")))
+  EXPECT_TRUE(avisos_[0].contains(
+      QStringLiteral("Palabra 1 (árboles), LEXEMA: «arbol» no aparece tal cual en «árboles»: el alumno que "
+                     "escriba «árbol» tendrá un fallo")))
       << avisos_[0].toStdString();
   EXPECT_TRUE(e.isWindowModified());
   guardarConAvisos_ = true;

@@ -63,7 +63,12 @@ inline std::vector<CasoRegla> casosReglas() {
       {"TerminoQueNoEstaEnLaPalabra", "peces", 1, "pez", R::NoEstaEnPalabra, A,
        "«pez» no aparece en la palabra «peces»: el alumno escribe cada término tal como se ve en la palabra"},
       {"SegundoTerminoQueNoEsta", "desenterrar", 2, "des-in", R::NoEstaEnPalabra, A, "«in» no aparece"},
-      {"TildeQueLaPalabraNoLleva", "camiones", 1, "camión", R::NoEstaEnPalabra, A, "«camión» no aparece"},
+      {"TildeQueLaPalabraNoLleva", "camiones", 1, "camión", R::NoEstaEnPalabra, A,
+       "«camión» no aparece tal cual en «camiones»: el alumno que escriba «camion» tendrá un fallo"},
+      {"TildeQueFaltaEnLaRespuesta", "árboles", 1, "arbol", R::NoEstaEnPalabra, A,
+       "«arbol» no aparece tal cual en «árboles»: el alumno que escriba «árbol» tendrá un fallo"},
+      {"EneSinTilde", "niñas", 1, "nin", R::NoEstaEnPalabra, A,
+       "«nin» no aparece tal cual en «niñas»: el alumno que escriba «niñ» tendrá un fallo"},
       // Written as the pupil types it: nothing to say.
       {"TerminoTalComoSeVe", "niñas", 1, "niñ", std::nullopt},
       {"LexemaQueCambiaDeForma", "peces", 1, "pec", std::nullopt},
