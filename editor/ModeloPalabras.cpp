@@ -354,6 +354,21 @@ Qt::ItemFlags ModeloPalabras::flags(const QModelIndex& indice) const {
 QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
   if (rol == Qt::ToolTipRole && orientacion == Qt::Horizontal) {
     if (seccion == kColPalabra)
+      return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «jovencitas».");
+    if (seccion == kColDivision) return ayudaDivision();
+    // Each category's example, and when its column stays empty.
+    static const char* const kEjemplos[kNumCategorias] = {
+        "El lexema: «joven» en «jovencitas», «niñ» en «niñas». Toda palabra tiene lexema: esta columna "
+        "no se deja vacía.",
+        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir». Déjela vacía si la "
+        "palabra no tiene ninguno.",
+        "El interfijo: «c» en «jovencitas». Déjela vacía si la palabra no tiene ninguno.",
+        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades». Déjela vacía si la palabra no "
+        "tiene ninguno.",
+        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos». Déjela vacía si la "
+        "palabra no es un verbo.",
+        "El morfema de género: «a» en «niñas». Déjela vacía si la palabra no lo tiene.",
+        "El morfema de número: «s» en «niñas», «es» en «árboles». Déjela vacía si la palabra no lo tiene.",
     };
     if (seccion >= kColPrimeraCategoria && seccion < kColumnas)
       return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]);
