@@ -114,7 +114,12 @@ class Analisis {
   }
 
  private:
-  void noEntendida(Respuesta& r) { r.entendida = false; }
+  // What was read of it so far is not to be taken for data.
+  void noEntendida(Respuesta& r) {
+    r.entendida = false;
+    r.datos.clear();
+    r.numeros.clear();
+  }
 
   // Where plain text must stop: the next literal's announcement, or the end.
   std::size_t limite() const { return k_ < literales_.size() ? literales_[k_].marca : s_.size(); }
@@ -268,6 +273,10 @@ const Valor* Respuesta::dato(std::string_view buscado) const {
   for (const auto& [n, v] : datos)
     if (n == buscado) return &v;
   return nullptr;
+}
+
+Valor* Respuesta::dato(std::string_view buscado) {
+  return const_cast<Valor*>(std::as_const(*this).dato(buscado));
 }
 
 void LectorImap::anade(std::string_view bytes) {

@@ -57,6 +57,7 @@ struct Respuesta {
   bool esEstado() const;  // OK, NO, BAD, BYE or PREAUTH
   // A FETCH item by name; null when the response has none.
   const Valor* dato(std::string_view nombre) const;
+  Valor* dato(std::string_view nombre);
 };
 
 // Where a reader's bytes come from: a connection, or a recorded exchange.

@@ -62,12 +62,12 @@ void SesionImap::atiende(Respuesta r, std::vector<Respuesta>& otras) {
                                     : "el servidor cerró la conexión (" + r.texto + ")");
   if (r.nombre == "FETCH" && r.entendida) {
     const Valor* uid = r.dato("UID");
-    const Valor* cuerpo = r.dato("BODY[]");
+    Valor* cuerpo = r.dato("BODY[]");
     const auto u = uid ? uid->numero() : std::nullopt;
     // NIL for a mail the server can no longer give (deleted meanwhile).
     if (u && cuerpo && cuerpo->clase == Valor::Clase::Cadena) {
       if (pedidos_.erase(*u) > 0) {
-        llegados_.emplace(*u, std::move(const_cast<Valor*>(cuerpo)->texto));
+        llegados_.emplace(*u, std::move(cuerpo->texto));
         ++descargados_;
       }
       return;
