@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CanalGrabado.h"
 #include "RespuestaImap.h"
 #include "SesionImap.h"
 
@@ -175,26 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {"?* 1 FETCH", "* 2 FETCH UID=5 BODY[]={ok}"}},
         CasoLector{"ALiteralNotYetWhole", "* 1 FETCH (UID 4 BODY[] {10}\r\nabc", {}, 33}),
     [](const auto& info) { return std::string(info.param.nombre); });
-
-// A recorded server: what it sends, in chunks, whatever it is asked; what the
-// session sent, kept. Past the end, the connection is closed.
-class CanalGrabado : public CanalImap {
- public:
-  CanalGrabado(std::string servidor, std::size_t trozo) : servidor_(std::move(servidor)), trozo_(trozo) {}
-  void envia(std::string_view bytes) override { enviado.append(bytes); }
-  std::size_t recibe(char* b, std::size_t n) override {
-    if (leido_ >= servidor_.size()) throw FalloImap("el servidor cerró la conexión");
-    const std::size_t k = std::min({n, servidor_.size() - leido_, trozo_ == 0 ? n : trozo_});
-    servidor_.copy(b, k, leido_);
-    leido_ += k;
-    return k;
-  }
-  std::string enviado;
-
- private:
-  std::string servidor_;
-  std::size_t trozo_, leido_ = 0;
-};
 
 std::string literal(const std::string& s) { return "{" + std::to_string(s.size()) + "}\r\n" + s; }
 
