@@ -45,8 +45,14 @@ std::string conjunto(const std::vector<unsigned long>& uids) {
 
 std::string SesionImap::manda(const std::string& comando) {
   std::string tag = "T" + std::to_string(++etiqueta_);
-  canal_.envia(tag + " " + comando + "\r\n");
+  porEnviar_ += tag + " " + comando + "\r\n";
   return tag;
+}
+
+void SesionImap::envia() {
+  if (porEnviar_.empty()) return;
+  canal_.envia(porEnviar_);
+  porEnviar_.clear();
 }
 
 void SesionImap::atiende(Respuesta r, std::vector<Respuesta>& otras) {
@@ -78,6 +84,7 @@ void SesionImap::atiende(Respuesta r, std::vector<Respuesta>& otras) {
 
 std::vector<Respuesta> SesionImap::espera(const std::string& tag, const std::string& siNo) {
   std::vector<Respuesta> otras;
+  envia();
   while (!terminadas_.count(tag)) atiende(lector_.lee(canal_), otras);
   const auto nodo = terminadas_.extract(tag);
   if (nodo.mapped().nombre != "OK") throw FalloImap(siNo + " (" + palabrasDe(nodo.mapped()) + ")");
@@ -123,6 +130,7 @@ std::map<unsigned long, std::string> SesionImap::recoge(const std::string& tag,
 void SesionImap::despide() noexcept {
   try {
     manda("LOGOUT");
+    envia();
   } catch (...) {
     // Leaving anyway.
   }

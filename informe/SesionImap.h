@@ -65,7 +65,11 @@ class SesionImap {
   std::size_t descargados() const { return descargados_; }
 
  private:
+  // A command is queued, and the queue sent once the session waits for an
+  // answer: commands pipelined together leave in one write (one TLS record)
+  // rather than one small write each.
   std::string manda(const std::string& comando);
+  void envia();
   // Takes responses until `tag` has ended; anything but OK fails with
   // `siNo` and the server's words. Returns the untagged responses that are
   // not mails.
@@ -75,6 +79,7 @@ class SesionImap {
   CanalImap& canal_;
   LectorImap lector_;
   int etiqueta_ = 0;
+  std::string porEnviar_;
   // Completions read while waiting for another command's, by tag.
   std::map<std::string, Respuesta> terminadas_;
   // The mails asked for and not yet received, and those received and not yet
