@@ -36,7 +36,9 @@ bool esEstado(std::string_view nombre) {
   return false;
 }
 
-std::optional<unsigned long> numeroDe(std::string_view s) {
+}  // namespace
+
+std::optional<unsigned long> numeroImap(std::string_view s) {
   if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
   unsigned long long n = 0;
@@ -44,6 +46,8 @@ std::optional<unsigned long> numeroDe(std::string_view s) {
   if (n > kMayorNumero) return std::nullopt;
   return static_cast<unsigned long>(n);
 }
+
+namespace {
 
 // Whether a response that begins with `linea` may carry literals: a status
 // response's text is free, and "{5}" at its end is just text.
@@ -61,7 +65,7 @@ std::optional<std::pair<std::size_t, std::size_t>> literalAlFinal(std::string_vi
   if (abre == std::string_view::npos) return std::nullopt;
   std::string_view cifras = linea.substr(abre + 1, linea.size() - abre - 2);
   if (cifras.ends_with('+')) cifras.remove_suffix(1);
-  const auto n = numeroDe(cifras);
+  const auto n = numeroImap(cifras);
   if (!n) return std::nullopt;
   const std::size_t marca = abre > 0 && linea[abre - 1] == '~' ? abre - 1 : abre;
   return std::pair{static_cast<std::size_t>(*n), marca};
@@ -86,7 +90,7 @@ class Analisis {
       r.tipo = Respuesta::Tipo::SinEtiqueta;
       p_ = 2;
       std::string_view primera = palabra();
-      if (const auto n = numeroDe(primera)) {
+      if (const auto n = numeroImap(primera)) {
         r.numero = n;
         if (!espacio()) return noEntendida(r);
         primera = palabra();
@@ -157,7 +161,7 @@ class Analisis {
 
   void busqueda(Respuesta& r) {
     while (espacio()) {
-      const auto n = numeroDe(palabra());
+      const auto n = numeroImap(palabra());
       if (!n) break;  // "(MODSEQ 917162500)" after the numbers, where CONDSTORE is on
       r.numeros.push_back(*n);
     }
@@ -264,7 +268,7 @@ class Analisis {
 
 std::optional<unsigned long> Valor::numero() const {
   if (clase != Clase::Atomo) return std::nullopt;
-  return numeroDe(texto);
+  return numeroImap(texto);
 }
 
 bool Respuesta::esEstado() const { return imap::esEstado(nombre); }

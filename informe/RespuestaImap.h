@@ -21,6 +21,10 @@
 
 namespace telvio::imap {
 
+// An IMAP number (at most 2^32 - 1) written in `s`, all of it; nullopt when
+// it is not one.
+std::optional<unsigned long> numeroImap(std::string_view s);
+
 // A value in a response's data: an atom (numbers and flags too), a string
 // (quoted or literal: the same to IMAP), NIL, or a parenthesised list.
 struct Valor {

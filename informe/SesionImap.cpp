@@ -100,7 +100,7 @@ Carpeta SesionImap::abre(const std::string& carpeta, std::string_view asunto) {
   Carpeta c;
   for (const Respuesta& r : respuestas) {
     if (r.nombre == "OK" && r.codigo.starts_with("UIDVALIDITY ")) {
-      if (const auto v = Valor{Valor::Clase::Atomo, r.codigo.substr(12), {}, false}.numero()) c.uidValidity = *v;
+      if (const auto v = numeroImap(std::string_view(r.codigo).substr(12))) c.uidValidity = *v;
     } else if (r.nombre == "EXISTS" && r.numero) {
       c.todos = *r.numero;
     } else if (r.nombre == "SEARCH") {
