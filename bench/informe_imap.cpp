@@ -259,10 +259,11 @@ int main(int argc, char** argv) {
   };
   auto entregaPorDovecot = [&] {
     const int i = numero++;
-    imap.entregaPorDovecot(telvio::prueba::correoResultados(
-                               telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14, 3),
-                               "leccion0.txt", "Tue, 15 Dec 2026 11:00:00 +0100"),
-                           kListada);
+    imap.entregaPorDovecot(
+        telvio::prueba::correoResultados(
+            telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14, 3), "leccion0.txt",
+            "Tue, 15 Dec 2026 11:00:00 +0100"),
+        kListada);
   };
   for (int i = 0; i < correos; ++i) entrega({kSinListar, kListada});
   // Dovecot indexes each folder once, untimed; a mail program lists one.
@@ -320,8 +321,8 @@ int main(int argc, char** argv) {
     std::printf("  %-36s %7.3f s  (%zu descargados)\n", "tras uno entregado por Dovecot", unoDovecot.total,
                 unoDovecot.descargados);
     detalle(unoDovecot);
-    std::printf("  %-36s %7.3f s sin nada nuevo; %.3f s la primera tras una entrega\n", "solo EXAMINE (sesión plana)",
-                examinaNada, examinaNuevo);
+    std::printf("  %-36s %7.3f s sin nada nuevo; %.3f s la primera tras una entrega\n",
+                "solo EXAMINE (sesión plana)", examinaNada, examinaNuevo);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.
   return 0;

@@ -28,14 +28,16 @@ using namespace telvio::imap;
 constexpr unsigned kCorreosEnBruto = 100;
 
 std::string carpetaAbierta(unsigned n) {
-  std::string s = "* " + std::to_string(n) + " EXISTS\r\n* OK [UIDVALIDITY 7] UIDs valid\r\nT1 OK [READ-ONLY] Done\r\n* SEARCH";
+  std::string s = "* " + std::to_string(n) +
+                  " EXISTS\r\n* OK [UIDVALIDITY 7] UIDs valid\r\nT1 OK [READ-ONLY] Done\r\n* SEARCH";
   for (unsigned u = 1; u <= n; ++u) s += " " + std::to_string(u);
   return s + "\r\nT2 OK Done\r\n";
 }
 
 // Every mail the session hands out, by UID; a mail given twice, or one not
 // asked for, breaks a property.
-std::map<unsigned long, std::string> leeTodo(const std::string& servidor, std::size_t trozo, unsigned correos) {
+std::map<unsigned long, std::string> leeTodo(const std::string& servidor, std::size_t trozo,
+                                             unsigned correos) {
   CanalGrabado canal(servidor, trozo);
   SesionImap sesion(canal);
   std::map<unsigned long, std::string> dados;
@@ -119,10 +121,18 @@ void guion(Entrada& e, std::size_t trozo) {
     const std::string b = "BODY[] " + valor;
     std::string items;
     switch ((control >> 1) & 0x03) {
-      case 0: items = u + " " + b; break;  // Dovecot
-      case 1: items = "X-GM-THRID 1278455344230334865 X-GM-MSGID 127845534423033 " + u + " FLAGS () " + b; break;
-      case 2: items = b + " " + u + " FLAGS (\\Seen)"; break;  // Exchange Online
-      case 3: items = "MODSEQ (917162500) " + u + " INTERNALDATE \"15-Dec-2026 10:10:00 +0100\" RFC822.SIZE 9 " + b; break;
+      case 0:
+        items = u + " " + b;
+        break;  // Dovecot
+      case 1:
+        items = "X-GM-THRID 1278455344230334865 X-GM-MSGID 127845534423033 " + u + " FLAGS () " + b;
+        break;
+      case 2:
+        items = b + " " + u + " FLAGS (\\Seen)";
+        break;  // Exchange Online
+      case 3:
+        items = "MODSEQ (917162500) " + u + " INTERNALDATE \"15-Dec-2026 10:10:00 +0100\" RFC822.SIZE 9 " + b;
+        break;
     }
     const std::string fetch = "* " + std::to_string(uid) + " FETCH (" + items + ")\r\n";
     respuestas += fetch;
@@ -134,7 +144,8 @@ void guion(Entrada& e, std::size_t trozo) {
     }
   }
   if (enLote > 0) respuestas += "T" + std::to_string(etiqueta) + " OK Fetch completed\r\n";
-  const auto dados = leeTodo(carpetaAbierta(static_cast<unsigned>(uid)) + respuestas, trozo, static_cast<unsigned>(uid));
+  const auto dados =
+      leeTodo(carpetaAbierta(static_cast<unsigned>(uid)) + respuestas, trozo, static_cast<unsigned>(uid));
   fuzz::exige(dados == correos, "exactly the mails sent are given, each whole");
 }
 
@@ -153,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     Respuesta r;
     for (std::size_t i = 0; i < bytes.size(); i += trozo == 0 ? bytes.size() : trozo) {
       lector.anade(std::string_view(bytes).substr(i, trozo == 0 ? bytes.size() : trozo));
-      while (lector.siguiente(r)) fuzz::exige(r.entendida || r.datos.empty(), "nothing taken from what is not IMAP");
+      while (lector.siguiente(r))
+        fuzz::exige(r.entendida || r.datos.empty(), "nothing taken from what is not IMAP");
     }
     fuzz::exige(lector.pendientes() <= bytes.size(), "no more held than given");
     leeTodo(carpetaAbierta(kCorreosEnBruto) + bytes, trozo, kCorreosEnBruto);

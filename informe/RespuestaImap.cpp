@@ -25,9 +25,8 @@ std::string enMayusculas(std::string_view s) {
 }
 
 bool igualSinCaja(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return mayuscula(x) == mayuscula(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return mayuscula(x) == mayuscula(y); });
 }
 
 bool esEstado(std::string_view nombre) {
@@ -333,7 +332,8 @@ bool LectorImap::delimita() {
     }
     if (conLiterales_ && fueraDeComillas) {
       if (const auto literal = literalAlFinal(linea)) {
-        literales_.push_back({inicioLinea_ + literal->second - inicio_, explorado_ - inicio_, literal->first});
+        literales_.push_back(
+            {inicioLinea_ + literal->second - inicio_, explorado_ - inicio_, literal->first});
         faltanLiteral_ = literal->first;
         inicioLinea_ = explorado_;
         continue;

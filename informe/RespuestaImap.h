@@ -106,8 +106,8 @@ class LectorImap {
   bool conLiterales_ = false;
   bool enComillas_ = false;
   bool escape_ = false;
-  std::size_t faltanLiteral_ = 0;  // bytes of a literal still to come
-  std::size_t inicioLinea_ = 0;    // where the current line (after the last literal) begins
+  std::size_t faltanLiteral_ = 0;        // bytes of a literal still to come
+  std::size_t inicioLinea_ = 0;          // where the current line (after the last literal) begins
   std::vector<TramoLiteral> literales_;  // of the response being framed
 };
 

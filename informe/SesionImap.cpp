@@ -136,7 +136,8 @@ void SesionImap::despide() noexcept {
   }
 }
 
-LotesImap::LotesImap(SesionImap& sesion, std::vector<unsigned long> uids, std::function<bool(unsigned long)> falta)
+LotesImap::LotesImap(SesionImap& sesion, std::vector<unsigned long> uids,
+                     std::function<bool(unsigned long)> falta)
     : sesion_(sesion), uids_(std::move(uids)), falta_(std::move(falta)), porPeticion_(kPrimeraPeticion) {}
 
 LotesImap::Pedido LotesImap::pide() {

@@ -36,13 +36,16 @@ ConexionCurl conexionImap(const AjustesBuzon& a) {
 
 TransporteImap::TransporteImap(const AjustesBuzon& ajustes, const std::atomic<bool>* cancelado)
     : ajustes_(ajustes), cancelado_(cancelado) {
-  transferencia_ = std::make_unique<TransferenciaCurl>(conexionImap(ajustes_), cancelado ? *cancelado : nuncaCancelado_);
+  transferencia_ =
+      std::make_unique<TransferenciaCurl>(conexionImap(ajustes_), cancelado ? *cancelado : nuncaCancelado_);
   if (!transferencia_->prepara()) throw imap::FalloImap("esta versión de libcurl no admite IMAPS");
   const CURLcode r = transferencia_->ejecuta();
   if (transferencia_->cancelada()) throw std::runtime_error(kCancelado);
-  if (r != CURLE_OK) throw std::runtime_error(explicaFallo(transferencia_->fallo(r), destinoProfesor(ajustes_)));
+  if (r != CURLE_OK)
+    throw std::runtime_error(explicaFallo(transferencia_->fallo(r), destinoProfesor(ajustes_)));
   curl_socket_t s = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(transferencia_->easy(), CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD)
+  if (curl_easy_getinfo(transferencia_->easy(), CURLINFO_ACTIVESOCKET, &s) != CURLE_OK ||
+      s == CURL_SOCKET_BAD)
     throw imap::FalloImap("la conexión se cerró nada más entrar");
   socket_ = s;
 }

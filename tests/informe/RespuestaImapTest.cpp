@@ -117,18 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLector{"UnsolicitedResponsesBetweenAnswers",
                    "* 5 FETCH (UID 12 BODY[] {5}\r\nHola!)\r\n* 6 EXISTS\r\n* 3 FETCH (FLAGS (\\Seen))\r\n"
                    "* 2 EXPUNGE\r\n* 1 RECENT\r\n* 7 FETCH (UID 13 BODY[] {3}\r\nabc)\r\nT3 OK done\r\n",
-                   {"* 5 FETCH UID=12 BODY[]={Hola!}", "* 6 EXISTS", "* 3 FETCH FLAGS=(\\Seen)", "* 2 EXPUNGE",
-                    "* 1 RECENT", "* 7 FETCH UID=13 BODY[]={abc}", "T3 OK done"}},
+                   {"* 5 FETCH UID=12 BODY[]={Hola!}", "* 6 EXISTS", "* 3 FETCH FLAGS=(\\Seen)",
+                    "* 2 EXPUNGE", "* 1 RECENT", "* 7 FETCH UID=13 BODY[]={abc}", "T3 OK done"}},
         CasoLector{"ResponsesInsideALiteralAreTheMail",
                    "* 1 FETCH (UID 4 BODY[] {" + std::to_string(kCorreoTramposo.size()) + "}\r\n" +
                        kCorreoTramposo + ")\r\nT3 OK Fetch completed\r\n",
                    {"* 1 FETCH UID=4 BODY[]={" + kCorreoTramposo + "}", "T3 OK Fetch completed"}},
-        CasoLector{"NilAndQuotedWhereALiteralWasExpected",
-                   "* 1 FETCH (UID 4 BODY[] NIL)\r\n* 2 FETCH (UID 5 BODY[] \"Subject: x\")\r\n"
-                   "* 3 FETCH (UID 6 BODY[] \"comillas \\\"dentro\\\" y \\\\ barra\")\r\n"
-                   "* 4 FETCH (UID 7 BODY[] \"\")\r\n",
-                   {"* 1 FETCH UID=4 BODY[]=NIL", "* 2 FETCH UID=5 BODY[]=\"Subject: x\"",
-                    "* 3 FETCH UID=6 BODY[]=\"comillas \"dentro\" y \\ barra\"", "* 4 FETCH UID=7 BODY[]=\"\""}},
+        CasoLector{
+            "NilAndQuotedWhereALiteralWasExpected",
+            "* 1 FETCH (UID 4 BODY[] NIL)\r\n* 2 FETCH (UID 5 BODY[] \"Subject: x\")\r\n"
+            "* 3 FETCH (UID 6 BODY[] \"comillas \\\"dentro\\\" y \\\\ barra\")\r\n"
+            "* 4 FETCH (UID 7 BODY[] \"\")\r\n",
+            {"* 1 FETCH UID=4 BODY[]=NIL", "* 2 FETCH UID=5 BODY[]=\"Subject: x\"",
+             "* 3 FETCH UID=6 BODY[]=\"comillas \"dentro\" y \\ barra\"", "* 4 FETCH UID=7 BODY[]=\"\""}},
         CasoLector{"BraceAtTheEndOfFreeTextIsNoLiteral",
                    "* OK [ALERT] Cuota casi llena {3}\r\nT1 NO sobre la cuota {12}\r\n+ Ready {2}\r\n"
                    "* 1 FETCH (UID 4 X-NOTA \"termina en {3}\")\r\nT2 OK\r\n",
@@ -144,11 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"* 1 FETCH X-GM-THRID=1278455344230334865 X-GM-MSGID=1278455344230334865 "
                     "X-GM-LABELS=(\\Inbox \\Important \"Clase 6B\") UID=4 FLAGS=() BODY[]={ok}"}},
         // Exchange Online: the UID after the body, size and date around it.
-        CasoLector{"ExchangeItemOrder",
-                   "* 1 FETCH (BODY[] {2}\r\nok UID 4 RFC822.SIZE 2 INTERNALDATE \"15-Dec-2026 10:10:00 +0100\" "
-                   "FLAGS (\\Seen))\r\n",
-                   {"* 1 FETCH BODY[]={ok} UID=4 RFC822.SIZE=2 INTERNALDATE=\"15-Dec-2026 10:10:00 +0100\" "
-                    "FLAGS=(\\Seen)"}},
+        CasoLector{
+            "ExchangeItemOrder",
+            "* 1 FETCH (BODY[] {2}\r\nok UID 4 RFC822.SIZE 2 INTERNALDATE \"15-Dec-2026 10:10:00 +0100\" "
+            "FLAGS (\\Seen))\r\n",
+            {"* 1 FETCH BODY[]={ok} UID=4 RFC822.SIZE=2 INTERNALDATE=\"15-Dec-2026 10:10:00 +0100\" "
+             "FLAGS=(\\Seen)"}},
         // Cyrus with CONDSTORE on: MODSEQ first, as a list.
         CasoLector{"CyrusItemOrder",
                    "* 1 FETCH (MODSEQ (917162500) UID 4 INTERNALDATE \"15-Dec-2026 10:10:00 +0100\" "
@@ -163,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLector{"SearchResults",
                    "* SEARCH\r\n* SEARCH 2 84 882\r\n* SEARCH 2 84 (MODSEQ 917162500)\r\n"
                    "* OK [UIDVALIDITY 1765791000] UIDs valid\r\n* 3 EXISTS\r\n",
-                   {"* SEARCH", "* SEARCH 2 84 882", "* SEARCH 2 84", "* OK [UIDVALIDITY 1765791000] UIDs valid",
-                    "* 3 EXISTS"}},
-        CasoLector{"BareLineFeeds", "* 3 EXISTS\n* 1 FETCH (UID 4 BODY[] {2}\nok)\nT1 OK\n",
+                   {"* SEARCH", "* SEARCH 2 84 882", "* SEARCH 2 84",
+                    "* OK [UIDVALIDITY 1765791000] UIDs valid", "* 3 EXISTS"}},
+        CasoLector{"BareLineFeeds",
+                   "* 3 EXISTS\n* 1 FETCH (UID 4 BODY[] {2}\nok)\nT1 OK\n",
                    {"* 3 EXISTS", "* 1 FETCH UID=4 BODY[]={ok}", "T1 OK"}},
         CasoLector{"NotImapIsTakenAndPassedOver",
                    "* 1 FETCH UID 4\r\n* 2 FETCH (UID 5 BODY[] \"sin cerrar)\r\n* 3 FETCH (UID)\r\n"
@@ -182,15 +185,22 @@ std::string literal(const std::string& s) { return "{" + std::to_string(s.size()
 // What Dovecot answers to EXAMINE and the search, here for UIDs 1..`n`.
 std::string carpetaAbierta(unsigned n) {
   std::string s =
-      "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* OK [PERMANENTFLAGS ()] Read-only mailbox.\r\n"
-      "* " + std::to_string(n + 1) + " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 1765791000] UIDs valid\r\n"
-      "* OK [UIDNEXT " + std::to_string(n + 2) + "] Predicted next UID\r\n"
+      "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)\r\n* OK [PERMANENTFLAGS ()] Read-only "
+      "mailbox.\r\n"
+      "* " +
+      std::to_string(n + 1) +
+      " EXISTS\r\n* 0 RECENT\r\n* OK [UIDVALIDITY 1765791000] UIDs valid\r\n"
+      "* OK [UIDNEXT " +
+      std::to_string(n + 2) +
+      "] Predicted next UID\r\n"
       "T1 OK [READ-ONLY] Examine completed (0.001 + 0.000 secs).\r\n* SEARCH";
   for (unsigned u = 1; u <= n; ++u) s += " " + std::to_string(u);
   return s + "\r\nT2 OK Search completed (0.001 + 0.000 secs).\r\n";
 }
 
-std::string cuerpo(unsigned long u) { return "Subject: Ejercicios de morfemas " + std::to_string(u) + "\r\n\r\nx\r\n"; }
+std::string cuerpo(unsigned long u) {
+  return "Subject: Ejercicios de morfemas " + std::to_string(u) + "\r\n\r\nx\r\n";
+}
 
 struct CasoSesion {
   const char* nombre;
@@ -249,7 +259,8 @@ const std::map<unsigned long, std::string> kTres{{1, cuerpo(1)}, {2, cuerpo(2)},
 // first, and the first's mails mixed with it.
 std::string desordenados() {
   auto fetch = [](unsigned long u) {
-    return "* " + std::to_string(u) + " FETCH (UID " + std::to_string(u) + " BODY[] " + literal(cuerpo(u)) + ")\r\n";
+    return "* " + std::to_string(u) + " FETCH (UID " + std::to_string(u) + " BODY[] " + literal(cuerpo(u)) +
+           ")\r\n";
   };
   std::string s;
   for (unsigned long u = 26; u <= 30; ++u) s += fetch(u) + fetch(u - 25);
@@ -273,15 +284,23 @@ INSTANTIATE_TEST_SUITE_P(
                             literal(cuerpo(u)) + ")\r\n";
                    }),
                    kTres, ""},
-        CasoSesion{"Gmail", 3, tresCorreos([](unsigned long u) {
-                     return "* " + std::to_string(u) + " FETCH (X-GM-THRID 1278455344230334865 X-GM-MSGID 12784553442303" +
-                            std::to_string(u) + " UID " + std::to_string(u) + " BODY[] " + literal(cuerpo(u)) + ")\r\n";
-                   }, "T3 OK Success\r\n"),
+        CasoSesion{"Gmail", 3,
+                   tresCorreos(
+                       [](unsigned long u) {
+                         return "* " + std::to_string(u) +
+                                " FETCH (X-GM-THRID 1278455344230334865 X-GM-MSGID 12784553442303" +
+                                std::to_string(u) + " UID " + std::to_string(u) + " BODY[] " +
+                                literal(cuerpo(u)) + ")\r\n";
+                       },
+                       "T3 OK Success\r\n"),
                    kTres, ""},
-        CasoSesion{"ExchangeOnline", 3, tresCorreos([](unsigned long u) {
-                     return "* " + std::to_string(u) + " FETCH (BODY[] " + literal(cuerpo(u)) + " UID " +
-                            std::to_string(u) + " FLAGS (\\Seen))\r\n";
-                   }, "T3 OK FETCH completed.\r\n"),
+        CasoSesion{"ExchangeOnline", 3,
+                   tresCorreos(
+                       [](unsigned long u) {
+                         return "* " + std::to_string(u) + " FETCH (BODY[] " + literal(cuerpo(u)) + " UID " +
+                                std::to_string(u) + " FLAGS (\\Seen))\r\n";
+                       },
+                       "T3 OK FETCH completed.\r\n"),
                    kTres, ""},
         CasoSesion{"Cyrus", 3, tresCorreos([](unsigned long u) {
                      return "* " + std::to_string(u) + " FETCH (MODSEQ (917162500) UID " + std::to_string(u) +
@@ -290,38 +309,59 @@ INSTANTIATE_TEST_SUITE_P(
                    }),
                    kTres, ""},
         CasoSesion{"UnsolicitedFlagsExistsAndExpunge", 3,
-                   "* 1 FETCH (UID 1 BODY[] " + literal(cuerpo(1)) + ")\r\n* 2 FETCH (FLAGS (\\Seen))\r\n* 5 EXISTS\r\n"
-                   "* 2 FETCH (UID 2 BODY[] " + literal(cuerpo(2)) + ")\r\n* 4 EXPUNGE\r\n"
-                   "* 3 FETCH (UID 3 BODY[] " + literal(cuerpo(3)) + ")\r\n* 3 FETCH (UID 3 FLAGS (\\Seen))\r\n"
-                   "T3 OK Fetch completed.\r\n",
+                   "* 1 FETCH (UID 1 BODY[] " + literal(cuerpo(1)) +
+                       ")\r\n* 2 FETCH (FLAGS (\\Seen))\r\n* 5 EXISTS\r\n"
+                       "* 2 FETCH (UID 2 BODY[] " +
+                       literal(cuerpo(2)) +
+                       ")\r\n* 4 EXPUNGE\r\n"
+                       "* 3 FETCH (UID 3 BODY[] " +
+                       literal(cuerpo(3)) +
+                       ")\r\n* 3 FETCH (UID 3 FLAGS (\\Seen))\r\n"
+                       "T3 OK Fetch completed.\r\n",
                    kTres, ""},
-        CasoSesion{"AMailInsideAnothersLiteralIsNotTaken", 3,
+        CasoSesion{"AMailInsideAnothersLiteralIsNotTaken",
+                   3,
                    "* 1 FETCH (UID 1 BODY[] " + literal(kTramposo) + ")\r\n* 3 FETCH (UID 3 BODY[] " +
                        literal(cuerpo(3)) + ")\r\nT3 OK Fetch completed.\r\n",
-                   {{1, kTramposo}, {3, cuerpo(3)}}, ""},
-        CasoSesion{"TheSameMailTwiceIsGivenOnce", 3,
-                   tresCorreos([](unsigned long u) {
-                     const std::string f = "* " + std::to_string(u) + " FETCH (UID " + std::to_string(u) + " BODY[] ";
+                   {{1, kTramposo}, {3, cuerpo(3)}},
+                   ""},
+        CasoSesion{"TheSameMailTwiceIsGivenOnce", 3, tresCorreos([](unsigned long u) {
+                     const std::string f =
+                         "* " + std::to_string(u) + " FETCH (UID " + std::to_string(u) + " BODY[] ";
                      return f + literal(cuerpo(u)) + ")\r\n" + f + literal("otra copia") + ")\r\n";
                    }),
                    kTres, ""},
-        CasoSesion{"DeletedMailAndQuotedBody", 3,
+        CasoSesion{"DeletedMailAndQuotedBody",
+                   3,
                    "* 1 FETCH (UID 1 BODY[] NIL)\r\n* 2 FETCH (UID 2 BODY[] \"Subject: corto\")\r\n"
-                   "* 77 FETCH (UID 77 BODY[] " + literal(cuerpo(77)) + ")\r\n"
-                   "* 3 FETCH (UID 3 BODY[] " + literal(cuerpo(3)) + ")\r\nT3 OK Fetch completed.\r\n",
-                   {{2, "Subject: corto"}, {3, cuerpo(3)}}, ""},
+                   "* 77 FETCH (UID 77 BODY[] " +
+                       literal(cuerpo(77)) +
+                       ")\r\n"
+                       "* 3 FETCH (UID 3 BODY[] " +
+                       literal(cuerpo(3)) + ")\r\nT3 OK Fetch completed.\r\n",
+                   {{2, "Subject: corto"}, {3, cuerpo(3)}},
+                   ""},
         CasoSesion{"CompletionsOutOfOrder", 30, desordenados(), treinta(), ""},
-        CasoSesion{"ByeInMidFetch", 3,
+        CasoSesion{"ByeInMidFetch",
+                   3,
                    "* 1 FETCH (UID 1 BODY[] " + literal(cuerpo(1)) + ")\r\n* BYE Server shutting down\r\n",
-                   {}, "el servidor cerró la conexión (Server shutting down)"},
-        CasoSesion{"ClosedInMidLiteral", 3, "* 1 FETCH (UID 1 BODY[] {500}\r\nSubject: a medias", {},
+                   {},
+                   "el servidor cerró la conexión (Server shutting down)"},
+        CasoSesion{"ClosedInMidLiteral",
+                   3,
+                   "* 1 FETCH (UID 1 BODY[] {500}\r\nSubject: a medias",
+                   {},
                    "el servidor cerró la conexión"},
-        CasoSesion{"FetchRefused", 3, "T3 NO [UNAVAILABLE] Internal error occurred.\r\n", {},
+        CasoSesion{"FetchRefused",
+                   3,
+                   "T3 NO [UNAVAILABLE] Internal error occurred.\r\n",
+                   {},
                    "no se pudieron leer los correos (NO [UNAVAILABLE] Internal error occurred.)"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(SesionImap, MissingFolderGivesTheServersWords) {
-  CanalGrabado canal("T1 NO [NONEXISTENT] Mailbox doesn't exist: NoExiste\r\nT2 BAD No mailbox selected\r\n", 0);
+  CanalGrabado canal("T1 NO [NONEXISTENT] Mailbox doesn't exist: NoExiste\r\nT2 BAD No mailbox selected\r\n",
+                     0);
   SesionImap sesion(canal);
   try {
     sesion.abre("NoExiste", "Ejercicios de morfemas");
@@ -345,8 +385,9 @@ TEST(LotesImap, AsksOnlyForWhatIsMissingInGrowingBatches) {
   std::vector<std::size_t> tamanos;
   while (auto l = lotes.siguiente()) tamanos.push_back(l->uids.size());
   EXPECT_EQ(tamanos, (std::vector<std::size_t>{27, 50, 23}));
-  EXPECT_NE(canal.enviado.find("T3 UID FETCH 2:9,11:27 (UID BODY.PEEK[])\r\nT4 UID FETCH 28:77 (UID BODY.PEEK[])\r\n"
-                               "T5 UID FETCH 78:100 (UID BODY.PEEK[])\r\n"),
+  EXPECT_NE(canal.enviado.find(
+                "T3 UID FETCH 2:9,11:27 (UID BODY.PEEK[])\r\nT4 UID FETCH 28:77 (UID BODY.PEEK[])\r\n"
+                "T5 UID FETCH 78:100 (UID BODY.PEEK[])\r\n"),
             std::string::npos)
       << canal.enviado;
 }
