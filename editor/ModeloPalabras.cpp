@@ -334,10 +334,7 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
   // What the file cannot carry is taken out, and the reason told.
   telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
-  if (!admitido.motivo.empty()) {
-    ultimoRechazo_ = admitido.motivo;
-    emit textoRechazado(aQt(admitido.motivo));
-  }
+  if (!admitido.motivo.empty()) emit textoRechazado(aQt(admitido.motivo));
   std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;

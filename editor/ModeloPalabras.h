@@ -33,9 +33,6 @@ class ModeloPalabras : public QAbstractTableModel {
   // cell's marks go when the teacher changes that cell; all go once saved.
   const std::vector<telvio::Marca>& marcas() const { return marcas_; }
   void quitaMarcas();
-  // What the cell holds, as typed, is cleaned to what the file can carry:
-  // the reason for the last text refused, for the window to show.
-  const std::string& ultimoRechazo() const { return ultimoRechazo_; }
 
   // The column of the table for a column of the rules (word, category, notes: -1).
   static int columnaDeTabla(int columnaRegla);
@@ -81,7 +78,6 @@ class ModeloPalabras : public QAbstractTableModel {
   telvio::Documento documento_;
   std::vector<telvio::ProblemaCelda> problemas_;
   std::vector<telvio::Marca> marcas_;
-  std::string ultimoRechazo_;
   QUndoStack pila_;
   int sesion_ = 0;
 };
