@@ -74,6 +74,11 @@ class ModeloPalabras : public QAbstractTableModel {
 
  private:
   void recalcula();
+  // What the computed division shows in `rol`.
+  QVariant datoDivision(int fila, int rol) const;
+  // A cell's colour (BackgroundRole) or tooltip: its problems, then what the
+  // opening read otherwise.
+  QVariant datoProblemas(int fila, int columnaRegla, int rol) const;
 
   telvio::Documento documento_;
   std::vector<telvio::ProblemaCelda> problemas_;
