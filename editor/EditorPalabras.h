@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ModeloPalabras.h"
 
@@ -85,8 +86,26 @@ class EditorPalabras : public QMainWindow {
   void closeEvent(QCloseEvent* evento) override;
 
  private:
-  void construyeAcciones();
+  struct Acciones;
+
   void construyeCentro();
+  QWidget* construyeAviso(QWidget* padre);
+  QWidget* construyeTabla(QWidget* padre);
+  QWidget* construyeNotas(QWidget* padre);
+  QWidget* construyeProblemas(QWidget* padre);
+  void construyeAcciones();
+  Acciones creaAcciones();
+  void enlazaDeshacer(const Acciones& acciones);
+  void construyeMenus(const Acciones& acciones);
+  void construyeBarra(const Acciones& acciones);
+  void enlazaModelo();
+  // The bytes of a word file; nothing (after telling the teacher) when it
+  // cannot be read.
+  std::optional<std::string> leeFichero(const QString& ruta);
+  // What the teacher is told of a file just opened, above the table.
+  void cuentaApertura(const telvio::Apertura& apertura, const QString& nombre);
+  void cuentaLecturaIncompleta(const telvio::Apertura& apertura, const QString& nombre,
+                               const QStringList& hallazgos);
   void actualizaEstado();
   void actualizaProblemas();
   void muestraNotas();
@@ -96,6 +115,8 @@ class EditorPalabras : public QMainWindow {
   void quitaRechazo();
   // No error, and the teacher has seen the warnings and wants to save.
   bool listoParaGuardar();
+  // The question before saving with warnings, as a message box.
+  bool preguntaGuardarConAvisos(const QString& texto, const QStringList& avisos);
   // Asks where to save, proposing `sugerido`, and saves there.
   bool pideYGuarda(const QString& sugerido);
   void irAProblema(QListWidgetItem* item);

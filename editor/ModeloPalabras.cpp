@@ -3,7 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QUndoCommand>
+
+#include "ComandosPalabras.h"
 
 using telvio::FilaPalabra;
 using telvio::kNumCategorias;
@@ -33,110 +34,6 @@ QString ayudaDivision() {
              "SUFIJO «er-ía» y NÚMERO «s»). Entre corchetes, las letras que ninguna respuesta cubre.")
       .arg(aQt(telvio::division(ejemploJovencitas())), aQt(ejemploJovencitas().palabra));
 }
-
-// The typing of one cell: successive edits of one session merge into one step.
-class CambiaTexto : public QUndoCommand {
- public:
-  CambiaTexto(ModeloPalabras& m, int fila, int columna, std::string antes, std::string despues, int sesion)
-      : m_(m),
-        fila_(fila),
-        columna_(columna),
-        antes_(std::move(antes)),
-        despues_(std::move(despues)),
-        sesion_(sesion) {
-    setText(columna == telvio::kColumnaPalabra
-                ? QStringLiteral("escribir la palabra")
-                : QStringLiteral("escribir %1").arg(aQt(telvio::nombreCategoria(columna))));
-  }
-  void redo() override { m_.cambiaTexto(fila_, columna_, despues_); }
-  void undo() override { m_.cambiaTexto(fila_, columna_, antes_); }
-  int id() const override { return 1; }
-  bool mergeWith(const QUndoCommand* otro) override {
-    const auto* o = static_cast<const CambiaTexto*>(otro);
-    if (o->fila_ != fila_ || o->columna_ != columna_ || o->sesion_ != sesion_) return false;
-    despues_ = o->despues_;
-    // Back to where it started: the step vanishes.
-    if (despues_ == antes_) setObsolete(true);
-    return true;
-  }
-
- private:
-  ModeloPalabras& m_;
-  int fila_, columna_;
-  std::string antes_, despues_;
-  int sesion_;
-};
-
-class InsertaFila : public QUndoCommand {
- public:
-  InsertaFila(ModeloPalabras& m, int posicion, FilaPalabra fila, const QString& texto)
-      : QUndoCommand(texto), m_(m), posicion_(posicion), fila_(std::move(fila)) {}
-  void redo() override { m_.insertaFila(posicion_, fila_); }
-  void undo() override { m_.borraFila(posicion_); }
-
- private:
-  ModeloPalabras& m_;
-  int posicion_;
-  FilaPalabra fila_;
-};
-
-class BorraFila : public QUndoCommand {
- public:
-  BorraFila(ModeloPalabras& m, int posicion, FilaPalabra fila)
-      : QUndoCommand(QStringLiteral("quitar la palabra")),
-        m_(m),
-        posicion_(posicion),
-        fila_(std::move(fila)) {}
-  void redo() override { m_.borraFila(posicion_); }
-  void undo() override { m_.insertaFila(posicion_, fila_); }
-
- private:
-  ModeloPalabras& m_;
-  int posicion_;
-  FilaPalabra fila_;
-};
-
-class TrasladaFila : public QUndoCommand {
- public:
-  TrasladaFila(ModeloPalabras& m, int fila, int destino)
-      : QUndoCommand(QStringLiteral("mover la palabra")), m_(m), fila_(fila), destino_(destino) {}
-  void redo() override { m_.trasladaFila(fila_, destino_); }
-  void undo() override { m_.trasladaFila(destino_, fila_); }
-
- private:
-  ModeloPalabras& m_;
-  int fila_, destino_;
-};
-
-// The notes are stored as they are typed: the typing of one visit to a
-// word's notes undoes as one step.
-class CambiaNotas : public QUndoCommand {
- public:
-  CambiaNotas(ModeloPalabras& m, int fila, std::vector<std::string> antes, std::vector<std::string> despues,
-              int sesion)
-      : QUndoCommand(QStringLiteral("cambiar las notas")),
-        m_(m),
-        fila_(fila),
-        antes_(std::move(antes)),
-        despues_(std::move(despues)),
-        sesion_(sesion) {}
-  void redo() override { m_.cambiaNotas(fila_, despues_); }
-  void undo() override { m_.cambiaNotas(fila_, antes_); }
-  int id() const override { return 2; }
-  bool mergeWith(const QUndoCommand* otro) override {
-    const auto* o = static_cast<const CambiaNotas*>(otro);
-    if (o->fila_ != fila_ || o->sesion_ != sesion_) return false;
-    despues_ = o->despues_;
-    if (despues_ == antes_) setObsolete(true);
-    return true;
-  }
-
- private:
-  ModeloPalabras& m_;
-  int fila_;
-  std::vector<std::string> antes_, despues_;
-  int sesion_;
-};
 
 }  // namespace
 
@@ -286,28 +183,34 @@ int ModeloPalabras::columnCount(const QModelIndex& padre) const { return padre.i
 QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
   if (!indice.isValid() || indice.row() >= rowCount()) return {};
   const int fila = indice.row();
-  if (indice.column() == kColDivision) {
-    switch (rol) {
-      case Qt::DisplayRole:
-        return aQt(telvio::division(documento_.filas[fila]));
-      case Qt::ForegroundRole:
-        return QBrush(kTextoDivision);
-      case Qt::BackgroundRole:
-        return QBrush(kFondoCalculado);
-      case Qt::FontRole: {
-        QFont f;
-        f.setItalic(true);
-        return f;
-      }
-      case Qt::ToolTipRole:
-        return ayudaDivision();
-      default:
-        return {};
-    }
-  }
+  if (indice.column() == kColDivision) return datoDivision(fila, rol);
   const int columna = columnaDeRegla(indice.column());
   if (rol == Qt::DisplayRole || rol == Qt::EditRole) return aQt(texto(fila, columna));
-  if (rol != Qt::BackgroundRole && rol != Qt::ToolTipRole) return {};
+  if (rol == Qt::BackgroundRole || rol == Qt::ToolTipRole) return datoProblemas(fila, columna, rol);
+  return {};
+}
+
+QVariant ModeloPalabras::datoDivision(int fila, int rol) const {
+  switch (rol) {
+    case Qt::DisplayRole:
+      return aQt(telvio::division(documento_.filas[fila]));
+    case Qt::ForegroundRole:
+      return QBrush(kTextoDivision);
+    case Qt::BackgroundRole:
+      return QBrush(kFondoCalculado);
+    case Qt::FontRole: {
+      QFont f;
+      f.setItalic(true);
+      return f;
+    }
+    case Qt::ToolTipRole:
+      return ayudaDivision();
+    default:
+      return {};
+  }
+}
+
+QVariant ModeloPalabras::datoProblemas(int fila, int columna, int rol) const {
   QStringList mensajes;
   bool error = false;
   for (const telvio::ProblemaCelda& p : problemas_) {
@@ -334,10 +237,7 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
   // What the file cannot carry is taken out, and the reason told.
   telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
-  if (!admitido.motivo.empty()) {
-    ultimoRechazo_ = admitido.motivo;
-    emit textoRechazado(aQt(admitido.motivo));
-  }
+  if (!admitido.motivo.empty()) emit textoRechazado(aQt(admitido.motivo));
   std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;
