@@ -28,11 +28,18 @@ FilaPalabra ejemploJovencitas() {
 // The division's tooltip shows the division the editor computes for the
 // example, so the two cannot disagree.
 QString ayudaDivision() {
+  const FilaPalabra ejemplo = ejemploJovencitas();
+  QStringList partes;  // "LEXEMA «joven»", … in category order
+  for (int k = 0; k < kNumCategorias; ++k)
+    if (!ejemplo.respuestas[k].empty())
+      partes << aQt(telvio::cp1252AUtf8(telvio::kNombresCategoria[k])) + QStringLiteral(" «") +
+                    aQt(ejemplo.respuestas[k]) + QStringLiteral("»");
+  const QString ultima = partes.takeLast();
   return QStringLiteral(
              "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su "
-             "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con LEXEMA «pan», INFIJO «ad», "
-             "SUFIJO «er-ía» y NÚMERO «s»). Entre corchetes, las letras que ninguna respuesta cubre.")
-      .arg(aQt(telvio::division(ejemploJovencitas())), aQt(ejemploJovencitas().palabra));
+             "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con %3 y %4). Entre corchetes, las "
+             "letras que ninguna respuesta cubre.")
+      .arg(aQt(telvio::division(ejemplo)), aQt(ejemplo.palabra), partes.join(QStringLiteral(", ")), ultima);
 }
 
 }  // namespace

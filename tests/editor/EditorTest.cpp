@@ -760,9 +760,12 @@ TEST_F(Ventana, LosTextosDicenLoQueHaceElEditor) {
   telvio::FilaPalabra ejemplo{"jovencitas", {"joven", "", "c", "it", "", "a", "s"}, {}};
   const QString calculada = QString::fromStdString(telvio::division(ejemplo));
   EXPECT_EQ(calculada, QStringLiteral("joven-c-it-a-s"));
-  EXPECT_TRUE(m.headerData(kDivision, Qt::Horizontal, Qt::ToolTipRole)
-                  .toString()
-                  .contains(QStringLiteral("«") + calculada + QStringLiteral("»")));
+  const QString ayuda = m.headerData(kDivision, Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(ayuda.contains(QStringLiteral("«") + calculada + QStringLiteral("»")));
+  // …and names the answers it is computed from.
+  EXPECT_TRUE(ayuda.contains(QStringLiteral(
+      "jovencitas con LEXEMA «joven», INFIJO «c», SUFIJO «it», GÉNERO «a» y NÚMERO «s»")))
+      << ayuda.toStdString();
   // Every word has a lexeme; the ending is feminine and only verbs have one.
   const QString lexema = m.headerData(columna(1), Qt::Horizontal, Qt::ToolTipRole).toString();
   EXPECT_FALSE(lexema.contains(QStringLiteral("Déjela vacía"))) << lexema.toStdString();
