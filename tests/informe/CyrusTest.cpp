@@ -31,6 +31,7 @@ using namespace prueba;
 constexpr const char* kUsuario = "profesora";
 constexpr const char* kPassword = "Cl4ve \"del\" buz\xC3\xB3n";  // UTF-8, a blank and quotes
 constexpr const char* kCarpetaClase = "Clase6B";
+constexpr const char* kCarpetaAsuntos = "Asuntos";
 // Two requests' worth (25, then 50), both in flight at once.
 constexpr int kCorreosClase = 60;
 
@@ -63,6 +64,29 @@ std::vector<std::string> correosBandeja() {
   };
 }
 
+// Subjects the servers' searches may take differently, each on a results
+// mail: the report must still see in them what it sees from Dovecot.
+std::vector<std::string> correosAsuntos() {
+  const char* asuntos[] = {
+      "Re: Ejercicios de morfemas 15/12/26 10:31",                     // a reply: found, not counted
+      "EJERCICIOS DE MORFEMAS 15/12/26 10:31",                          // another case
+      "=?UTF-8?B?RWplcmNpY2lvcyBkZSBtb3JmZW1hcyAxNS8xMi8yNiAxMDozMQ==?=",  // an encoded word
+      "=?ISO-8859-1?Q?Ejercicios_de_morfemas_15/12/26_10:31?=",        // another charset
+      "Ejercicios  de morfemas 15/12/26 10:31",                         // two blanks
+      "Ejercicios de\r\n morfemas 15/12/26 10:31",                     // folded
+  };
+  std::vector<std::string> r;
+  int n = 0;
+  for (const char* asunto : asuntos) {
+    std::string c = correoResultados(ejercicioDe("Alumno " + std::to_string(++n), "1A", 2, 3), "asuntos.txt",
+                                     "Thu, 17 Dec 2026 09:00:00 +0100");
+    const auto desde = c.find("Subject: ") + 9;
+    c.replace(desde, c.find("\r\n", desde) - desde, asunto);
+    r.push_back(c);
+  }
+  return r;
+}
+
 // Each copy a mail of its own: the same Message-ID twice would count once.
 std::vector<std::string> correosClase() {
   const std::string modelo =
@@ -93,6 +117,11 @@ class CyrusTest : public ::testing::Test {
     for (const std::string& c : correosClase())
       dovecot_->entrega(c, QString("1765792%1.M1.equipo").arg(100 + ++n), kCarpetaClase);
     cyrus_->anade(correosClase(), kCarpetaClase);
+    dovecot_->creaCarpeta(kCarpetaAsuntos);
+    cyrus_->creaCarpeta(kCarpetaAsuntos);
+    for (const std::string& c : correosAsuntos())
+      dovecot_->entrega(c, QString("1765793%1.M1.equipo").arg(100 + ++n), kCarpetaAsuntos);
+    cyrus_->anade(correosAsuntos(), kCarpetaAsuntos);
   }
   static void TearDownTestSuite() {
     delete cyrus_;
@@ -239,9 +268,19 @@ Lectura lee(const AjustesBuzon& a, const std::string& carpetaCache = {}) {
 TEST_F(CyrusTest, TheSameReportFromEachFolderOfBothServers) {
   struct Caso {
     const char* carpeta;
-    std::size_t total, saltados;
+    std::size_t total, saltados;  // found by the search, left out by it
+    std::string resumen;
   };
-  for (const Caso& c : {Caso{"INBOX", 7, 1}, Caso{kCarpetaClase, kCorreosClase, 0}}) {
+  const Caso casos[] = {
+      {"INBOX", 7, 1,
+       "8 correos leídos: 5 de resultados, 1 de otro asunto (no se usa) y 2 que no se pudieron leer."},
+      {kCarpetaClase, kCorreosClase, 0,
+       "60 correos leídos: 60 de resultados, 0 de otros asuntos (no se usan) y 0 que no se pudieron leer."},
+      // The reply, the capitals and the two blanks are found by both servers and are not results mails.
+      {kCarpetaAsuntos, 6, 0,
+       "6 correos leídos: 3 de resultados, 3 de otros asuntos (no se usan) y 0 que no se pudieron leer."},
+  };
+  for (const Caso& c : casos) {
     for (bool conCache : {false, true}) {
       SCOPED_TRACE(std::string(c.carpeta) + (conCache ? ", con caché" : ", sin caché"));
       QTemporaryDir cacheDovecot, cacheCyrus;
@@ -253,6 +292,7 @@ TEST_F(CyrusTest, TheSameReportFromEachFolderOfBothServers) {
       EXPECT_EQ(y.total, d.total);
       EXPECT_EQ(y.saltados, d.saltados);
       EXPECT_EQ(y.descargados, c.total);
+      EXPECT_EQ(d.resumen, c.resumen);
       EXPECT_EQ(y.resumen, d.resumen);
       EXPECT_EQ(y.descartados, d.descartados);
       EXPECT_TRUE(y.informe == d.informe) << "the report from Cyrus differs from Dovecot's";
