@@ -133,7 +133,7 @@ class CyrusTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!ServidorCyrus::disponible())
-      GTEST_SKIP() << "Cyrus IMAP no está instalado en esta máquina (scripts/setup lo instala)";
+      GTEST_SKIP() << "Cyrus IMAP is not installed (scripts/setup installs it)";
   }
 
   static AjustesBuzon ajustes(int puerto, const std::string& carpeta = "INBOX") {
