@@ -22,8 +22,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "DatosInstalados.h"
 #include "DireccionWeb.h"
 #include "DocumentoPalabras.h"
 
@@ -50,6 +53,13 @@ namespace {
 
 constexpr qint64 kMaxBytesFichero = 4 * 1024 * 1024;  // far above any lesson
 const char* const kFiltro = "Ficheros de palabras (*.txt *.TXT);;Todos los ficheros (*)";
+// The page beside the guide that opens it at the teacher's part.
+const char* const kGuiaProfesorado = "guia-profesorado.html";
+// How many warnings the question before saving lists; the rest are counted.
+constexpr int kAvisosListados = 12;
+constexpr int kAnchoPalabra = 130;  // pixels
+constexpr int kAnchoDivision = 140;
+constexpr int kAnchoCategoria = 95;
 constexpr int kRolFila = Qt::UserRole;
 constexpr int kRolColumna = Qt::UserRole + 1;
 
@@ -69,17 +79,27 @@ class ValidadorCelda : public QValidator {
 
   State validate(QString& texto, int& pos) const override {
     const telvio::Admitido a = telvio::admiteEnCelda(columna_, texto.toStdString());
-    if (a.motivo.empty()) return Acceptable;
+    if (a.motivo.empty()) {
+      // Typed on and taken whole: an earlier refusal no longer applies.
+      if (texto != trasRechazo_) {
+        trasRechazo_.clear();
+        rechazo_(QString());
+      }
+      return Acceptable;
+    }
     const QString limpio = aQt(a.texto);
     pos =
         std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
     texto = limpio;
+    trasRechazo_ = limpio;
     rechazo_(aQt(a.motivo));
     return Acceptable;
   }
 
  private:
   int columna_;
+  // The text as left by the last refusal, validated again as it stands.
+  mutable QString trasRechazo_;
   std::function<void(const QString&)> rechazo_;
 };
 
@@ -230,6 +250,13 @@ QString nombreColumna(int columnaRegla) {
   return aQt(telvio::nombreCategoria(columnaRegla));
 }
 
+// The documents folder, where a copy of a file that cannot be written goes;
+// the home folder when there is none.
+QString carpetaDocumentos() {
+  const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documentos.isEmpty() && QDir(documentos).exists() ? documentos : QDir::homePath();
+}
+
 std::vector<std::string> lineasDeNotas(const QString& texto) {
   std::vector<std::string> r;
   for (const QString& l : texto.split(QLatin1Char('\n')))
@@ -255,7 +282,10 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
   connect(&modelo_, &ModeloPalabras::problemasCambiados, this, &EditorPalabras::actualizaProblemas);
   connect(&modelo_, &ModeloPalabras::textoRechazado, this, &EditorPalabras::muestraRechazo);
   connect(&modelo_, &ModeloPalabras::notasCambiadas, this, [this](int fila) {
-    if (fila == filaActual()) muestraNotas();
+    // The notes being typed reach the model as they are typed: only a change
+    // from elsewhere (undo) is shown again, which would move the cursor.
+    if (fila == filaActual() && lineasDeNotas(notas_->toPlainText()) != modelo_.documento().filas[fila].notas)
+      muestraNotas();
   });
   connect(&modelo_.pila(), &QUndoStack::cleanChanged, this,
           [this](bool limpio) { setWindowModified(!limpio); });
@@ -269,6 +299,9 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
   connect(&modelo_, &QAbstractItemModel::rowsRemoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsMoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::modelReset, this, &EditorPalabras::actualizaEstado);
+  cuenta_ = new QLabel(this);
+  cuenta_->setObjectName(QStringLiteral("CuentaPalabras"));
+  statusBar()->addPermanentWidget(cuenta_);
   resize(1180, 660);
   nuevo();
 }
@@ -298,10 +331,12 @@ void EditorPalabras::construyeCentro() {
   tabla_->setAlternatingRowColors(true);
   tabla_->horizontalHeader()->setStretchLastSection(true);
   tabla_->verticalHeader()->setDefaultSectionSize(28);
-  tabla_->setColumnWidth(ModeloPalabras::kColPalabra, 140);
-  tabla_->setColumnWidth(ModeloPalabras::kColDivision, 150);
+  // Every column in view on a screen 1024 pixels wide; the last one takes
+  // what a wider window has to spare.
+  tabla_->setColumnWidth(ModeloPalabras::kColPalabra, kAnchoPalabra);
+  tabla_->setColumnWidth(ModeloPalabras::kColDivision, kAnchoDivision);
   for (int c = ModeloPalabras::kColPrimeraCategoria; c < ModeloPalabras::kColumnas; ++c)
-    tabla_->setColumnWidth(c, 105);
+    tabla_->setColumnWidth(c, kAnchoCategoria);
 
   auto* abajo = new QWidget(centro);
   auto* fila = new QHBoxLayout(abajo);
@@ -342,6 +377,8 @@ void EditorPalabras::construyeCentro() {
   columna->addWidget(division);
   setCentralWidget(centro);
 
+  connect(tabla_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &EditorPalabras::quitaRechazo);
   connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     guardaNotas();
     muestraNotas();
@@ -417,6 +454,9 @@ void EditorPalabras::construyeAcciones() {
   QMenu* menuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
   menuAyuda->addAction(guia);
 
+  // Moving and undoing are known by their pictures (and tooltips), so that the
+  // toolbar keeps the help in view on a screen 1024 pixels wide.
+  for (QAction* a : {subir_, bajar_, deshacer, rehacer}) a->setPriority(QAction::LowPriority);
   QToolBar* barra = addToolBar(QStringLiteral("Herramientas"));
   barra->setObjectName(QStringLiteral("Herramientas"));
   barra->setMovable(false);
@@ -453,7 +493,11 @@ void EditorPalabras::actualizaEstado() {
   notas_->setEnabled(f >= 0);
   const QString nombre = ruta_.isEmpty() ? QStringLiteral("Sin título") : QFileInfo(ruta_).fileName();
   setWindowTitle(nombre + QStringLiteral("[*] — Telvio: editor de lecciones"));
-  statusBar()->showMessage(QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras));
+  cuenta_->setText(n <= telvio::kMaxPalabras
+                       ? QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras)
+                       : QStringLiteral("%1 palabras: el programa lee solo las %2 primeras")
+                             .arg(n)
+                             .arg(telvio::kMaxPalabras));
 }
 
 void EditorPalabras::actualizaProblemas() {
@@ -513,6 +557,8 @@ void EditorPalabras::muestraNotas() {
   const int f = filaActual();
   motivoNotas_->hide();
   filaNotas_ = f;
+  // What is typed in the notes of this word from now on undoes as one step.
+  modelo_.nuevaSesion();
   poniendoNotas_ = true;
   notas_->setPlainText(f >= 0 && f < modelo_.rowCount() ? textoDeNotas(modelo_.documento().filas[f].notas)
                                                         : QString());
@@ -531,7 +577,10 @@ void EditorPalabras::filtraNotas() {
     l = aQt(a.texto);
   }
   // The reason stays beside the box until the teacher turns to another word.
-  if (motivo.isEmpty()) return;
+  if (motivo.isEmpty()) {
+    guardaNotas();
+    return;
+  }
   const QString limpio = lineas.join(QLatin1Char('\n'));
   QTextCursor cursor = notas_->textCursor();
   const int pos = std::clamp(cursor.position() - static_cast<int>(texto.size() - limpio.size()), 0,
@@ -547,13 +596,32 @@ void EditorPalabras::filtraNotas() {
   notas_->setTextCursor(cursor);
   motivoNotas_->setText(QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.'));
   motivoNotas_->show();
+  guardaNotas();
 }
 
 void EditorPalabras::muestraRechazo(const QString& motivo) {
+  if (motivo.isEmpty()) return quitaRechazo();
   const QString texto = QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.');
+  rechazo_ = texto;
   statusBar()->showMessage(texto, 8000);
   QWidget* donde = QApplication::focusWidget() ? QApplication::focusWidget() : tabla_;
   QToolTip::showText(donde->mapToGlobal(QPoint(0, donde->height())), texto, donde);
+}
+
+// Once the text that was refused is gone (the cell typed on, another cell),
+// its reason leaves the status bar and the tooltip.
+void EditorPalabras::quitaRechazo() {
+  if (rechazo_.isEmpty()) return;
+  if (statusBar()->currentMessage() == rechazo_) statusBar()->clearMessage();
+  if (QToolTip::text() == rechazo_) QToolTip::hideText();
+  rechazo_.clear();
+}
+
+QString EditorPalabras::guiaProfesorado() {
+  const QString guia = telvio::rutaGuia();
+  if (guia.isEmpty()) return {};
+  const QFileInfo pagina(QFileInfo(guia).dir().filePath(QLatin1String(kGuiaProfesorado)));
+  return pagina.isFile() ? pagina.absoluteFilePath() : QString();
 }
 
 void EditorPalabras::ayuda() {
@@ -563,8 +631,15 @@ void EditorPalabras::ayuda() {
             QStringLiteral("No se encuentra la guía (guia.html): reinstale el paquete telvio."));
     return;
   }
-  QUrl direccion = QUrl::fromLocalFile(guia);
-  direccion.setFragment(QStringLiteral("editor"));
+  // The page of the teacher's part, without a fragment: openers such as
+  // xdg-open drop it, and the browser would show the pupils' part.
+  QUrl direccion;
+  if (const QString profesorado = guiaProfesorado(); !profesorado.isEmpty()) {
+    direccion = QUrl::fromLocalFile(profesorado);
+  } else {
+    direccion = QUrl::fromLocalFile(guia);
+    direccion.setFragment(QStringLiteral("editor"));
+  }
   const bool abierta =
       preguntas_.abreDireccion ? preguntas_.abreDireccion(direccion) : QDesktopServices::openUrl(direccion);
   if (!abierta)
@@ -668,10 +743,24 @@ bool EditorPalabras::abre(const QString& ruta) {
 void EditorPalabras::abreFichero() {
   if (!puedeDescartar()) return;
   const QString carpeta = ruta_.isEmpty() ? QDir::currentPath() : QFileInfo(ruta_).absolutePath();
-  const QString ruta = preguntas_.pideRuta
-                           ? preguntas_.pideRuta(false, carpeta)
-                           : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir fichero de palabras"),
-                                                          carpeta, QString::fromUtf8(kFiltro));
+  QString ruta;
+  if (preguntas_.pideRuta) {
+    ruta = preguntas_.pideRuta(false, carpeta);
+  } else {
+    QFileDialog dialogo(this, QStringLiteral("Abrir fichero de palabras"), carpeta,
+                        QString::fromUtf8(kFiltro));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    // The prepared lessons among the places, as in the pupils' dialog.
+    if (const QString lecciones = telvio::carpetaLecciones(); !lecciones.isEmpty()) {
+      QList<QUrl> lugares = dialogo.sidebarUrls();
+      const QUrl url = QUrl::fromLocalFile(lecciones);
+      if (!lugares.contains(url)) lugares << url;
+      dialogo.setSidebarUrls(lugares);
+    }
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+      ruta = dialogo.selectedFiles().front();
+  }
   if (!ruta.isEmpty()) abre(ruta);
 }
 
@@ -697,16 +786,25 @@ bool EditorPalabras::guardaEn(const QString& ruta) {
   return true;
 }
 
-bool EditorPalabras::guarda() {
-  if (ruta_.isEmpty() || lecturaIncompleta_) return guardaComo();
+bool EditorPalabras::sePuedeEscribir(const QString& ruta) {
+  const QFileInfo fichero(ruta);
+  const QFileInfo carpeta(fichero.absolutePath());
+  return carpeta.isDir() && carpeta.isWritable() && (!fichero.exists() || fichero.isWritable());
+}
+
+bool EditorPalabras::listoParaGuardar() {
   guardaNotas();
+  auto donde = [this](const telvio::ProblemaCelda& p) {
+    QString d = QStringLiteral("Palabra %1").arg(p.fila + 1);
+    if (const std::string& palabra = modelo_.documento().filas[p.fila].palabra; !palabra.empty())
+      d += QStringLiteral(" (%1)").arg(aQt(palabra));
+    return d + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") +
+           aQt(p.problema.mensaje);
+  };
   // A file the program would refuse or read otherwise is never written.
-  QStringList graves;
+  QStringList graves, avisos;
   for (const telvio::ProblemaCelda& p : modelo_.problemas())
-    if (p.problema.nivel == Nivel::Error)
-      graves << QStringLiteral("Palabra %1, %2: %3")
-                    .arg(p.fila + 1)
-                    .arg(nombreColumna(p.columna), aQt(p.problema.mensaje));
+    (p.problema.nivel == Nivel::Error ? graves : avisos) << donde(p);
   if (!graves.isEmpty()) {
     informa(QStringLiteral("No se ha guardado"),
             graves.size() == 1
@@ -722,30 +820,82 @@ bool EditorPalabras::guarda() {
             graves.join(QLatin1Char('\n')));
     return false;
   }
-  return guardaEn(ruta_);
+  if (avisos.isEmpty()) return true;
+  // Warnings: the program reads the file, but a pupil may meet a fault that is
+  // the lesson's; the teacher decides with the list in front of them.
+  const QString texto =
+      avisos.size() == 1 ? QStringLiteral(
+                               "Hay 1 aviso (en amarillo en la tabla). El programa leerá el fichero, pero "
+                               "compruebe antes si es lo que usted quiere:")
+                         : QStringLiteral(
+                               "Hay %1 avisos (en amarillo en la tabla). El programa leerá el fichero, pero "
+                               "compruebe antes si es lo que usted quiere:")
+                               .arg(avisos.size());
+  if (preguntas_.guardarConAvisos) return preguntas_.guardarConAvisos(texto, avisos);
+  QMessageBox caja(QMessageBox::Warning, QStringLiteral("Guardar con avisos"), texto, QMessageBox::NoButton,
+                   this);
+  QStringList listados = avisos.mid(0, kAvisosListados);
+  if (avisos.size() > kAvisosListados)
+    listados
+        << QStringLiteral("… y %1 más (todos en «Mostrar detalles»).").arg(avisos.size() - kAvisosListados);
+  caja.setInformativeText(QStringLiteral("• ") + listados.join(QStringLiteral("\n• ")));
+  if (avisos.size() > kAvisosListados) caja.setDetailedText(avisos.join(QLatin1Char('\n')));
+  QPushButton* guardar = caja.addButton(QStringLiteral("Guardar de todos modos"), QMessageBox::AcceptRole);
+  QPushButton* volver = caja.addButton(QStringLiteral("Volver"), QMessageBox::RejectRole);
+  caja.setDefaultButton(volver);
+  caja.setEscapeButton(volver);
+  caja.exec();
+  return caja.clickedButton() == guardar;
+}
+
+bool EditorPalabras::guarda() {
+  if (ruta_.isEmpty() || lecturaIncompleta_) return guardaComo();
+  if (!listoParaGuardar()) return false;
+  if (sePuedeEscribir(ruta_)) return guardaEn(ruta_);
+  // A prepared lesson, or any file the teacher may not change: a copy of it
+  // goes to the documents folder, under the same name unless they choose another.
+  const QFileInfo i(ruta_);
+  const QString lecciones = telvio::carpetaLecciones();
+  QString porque;
+  if (!lecciones.isEmpty() && QFileInfo(i.absolutePath()).canonicalFilePath() == lecciones)
+    porque = QStringLiteral(
+                 "«%1» es una de las lecciones preparadas de Telvio, que nadie puede cambiar en "
+                 "su carpeta.")
+                 .arg(i.fileName());
+  else if (i.exists() && !i.isWritable())
+    porque = QStringLiteral("«%1» es de solo lectura: usted no puede cambiarlo.").arg(i.fileName());
+  else
+    porque = QStringLiteral("Usted no puede escribir en la carpeta de «%1» (%2).")
+                 .arg(i.fileName(), QDir::toNativeSeparators(i.absolutePath()));
+  informa(QStringLiteral("Guardar como…"),
+          porque + QStringLiteral(" Guarde sus cambios en una copia: se le propone su carpeta de documentos, "
+                                  "con el mismo nombre. El original queda como estaba."));
+  return pideYGuarda(QDir(carpetaDocumentos()).filePath(i.fileName()));
 }
 
 bool EditorPalabras::guardaComo() {
+  if (!listoParaGuardar()) return false;
   QString sugerido = ruta_.isEmpty() ? QDir::current().filePath(QStringLiteral("palabras.txt")) : ruta_;
   if (lecturaIncompleta_) {
     const QFileInfo i(ruta_);
-    sugerido = i.dir().filePath(i.completeBaseName() + QStringLiteral("-editado.txt"));
+    const QString nombre = i.completeBaseName() + QStringLiteral("-editado.txt");
+    const QString carpeta =
+        sePuedeEscribir(QDir(i.absolutePath()).filePath(nombre)) ? i.absolutePath() : carpetaDocumentos();
+    sugerido = QDir(carpeta).filePath(nombre);
+  } else if (!ruta_.isEmpty() && !sePuedeEscribir(ruta_)) {
+    sugerido = QDir(carpetaDocumentos()).filePath(QFileInfo(ruta_).fileName());
   }
+  return pideYGuarda(sugerido);
+}
+
+bool EditorPalabras::pideYGuarda(const QString& sugerido) {
   QString ruta = preguntas_.pideRuta
                      ? preguntas_.pideRuta(true, sugerido)
                      : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar fichero de palabras"),
                                                     sugerido, QString::fromUtf8(kFiltro));
   if (ruta.isEmpty()) return false;
   if (QFileInfo(ruta).suffix().isEmpty()) ruta += QStringLiteral(".txt");
-  const QString anterior = ruta_;
-  const bool incompleta = lecturaIncompleta_;
-  ruta_ = ruta;
-  lecturaIncompleta_ = false;
-  if (guarda()) return true;
-  ruta_ = anterior;
-  lecturaIncompleta_ = incompleta;
-  actualizaEstado();
-  return false;
+  return guardaEn(ruta);
 }
 
 void EditorPalabras::anadePalabra() {

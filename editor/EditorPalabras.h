@@ -30,6 +30,9 @@ class EditorPalabras : public QMainWindow {
     std::function<int(const QString& texto)> guardarCambios;
     // A yes/no question.
     std::function<bool(const QString& texto)> confirma;
+    // Saving a file with warnings: the question and the list of warnings;
+    // true for "Guardar de todos modos", false for "Volver".
+    std::function<bool(const QString& texto, const QStringList& avisos)> guardarConAvisos;
     // A file to open (`guardar` false) or to save to; empty when cancelled.
     std::function<QString(bool guardar, const QString& sugerido)> pideRuta;
     // Starts a program; false when it cannot be started.
@@ -46,12 +49,21 @@ class EditorPalabras : public QMainWindow {
   QPlainTextEdit* notas() const { return notas_; }
   // Why the notes box refused what was typed last (hidden when nothing was).
   QLabel* motivoNotas() const { return motivoNotas_; }
+  // How many words there are, in the status bar.
+  QLabel* cuentaPalabras() const { return cuenta_; }
   const QString& ruta() const { return ruta_; }
 
   // Opens a word file; false (after telling the teacher) when it cannot be read.
   bool abre(const QString& ruta);
   // Saves to `ruta` through a temporary file renamed over it.
   bool guardaEn(const QString& ruta);
+  // Whether a file can be saved at `ruta`: the file (when it exists) and its
+  // folder, where the temporary file is written, must be writable.
+  static bool sePuedeEscribir(const QString& ruta);
+  // The page that opens the guide at the teacher's part (a page of its own,
+  // since a desktop's opener may drop the fragment of an address); empty when
+  // the guide is not installed.
+  static QString guiaProfesorado();
   // The pupils' program, `telvio` beside this program (as installed, and in the
   // build tree).
   static QString programaAlumnos();
@@ -81,6 +93,11 @@ class EditorPalabras : public QMainWindow {
   void guardaNotas();
   void filtraNotas();
   void muestraRechazo(const QString& motivo);
+  void quitaRechazo();
+  // No error, and the teacher has seen the warnings and wants to save.
+  bool listoParaGuardar();
+  // Asks where to save, proposing `sugerido`, and saves there.
+  bool pideYGuarda(const QString& sugerido);
   void irAProblema(QListWidgetItem* item);
   bool puedeDescartar();
   int filaActual() const;
@@ -95,6 +112,8 @@ class EditorPalabras : public QMainWindow {
   QListWidget* problemas_ = nullptr;
   QPlainTextEdit* notas_ = nullptr;
   QLabel* aviso_ = nullptr;
+  QLabel* cuenta_ = nullptr;
+  QString rechazo_;
   QLabel* motivoNotas_ = nullptr;
   QAction* anadir_ = nullptr;
   QAction* quitar_ = nullptr;

@@ -16,12 +16,23 @@ const QColor kFondoAviso(255, 238, 186);
 const QColor kTextoDivision(70, 90, 120);
 const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not type into
 const QColor kFondoMarca(205, 225, 255);
-const QString kAyudaDivision = QStringLiteral(
-    "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su categoría, "
-    "y aquí se ve la palabra dividida, como «joven-c-it-a-s». Entre corchetes, las letras que ninguna "
-    "respuesta cubre.");
-
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The word the column tooltips take their examples from, with the answers
+// they give for it.
+FilaPalabra ejemploJovencitas() {
+  return FilaPalabra{"jovencitas", {"joven", "", "c", "it", "", "a", "s"}, {}};
+}
+
+// The division's tooltip shows the division the editor computes for the
+// example, so the two cannot disagree.
+QString ayudaDivision() {
+  return QStringLiteral(
+             "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su "
+             "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con LEXEMA «pan», INFIJO «ad», "
+             "SUFIJO «er-ía» y NÚMERO «s»). Entre corchetes, las letras que ninguna respuesta cubre.")
+      .arg(aQt(telvio::division(ejemploJovencitas())), aQt(ejemploJovencitas().palabra));
+}
 
 // The typing of one cell: successive edits of one session merge into one step.
 class CambiaTexto : public QUndoCommand {
@@ -97,21 +108,34 @@ class TrasladaFila : public QUndoCommand {
   int fila_, destino_;
 };
 
+// The notes are stored as they are typed: the typing of one visit to a
+// word's notes undoes as one step.
 class CambiaNotas : public QUndoCommand {
  public:
-  CambiaNotas(ModeloPalabras& m, int fila, std::vector<std::string> antes, std::vector<std::string> despues)
+  CambiaNotas(ModeloPalabras& m, int fila, std::vector<std::string> antes, std::vector<std::string> despues,
+              int sesion)
       : QUndoCommand(QStringLiteral("cambiar las notas")),
         m_(m),
         fila_(fila),
         antes_(std::move(antes)),
-        despues_(std::move(despues)) {}
+        despues_(std::move(despues)),
+        sesion_(sesion) {}
   void redo() override { m_.cambiaNotas(fila_, despues_); }
   void undo() override { m_.cambiaNotas(fila_, antes_); }
+  int id() const override { return 2; }
+  bool mergeWith(const QUndoCommand* otro) override {
+    const auto* o = static_cast<const CambiaNotas*>(otro);
+    if (o->fila_ != fila_ || o->sesion_ != sesion_) return false;
+    despues_ = o->despues_;
+    if (despues_ == antes_) setObsolete(true);
+    return true;
+  }
 
  private:
   ModeloPalabras& m_;
   int fila_;
   std::vector<std::string> antes_, despues_;
+  int sesion_;
 };
 
 }  // namespace
@@ -164,7 +188,7 @@ void ModeloPalabras::mueveFila(int fila, int destino) {
 
 void ModeloPalabras::ponNotas(int fila, const std::vector<std::string>& notas) {
   if (fila < 0 || fila >= rowCount() || documento_.filas[fila].notas == notas) return;
-  pila_.push(new CambiaNotas(*this, fila, documento_.filas[fila].notas, notas));
+  pila_.push(new CambiaNotas(*this, fila, documento_.filas[fila].notas, notas, sesion_));
 }
 
 std::string ModeloPalabras::texto(int fila, int columnaRegla) const {
@@ -276,7 +300,7 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
         return f;
       }
       case Qt::ToolTipRole:
-        return kAyudaDivision;
+        return ayudaDivision();
       default:
         return {};
     }
@@ -331,19 +355,23 @@ QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, in
   if (rol == Qt::ToolTipRole && orientacion == Qt::Horizontal) {
     if (seccion == kColPalabra)
       return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «jovencitas».");
-    if (seccion == kColDivision) return kAyudaDivision;
+    if (seccion == kColDivision) return ayudaDivision();
+    // Each category's example, and when its column stays empty.
     static const char* const kEjemplos[kNumCategorias] = {
-        "El lexema: «joven» en «jovencitas», «niñ» en «niñas».",
-        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir».",
-        "El interfijo: «c» en «jovencitas».",
-        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades».",
-        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos».",
-        "El morfema de género: «a» en «niñas».",
-        "El morfema de número: «s» en «niñas», «es» en «árboles».",
+        "El lexema: «joven» en «jovencitas», «niñ» en «niñas». Toda palabra tiene lexema: esta columna "
+        "no se deja vacía.",
+        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir». Déjela vacía si la "
+        "palabra no tiene ninguno.",
+        "El interfijo: «c» en «jovencitas». Déjela vacía si la palabra no tiene ninguno.",
+        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades». Déjela vacía si la palabra no "
+        "tiene ninguno.",
+        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos». Déjela vacía si la "
+        "palabra no es un verbo.",
+        "El morfema de género: «a» en «niñas». Déjela vacía si la palabra no lo tiene.",
+        "El morfema de número: «s» en «niñas», «es» en «árboles». Déjela vacía si la palabra no lo tiene.",
     };
     if (seccion >= kColPrimeraCategoria && seccion < kColumnas)
-      return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]) +
-             QStringLiteral(" Déjela vacía si la palabra no tiene ninguno.");
+      return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]);
     return {};
   }
   if (rol != Qt::DisplayRole) return {};

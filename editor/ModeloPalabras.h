@@ -48,6 +48,7 @@ class ModeloPalabras : public QAbstractTableModel {
   void anadeFila(int posicion);
   void quitaFila(int fila);
   void mueveFila(int fila, int destino);
+  // The notes of a row; successive notes of one session undo as one step.
   void ponNotas(int fila, const std::vector<std::string>& notas);
 
   // Typing in a cell: the edits of one session of a cell editor undo as one step.
