@@ -353,5 +353,27 @@ TEST_F(CyrusTest, CacheMakesALaterRunOnCyrusFetchOnlyNewMail) {
   for (const QString& f : cyrus_->flags(kCarpeta)) EXPECT_FALSE(f.contains("\\Seen"));
 }
 
+// A folder the teacher names as her mail program shows it, with a letter
+// outside ASCII: IMAP names it in modified UTF-7 on the wire ("Ex&AOE-menes").
+TEST_F(CyrusTest, AFolderWithAnAccentIsReadFromBothServers) {
+  GTEST_SKIP() << "the reader sends the Folder setting as written, in UTF-8, where IMAP names folders in "
+                  "modified UTF-7: Dovecot answers EXAMINE \"Ex\xC3\xA1menes\" with \"NO Mailbox name is not "
+                  "valid mUTF-7\", Cyrus with \"NO Mailbox does not exist\" "
+                  "(tests/informe/transcripciones/cyrus-carpeta-no-ascii.txt)";
+  const QString enImap = "Ex&AOE-menes";
+  dovecot_->creaCarpeta(enImap);
+  cyrus_->creaCarpeta(enImap);
+  int n = 0;
+  for (const std::string& c : correosBandeja())
+    dovecot_->entrega(c, QString("1765794%1.M1.equipo").arg(100 + ++n), enImap);
+  cyrus_->anade(correosBandeja(), enImap);
+  const Lectura d = lee(ajustes(dovecot_->puerto(), "Ex\xC3\xA1menes"));
+  const Lectura y = lee(ajustes(cyrus_->puerto(), "Ex\xC3\xA1menes"));
+  EXPECT_EQ(d.resumen, lee(ajustes(dovecot_->puerto())).resumen) << "the inbox's mails";
+  EXPECT_EQ(y.resumen, d.resumen);
+  EXPECT_EQ(y.descartados, d.descartados);
+  EXPECT_TRUE(y.informe == d.informe);
+}
+
 }  // namespace
 }  // namespace telvio

@@ -36,7 +36,8 @@ class ServidorCyrus {
   // one connection, in this order, unread (libcurl's APPEND marks them \Seen:
   // the flag is taken off again).
   void anade(const std::vector<std::string>& mensajes, const QString& carpeta = {});
-  // Another folder of the user's, beside the inbox.
+  // Another folder of the user's, beside the inbox. Here and in anade() and
+  // flags(), `carpeta` is the name as IMAP gives it (modified UTF-7).
   void creaCarpeta(const QString& carpeta);
   // The flags of every message in the inbox or `carpeta`, as the server
   // gives them in FETCH (FLAGS): "\Seen" once read.
