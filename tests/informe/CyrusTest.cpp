@@ -51,15 +51,19 @@ std::vector<std::string> correosBandeja() {
     if (i == 0 || rotos[i - 1] != '\r') rotos.insert(i++, 1, '\r');
   }
   return {
-      correoResultados(ejercicioDe("Ana Ruiz", "6\xBA B", 4, 5), "palabras1.txt", "Tue, 15 Dec 2026 09:00:00 +0100"),
-      correoResultados(ejercicioDe("Luis", "6\xBA B", 4, 2), "palabras1.txt", "Tue, 15 Dec 2026 09:10:00 +0100"),
+      correoResultados(ejercicioDe("Ana Ruiz", "6\xBA B", 4, 5), "palabras1.txt",
+                       "Tue, 15 Dec 2026 09:00:00 +0100"),
+      correoResultados(ejercicioDe("Luis", "6\xBA B", 4, 2), "palabras1.txt",
+                       "Tue, 15 Dec 2026 09:10:00 +0100"),
       "Subject: Claustro del jueves\r\nDate: Tue, 15 Dec 2026 08:00:00 +0100\r\n\r\nA las cinco.\r\n",
-      correoResultados(ejercicioDe("Luis", "6\xBA B", 4, 8), "palabras1.txt", "Tue, 15 Dec 2026 09:40:00 +0100"),
-      correoResultados(ejercicioDe("Eva", "6\xBA B", 4, 8), "palabras1.txt", "Tue, 15 Dec 2026 10:00:00 +0100",
-                       false, 50, 50),
-      correoResultados(ejercicioDe("Mar\xED" "a Pe\xF1" "a", "6\xBA A", 6, 9), "sufijos.txt",
+      correoResultados(ejercicioDe("Luis", "6\xBA B", 4, 8), "palabras1.txt",
+                       "Tue, 15 Dec 2026 09:40:00 +0100"),
+      correoResultados(ejercicioDe("Eva", "6\xBA B", 4, 8), "palabras1.txt",
+                       "Tue, 15 Dec 2026 10:00:00 +0100", false, 50, 50),
+      correoResultados(ejercicioDe("Mar\xED\x61 Pe\xF1\x61", "6\xBA A", 6, 9), "sufijos.txt",
                        "Wed, 16 Dec 2026 11:00:00 +0100"),
-      "Subject: Ejercicios de morfemas 15/12/26\r\nDate: Wed, 16 Dec 2026 12:00:00 +0100\r\n\r\nAna sin coma\r\n",
+      "Subject: Ejercicios de morfemas 15/12/26\r\nDate: Wed, 16 Dec 2026 12:00:00 +0100\r\n\r\n"
+      "Ana sin coma\r\n",
       rotos,
   };
 }
@@ -68,12 +72,12 @@ std::vector<std::string> correosBandeja() {
 // mail: the report must still see in them what it sees from Dovecot.
 std::vector<std::string> correosAsuntos() {
   const char* asuntos[] = {
-      "Re: Ejercicios de morfemas 15/12/26 10:31",                     // a reply: found, not counted
-      "EJERCICIOS DE MORFEMAS 15/12/26 10:31",                          // another case
+      "Re: Ejercicios de morfemas 15/12/26 10:31",                         // a reply: found, not counted
+      "EJERCICIOS DE MORFEMAS 15/12/26 10:31",                             // another case
       "=?UTF-8?B?RWplcmNpY2lvcyBkZSBtb3JmZW1hcyAxNS8xMi8yNiAxMDozMQ==?=",  // an encoded word
-      "=?ISO-8859-1?Q?Ejercicios_de_morfemas_15/12/26_10:31?=",        // another charset
-      "Ejercicios  de morfemas 15/12/26 10:31",                         // two blanks
-      "Ejercicios de\r\n morfemas 15/12/26 10:31",                     // folded
+      "=?ISO-8859-1?Q?Ejercicios_de_morfemas_15/12/26_10:31?=",            // another charset
+      "Ejercicios  de morfemas 15/12/26 10:31",                            // two blanks
+      "Ejercicios de\r\n morfemas 15/12/26 10:31",                         // folded
   };
   std::vector<std::string> r;
   int n = 0;
@@ -89,8 +93,8 @@ std::vector<std::string> correosAsuntos() {
 
 // Each copy a mail of its own: the same Message-ID twice would count once.
 std::vector<std::string> correosClase() {
-  const std::string modelo =
-      correoResultados(ejercicioDe("Ana", "6\xBA B", 4, 5), "palabras1.txt", "Tue, 15 Dec 2026 09:00:00 +0100");
+  const std::string modelo = correoResultados(ejercicioDe("Ana", "6\xBA B", 4, 5), "palabras1.txt",
+                                              "Tue, 15 Dec 2026 09:00:00 +0100");
   std::vector<std::string> r;
   for (int i = 0; i < kCorreosClase; ++i) {
     std::string copia = modelo;
@@ -110,7 +114,8 @@ class CyrusTest : public ::testing::Test {
     cyrus_ = new ServidorCyrus(certs_->cert(), certs_->clave(), certs_->ca(), kUsuario, kPassword);
     // Into the Maildir in mailbox order, so that both servers number the mails alike.
     int n = 0;
-    for (const std::string& c : correosBandeja()) dovecot_->entrega(c, QString("1765791%1.M1.equipo").arg(100 + ++n));
+    for (const std::string& c : correosBandeja())
+      dovecot_->entrega(c, QString("1765791%1.M1.equipo").arg(100 + ++n));
     cyrus_->anade(correosBandeja());
     dovecot_->creaCarpeta(kCarpetaClase);
     cyrus_->creaCarpeta(kCarpetaClase);
@@ -181,12 +186,12 @@ Ejecucion ejecutaInforme(const AjustesBuzon& a) {
   CarpetasAjustes carpetas;
   QString password = QString::fromStdString(a.password);
   password.replace('"', "\\\"");
-  carpetas.escribeUsuario(QString("[buzon]\nHost=%1\nPort=%2\nUsername=%3\nPassword=\"%4\"\nCaFile=%5\n")
-                              .arg(QString::fromStdString(a.host))
-                              .arg(a.puerto)
-                              .arg(QString::fromStdString(a.usuario), password,
-                                   QString::fromStdString(a.ficheroCa))
-                              .toUtf8());
+  carpetas.escribeUsuario(
+      QString("[buzon]\nHost=%1\nPort=%2\nUsername=%3\nPassword=\"%4\"\nCaFile=%5\n")
+          .arg(QString::fromStdString(a.host))
+          .arg(a.puerto)
+          .arg(QString::fromStdString(a.usuario), password, QString::fromStdString(a.ficheroCa))
+          .toUtf8());
   carpetas.permisosUsuario(0600);
   QProcess p;
   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -256,8 +261,12 @@ Lectura lee(const AjustesBuzon& a, const std::string& carpetaCache = {}) {
   BuzonImap buzon(a, nullptr, carpetaCache);
   Informe informe;
   EXPECT_TRUE(leeFuente(buzon, informe));
-  Lectura l{buzon.total(), buzon.saltados(), buzon.descargados(), resumenLectura(informe), informeCompleto(informe),
-            {}};
+  Lectura l;
+  l.total = buzon.total();
+  l.saltados = buzon.saltados();
+  l.descargados = buzon.descargados();
+  l.resumen = resumenLectura(informe);
+  l.informe = informeCompleto(informe);
   for (const CorreoDescartado& d : informe.defectuosos())
     l.descartados.push_back(d.asunto + " | " + d.motivo + " | " + d.origen);
   return l;
@@ -286,7 +295,8 @@ TEST_F(CyrusTest, TheSameReportFromEachFolderOfBothServers) {
       QTemporaryDir cacheDovecot, cacheCyrus;
       const Lectura d =
           lee(ajustes(dovecot_->puerto(), c.carpeta), conCache ? cacheDovecot.path().toStdString() : "");
-      const Lectura y = lee(ajustes(cyrus_->puerto(), c.carpeta), conCache ? cacheCyrus.path().toStdString() : "");
+      const Lectura y =
+          lee(ajustes(cyrus_->puerto(), c.carpeta), conCache ? cacheCyrus.path().toStdString() : "");
       EXPECT_EQ(d.total, c.total);
       EXPECT_EQ(d.saltados, c.saltados);
       EXPECT_EQ(y.total, d.total);

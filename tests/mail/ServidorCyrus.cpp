@@ -67,8 +67,9 @@ ServidorCyrus::ServidorCyrus(const QString& cert, const QString& clave, const QS
   if (!disponible()) throw std::runtime_error("Cyrus IMAP no está instalado (scripts/setup)");
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   const QString d = dir_.path();
-  // Cyrus's master drops to its user before it reads anything: as root that
-  // is the package's own cyrus user, otherwise the user running the tests.
+  // Cyrus's processes drop to the user its configuration names, who must be
+  // able to read and write everything here: as root the package's own cyrus
+  // user, otherwise the user running the tests.
   const passwd* p = getuid() == 0 ? getpwnam("cyrus") : getpwuid(getuid());
   if (!p) throw std::runtime_error("no existe el usuario cyrus");
   const uid_t uid = p->pw_uid;
@@ -77,8 +78,8 @@ ServidorCyrus::ServidorCyrus(const QString& cert, const QString& clave, const QS
   if (!g) throw std::runtime_error("el grupo del usuario de Cyrus no existe");
   const QString usuarioSistema = p->pw_name, grupoSistema = g->gr_name;
 
-  QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
-                               QFile::ExeOther);
+  QFile::setPermissions(
+      d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
   // The configuration folder as Cyrus's makedirs lays it out, and the partition.
   QStringList carpetas = {"conf", "spool", "run"};
   for (const char* sub : {"db", "proc", "socket", "log", "msg", "user", "quota", "sieve", "lock", "sync"})
@@ -91,7 +92,8 @@ ServidorCyrus::ServidorCyrus(const QString& cert, const QString& clave, const QS
 
   passwordAdministrador_ = QString::number(QRandomGenerator::global()->generate64(), 36);
   const QString sasldb = d + "/sasldb2";
-  for (const auto& [cuenta, clave] : {std::pair{usuario, password}, {kAdministrador, passwordAdministrador_}}) {
+  for (const auto& [cuenta, clave] :
+       {std::pair{usuario, password}, {kAdministrador, passwordAdministrador_}}) {
     QProcess s;
     s.setProcessChannelMode(QProcess::MergedChannels);
     // -p: the password on standard input, exactly as given (no newline).
@@ -136,12 +138,15 @@ ServidorCyrus::ServidorCyrus(const QString& cert, const QString& clave, const QS
     daA(d + f, uid, gid);
 
   proceso_.setProcessChannelMode(QProcess::MergedChannels);
-  // Its own session, so that its shutdown signals reach its children only.
+  // Its own session, as Postfix's master: what it signals on its way out stays
+  // among its own processes.
   proceso_.setChildProcessModifier([] { setsid(); });
-  // -D keeps it in the foreground with its words on our pipe (there is no
-  // syslog here).
-  proceso_.start(kMaster, {"-C", d + "/imapd.conf", "-M", d + "/cyrus.conf", "-p", d + "/run/master.pid", "-D"});
-  if (!proceso_.waitForStarted(kMsArranque)) throw std::runtime_error("no se pudo arrancar el master de Cyrus");
+  // In the foreground (without -d); -D keeps its standard error open, where it
+  // says why it cannot start: its log goes to syslog, which this machine lacks.
+  proceso_.start(kMaster,
+                 {"-C", d + "/imapd.conf", "-M", d + "/cyrus.conf", "-p", d + "/run/master.pid", "-D"});
+  if (!proceso_.waitForStarted(kMsArranque))
+    throw std::runtime_error("no se pudo arrancar el master de Cyrus");
   QDeadlineTimer limite(kMsArranque);
   while (!aceptaConexiones(puerto_)) {
     if (proceso_.state() != QProcess::Running || limite.hasExpired())
@@ -149,7 +154,8 @@ ServidorCyrus::ServidorCyrus(const QString& cert, const QString& clave, const QS
     proceso_.waitForFinished(50);
   }
   // A Cyrus user has no mailbox until the administrator makes one.
-  curl({"imaps://localhost:" + QString::number(puerto_) + "/", "-X", "CREATE " + entreComillas("user/" + usuario)},
+  curl({"imaps://localhost:" + QString::number(puerto_) + "/", "-X",
+        "CREATE " + entreComillas("user/" + usuario)},
        true);
 }
 
