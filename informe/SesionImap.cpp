@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Texto.h"
+
 namespace telvio::imap {
 
 namespace {
@@ -17,6 +19,29 @@ std::string entreComillas(std::string_view s) {
     r += c;
   }
   return r + '"';
+}
+
+// The run of UTF-16 units in modified base64, without padding.
+std::string base64Modificado(const std::u16string& unidades) {
+  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
+  std::string bytes;
+  for (char16_t u : unidades) {
+    bytes += static_cast<char>(u >> 8);
+    bytes += static_cast<char>(u & 0xFF);
+  }
+  std::string r;
+  unsigned bits = 0;
+  int cuantos = 0;
+  for (unsigned char b : bytes) {
+    bits = (bits << 8) | b;
+    cuantos += 8;
+    while (cuantos >= 6) {
+      cuantos -= 6;
+      r += kAlfabeto[(bits >> cuantos) & 0x3F];
+    }
+  }
+  if (cuantos > 0) r += kAlfabeto[(bits << (6 - cuantos)) & 0x3F];
+  return r;
 }
 
 // A status as the server wrote it after its tag: "NO [TRYCREATE] No such folder".
@@ -42,6 +67,33 @@ std::string conjunto(const std::vector<unsigned long>& uids) {
 }
 
 }  // namespace
+
+std::string nombreCarpetaImap(std::string_view utf8) {
+  std::string r;
+  std::u16string fuera;  // characters waiting to be written in base64
+  auto cierra = [&] {
+    if (fuera.empty()) return;
+    r += '&' + base64Modificado(fuera) + '-';
+    fuera.clear();
+  };
+  while (!utf8.empty()) {
+    const CaracterUtf8 c = leeUtf8(utf8);
+    utf8.remove_prefix(std::min(c.largo, utf8.size()));
+    const char32_t p = c.estado == EstadoUtf8::Valido ? c.punto : U'\uFFFD';
+    if (p >= 0x20 && p <= 0x7E) {
+      cierra();
+      r += static_cast<char>(p);
+      if (p == '&') r += '-';
+    } else if (p > 0xFFFF) {
+      fuera += static_cast<char16_t>(0xD800 + ((p - 0x10000) >> 10));
+      fuera += static_cast<char16_t>(0xDC00 + ((p - 0x10000) & 0x3FF));
+    } else {
+      fuera += static_cast<char16_t>(p);
+    }
+  }
+  cierra();
+  return r;
+}
 
 std::string SesionImap::manda(const std::string& comando) {
   std::string tag = "T" + std::to_string(++etiqueta_);
@@ -92,7 +144,7 @@ std::vector<Respuesta> SesionImap::espera(const std::string& tag, const std::str
 }
 
 Carpeta SesionImap::abre(const std::string& carpeta, std::string_view asunto) {
-  const std::string examina = manda("EXAMINE " + entreComillas(carpeta));
+  const std::string examina = manda("EXAMINE " + entreComillas(nombreCarpetaImap(carpeta)));
   const std::string busca = manda("UID SEARCH SUBJECT " + entreComillas(asunto));
   std::vector<Respuesta> respuestas = espera(examina, "no se puede abrir la carpeta " + carpeta);
   for (Respuesta& r : espera(busca, "el servidor no sabe buscar en la carpeta"))

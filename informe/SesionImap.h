@@ -46,6 +46,12 @@ struct Carpeta {
   std::vector<unsigned long> uids;  // the mails the search found, in mailbox order
 };
 
+// A folder's name as IMAP writes it on the wire (modified UTF-7): printable
+// ASCII as it is but "&" as "&-", and every other run of characters as its
+// UTF-16 in base64 with "," for "/", between "&" and "-" ("Exámenes" →
+// "Ex&AOE-menes"). Bytes that are not UTF-8 travel as U+FFFD.
+std::string nombreCarpetaImap(std::string_view utf8);
+
 class SesionImap {
  public:
   explicit SesionImap(CanalImap& canal) : canal_(canal) {}

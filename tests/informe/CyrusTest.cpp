@@ -366,10 +366,6 @@ TEST_F(CyrusTest, CacheMakesALaterRunOnCyrusFetchOnlyNewMail) {
 // A folder the teacher names as her mail program shows it, with a letter
 // outside ASCII: IMAP names it in modified UTF-7 on the wire ("Ex&AOE-menes").
 TEST_F(CyrusTest, AFolderWithAnAccentIsReadFromBothServers) {
-  GTEST_SKIP() << "the reader sends the Folder setting as written, in UTF-8, where IMAP names folders in "
-                  "modified UTF-7: Dovecot answers EXAMINE \"Ex\xC3\xA1menes\" with \"NO Mailbox name is not "
-                  "valid mUTF-7\", Cyrus with \"NO Mailbox does not exist\" "
-                  "(tests/informe/transcripciones/cyrus-carpeta-no-ascii.txt)";
   const QString enImap = "Ex&AOE-menes";
   dovecot_->creaCarpeta(enImap);
   cyrus_->creaCarpeta(enImap);

@@ -394,3 +394,22 @@ TEST(LotesImap, AsksOnlyForWhatIsMissingInGrowingBatches) {
 
 }  // namespace
 }  // namespace telvio::imap
+
+// A folder named as the teacher's mail program shows it goes to the server in
+// modified UTF-7 (RFC 3501, 5.1.3).
+TEST(NombreCarpetaImap, WritesEveryFolderAsImapNamesIt) {
+  const struct {
+    const char* utf8;
+    const char* imap;
+  } casos[] = {
+      {"INBOX", "INBOX"},
+      {"Ex\xC3\xA1menes", "Ex&AOE-menes"},
+      {"A\xC3\xB1o 1\xC2\xBA", "A&APE-o 1&ALo-"},
+      {"Tom & Jerry", "Tom &- Jerry"},
+      {"~peter/mail/\xE5\x8F\xB0\xE5\x8C\x97/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "~peter/mail/&U,BTFw-/&ZeVnLIqe-"},
+      {"\xF0\x9F\x93\x9A Notas", "&2D3c2g- Notas"},
+      {"", ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(telvio::imap::nombreCarpetaImap(c.utf8), c.imap) << c.utf8;
+}
