@@ -2,17 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QPluginLoader>
 #include <QWidget>
 
+#include "FabricaCorreo.h"
 #include "Texto.h"
 
 namespace {
 
-// The module's one entry point (ModuloCorreo.cpp).
-using CreaCorreo = telvio::ClienteCorreo* (*)(QWidget* padre);
-constexpr const char* kModulo = "telvio_correo";
-constexpr const char* kEntrada = "telvio_creaCorreo";
+constexpr const char* kModulo = "libtelvio_correo";
 
 }  // namespace
 
@@ -37,18 +35,15 @@ telvio::ClienteCorreo& CorreoDiferido::cliente() {
   if (cliente_) return *cliente_;
   QString motivo;
   for (const QString& carpeta : carpetasModulo()) {
-    // The module stays loaded for the rest of the run: the client's code lives in it.
-    QLibrary modulo(QDir(carpeta).filePath(QLatin1String(kModulo)));
-    if (!modulo.load()) {
+    // The module stays loaded for the rest of the run: the client's code lives
+    // in it, and QPluginLoader never unloads a plugin whose instance is alive.
+    QPluginLoader modulo(QDir(carpeta).filePath(QLatin1String(kModulo)));
+    auto* fabrica = qobject_cast<FabricaCorreo*>(modulo.instance());
+    if (!fabrica) {
       motivo = modulo.errorString();
       continue;
     }
-    auto crea = reinterpret_cast<CreaCorreo>(modulo.resolve(kEntrada));
-    if (!crea) {
-      motivo = modulo.errorString();
-      continue;
-    }
-    cliente_.reset(crea(padre_));
+    cliente_.reset(fabrica->creaCorreo(padre_));
     cliente_->ponObservador(observador_);
     return *cliente_;
   }

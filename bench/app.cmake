@@ -13,4 +13,4 @@ target_compile_definitions(app_arranque PRIVATE
   TELVIO_ARRANQUE="$<TARGET_FILE:app_arranque_telvio>"
   VACIO_ARRANQUE="$<TARGET_FILE:app_arranque_vacio>"
   SUELO_ARRANQUE="$<TARGET_FILE:app_arranque_suelo>"
-  TELVIO_EJEMPLO="${CMAKE_SOURCE_DIR}/ejemplos/palabras1.txt")
+  TELVIO_EJEMPLO="${PROJECT_SOURCE_DIR}/ejemplos/palabras1.txt")

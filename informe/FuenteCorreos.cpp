@@ -38,6 +38,9 @@ class FuenteFicheros : public FuenteCorreos {
     crudo = leeEntero(ficheros_[siguiente_++]);
     return true;
   }
+  std::string origen() const override {
+    return siguiente_ == 0 ? std::string() : "el archivo " + ficheros_[siguiente_ - 1].string();
+  }
 
  private:
   std::vector<fs::path> ficheros_;
@@ -61,6 +64,7 @@ class FuenteMbox : public FuenteCorreos {
     if (fin_) return false;
     std::string linea;
     bool alguna = false;
+    ++numero_;
     while (std::getline(f_, linea)) {
       if (linea.starts_with("From ")) return true;
       alguna = true;
@@ -75,11 +79,21 @@ class FuenteMbox : public FuenteCorreos {
     return alguna;
   }
 
+  std::string origen() const override {
+    return "el correo n.º " + std::to_string(numero_) + " del archivo " + ruta_.string();
+  }
+
  private:
   std::ifstream f_;
   fs::path ruta_;
   bool fin_ = false;
+  std::size_t numero_ = 0;  // of the mail last handed out, from 1
 };
+
+bool esMaildir(const fs::path& carpeta) {
+  std::error_code ec;
+  return fs::is_directory(carpeta / "cur", ec) || fs::is_directory(carpeta / "new", ec);
+}
 
 std::vector<fs::path> ficherosDe(const fs::path& carpeta, bool soloEml) {
   std::vector<fs::path> r;
@@ -116,7 +130,7 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
   const fs::path p(ruta);
   std::error_code ec;
   if (fs::is_directory(p, ec)) {
-    if (fs::is_directory(p / "cur", ec) || fs::is_directory(p / "new", ec)) {
+    if (esMaildir(p)) {
       std::vector<fs::path> todos;
       for (const char* sub : {"cur", "new"}) {
         if (!fs::is_directory(p / sub, ec)) continue;
@@ -145,6 +159,18 @@ std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta) {
   if (!fs::exists(p, ec)) throw std::runtime_error("No existe " + ruta + ".");
   if (terminaEnEml(p)) return std::make_unique<FuenteFicheros>(std::vector<fs::path>{p});
   return std::make_unique<FuenteMbox>(p);
+}
+
+bool esCarpetaCorreos(const std::string& ruta) {
+  const fs::path p(ruta);
+  std::error_code ec;
+  if (!fs::is_directory(p, ec)) return false;
+  if (esMaildir(p)) return true;
+  try {
+    return !ficherosDe(p, true).empty();
+  } catch (const std::runtime_error&) {
+    return false;  // a folder that cannot be listed is not taken as chosen
+  }
 }
 
 bool leeFuente(FuenteCorreos& fuente, Informe& informe,

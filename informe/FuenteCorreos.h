@@ -28,8 +28,12 @@ class FuenteCorreos {
     std::string crudo;
     if (!siguiente(crudo)) return false;
     correo = interpretaCorreo(crudo);
+    correo.origen = origen();
     return true;
   }
+  // Where the mail last handed out is, in words that let the teacher find it
+  // ("el archivo /home/…/3.eml"); empty when the source cannot say.
+  virtual std::string origen() const { return {}; }
   // Mails the source already knows are not results mails (a server-side
   // search left them out); they count as other mails.
   virtual std::size_t saltados() const { return 0; }
@@ -39,6 +43,10 @@ class FuenteCorreos {
 // of .eml files, one .eml file, or an mbox file. Throws std::runtime_error
 // with the reason when the path is none of them or cannot be read.
 std::unique_ptr<FuenteCorreos> abreFuenteLocal(const std::string& ruta);
+
+// A folder abreFuenteLocal reads as a whole: a Maildir or a folder holding
+// .eml files. A file dialog takes such a folder as chosen instead of entering it.
+bool esCarpetaCorreos(const std::string& ruta);
 
 // Feeds every mail of the source into the report. `progreso(leidos, total)` is
 // called after each mail; when it returns false the reading stops and this

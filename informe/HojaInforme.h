@@ -1,7 +1,9 @@
 #pragma once
 // informe.xlsx: the class table and what the class gets wrong as a workbook a
 // double click opens right in LibreOffice or Excel: one sheet each, numbers as
-// numbers, percentages formatted as such, the title row frozen.
+// numbers, percentages formatted as such, the title row frozen; each sheet
+// prints landscape on A4, one page wide, its title row on every page, every
+// cell whole inside its column.
 
 #include <cstdint>
 #include <string>

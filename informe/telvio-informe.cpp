@@ -18,6 +18,7 @@
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
+#include "Pantalla.h"
 #include "Texto.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr const char* kUso =
     "                    ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html, un informe.csv y un informe.xlsx por fichero de palabras, y un\n"
-    "  index.html).\n"
+    "  index.html que los enlaza y nombra los correos que no se pudieron leer).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
     "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
     "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
@@ -38,7 +39,8 @@ constexpr const char* kUso =
     "  --umbral  marca a quien queda por debajo de este porcentaje de aciertos (50)\n"
     "  --orden   los alumnos por apellido (por omisión) o por nombre\n"
     "  Sin estas opciones valen Nota=, Umbral= y Orden= de la sección [informe] de ese archivo.\n"
-    "Sin argumentos, lee ese buzón, escribe el informe en su carpeta de documentos y lo abre.\n";
+    "Sin argumentos, le pregunta si leer ese buzón o correos guardados en archivos, escribe el\n"
+    "informe en su carpeta de documentos y lo abre.\n";
 
 // The options of the report, over the teacher's [informe] settings; the rest
 // of the arguments in `posicionales`. Throws std::runtime_error on a bad value.
@@ -71,15 +73,23 @@ telvio::OpcionesInforme leeOpciones(int argc, char** argv, std::vector<std::stri
 void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("%s\n", telvio::resumenLectura(informe).c_str());
   for (const auto& d : informe.defectuosos())
-    std::fprintf(stderr, "No se pudo leer el correo «%s»: %s.\n", d.asunto.c_str(), d.motivo.c_str());
+    std::fprintf(stderr, "No se pudo leer el correo «%s»%s: %s.\n", d.asunto.c_str(),
+                 telvio::senasCorreo(d).c_str(), d.motivo.c_str());
   std::printf("Informe: %s\n", indice.c_str());
 }
 
-// From the desktop entry: the [buzon] mailbox, a progress window, the browser.
+// From the desktop entry: the [buzon] mailbox or saved mails, a progress
+// window, the browser. The desktop file name lets the desktop show the menu
+// entry's icon for these windows too.
 int desdeEscritorio(int argc, char** argv) {
+  if (!telvio::compruebaPantalla("telvio-informe", argc, argv,
+                                 "Sin pantalla, el informe se escribe con «telvio-informe ORIGEN CARPETA» "
+                                 "(véase telvio-informe --help)."))
+    return telvio::kSinPantalla;
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");
+  QApplication::setDesktopFileName("telvio-informe");
   return telvio::informeEscritorio(app);
 }
 

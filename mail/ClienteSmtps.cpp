@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "ComposicionCorreo.h"
+#include "Direcciones.h"
 #include "ExplicaFallo.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"

@@ -64,15 +64,9 @@ std::string fechaHoraLocal(std::time_t momento);
 // "<hex.hex@dominio>" with 128 random bits; `dominio` is the sender's domain.
 std::string nuevoIdMensaje(std::string_view dominio);
 
-// An address of the form local@dominio (RFC 5321 dot-atom on both sides, ASCII,
-// at most 254 characters): no blanks, line breaks, angle brackets or quotes.
-bool esDireccionSimple(std::string_view direccion);
 // Standard base64 (RFC 4648) with padding, on one line.
 std::string base64(std::string_view datos);
 // The same in lines of 76 characters, each ending in CR LF (RFC 2045).
 std::string base64EnLineas(std::string_view datos);
-
-// True when the text holds a CR or LF anywhere.
-bool tieneSaltoLinea(std::string_view texto);
 
 }  // namespace telvio
