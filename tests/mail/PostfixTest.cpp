@@ -1,6 +1,9 @@
 // Sending through a school's real mail system: Postfix takes the message on its
 // SMTPS or its submission port (STARTTLS), signs the account in through
-// Dovecot's SASL and delivers to the teacher's Maildir.
+// Dovecot's SASL (or, as a relay for the school's network, takes it without
+// any sign-in) and delivers to the teacher's Maildir. And a whole class at
+// once, each pupil a program of its own, against a limit of three
+// connections.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -91,7 +94,7 @@ Certificados* PostfixTest::certs_ = nullptr;
 ServidorImap* PostfixTest::dovecot_ = nullptr;
 ServidorPostfix* PostfixTest::postfix_ = nullptr;
 
-enum class Puerto { Smtps, Submission, SinTls };
+enum class Puerto { Smtps, Submission, SinTls, ReleSmtps, ReleStarttls };
 
 struct CasoPostfix {
   const char* nombre;
@@ -104,17 +107,25 @@ struct CasoPostfix {
   const char* original = nullptr;  // part of those words
   // What the SMTP session did, as Postfix sums it up when it ends.
   const char* sesion = nullptr;
+  Autenticacion autenticacion = Autenticacion::Contrasena;
 };
 
 class EnvioPostfixTest : public PostfixTest, public ::testing::WithParamInterface<CasoPostfix> {};
 
 TEST_P(EnvioPostfixTest, DeliversOnceOrRefusesWithNothingSent) {
   const CasoPostfix& caso = GetParam();
-  const int puerto = caso.puerto == Puerto::Smtps        ? postfix_->puertoSmtps()
-                     : caso.puerto == Puerto::Submission ? postfix_->puertoSubmission()
-                                                         : postfix_->puertoSinTls();
+  const int puerto = caso.puerto == Puerto::Smtps          ? postfix_->puertoSmtps()
+                     : caso.puerto == Puerto::Submission   ? postfix_->puertoSubmission()
+                     : caso.puerto == Puerto::ReleSmtps    ? postfix_->puertoReleSmtps()
+                     : caso.puerto == Puerto::ReleStarttls ? postfix_->puertoReleStarttls()
+                                                           : postfix_->puertoSinTls();
   AjustesCorreo a = ajustes(puerto, caso.seguridad);
   if (caso.passwordMala) a.password = "otra-clave-mala";
+  a.autenticacion = caso.autenticacion;
+  if (a.autenticacion == Autenticacion::Ninguna) {
+    a.usuario.clear();
+    a.password.clear();
+  }
   const QStringList antes = buzon(*dovecot_);
   const int sesionesAntes = postfix_->sesiones().size();
 
@@ -193,7 +204,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPostfix{"ServerWithoutStarttls", Puerto::SinTls, Seguridad::Starttls, false,
                     "el servidor localhost no ofrece STARTTLS en el puerto %p, así que no se ha "
                     "enviado nada. Pide a tu profesor que revise los ajustes Port y Seguridad.",
-                    "STARTTLS not supported", "ehlo=1"}),
+                    "STARTTLS not supported", "ehlo=1"},
+        // A relay that trusts the school's network: TLS and its checks all the
+        // same, and no AUTH at all.
+        CasoPostfix{"NoSignInThroughTheSmtpsRelay", Puerto::ReleSmtps, Seguridad::Ssl, false, nullptr, nullptr,
+                    "ehlo=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{"NoSignInThroughTheStarttlsRelay", Puerto::ReleStarttls, Seguridad::Starttls, false,
+                    nullptr, nullptr, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
+        // The settings say no sign-in, and the port wants one: no AUTH is
+        // sent and no message either.
+        CasoPostfix{"NoSignInWhereTheServerWantsOne", Puerto::Smtps, Seguridad::Ssl, false,
+                    "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+                    "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+                    "tu profesor que revise el ajuste Autenticacion.",
+                    "5.7.1", "ehlo=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{"NoSignInWhereTheSubmissionPortWantsOne", Puerto::Submission, Seguridad::Starttls, false,
+                    "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+                    "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+                    "tu profesor que revise el ajuste Autenticacion.",
+                    "5.7.1", "ehlo=2 starttls=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
