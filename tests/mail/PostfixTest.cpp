@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "CorreoMime.h"
+#include "ClasePrueba.h"
 #include "PuestoPrueba.h"
 #include "ServidorImap.h"
 #include "ServidorPostfix.h"
@@ -224,6 +225,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "tu profesor que revise el ajuste Autenticacion.",
                     "5.7.1", "ehlo=2 starttls=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
+}  // namespace telvio
+
+namespace telvio {
+namespace {
+
+using namespace prueba;
+
+constexpr int kAlumnos = 30;
+constexpr int kConexionesPorCuenta = 3;  // as Exchange Online allows a mailbox
+constexpr int kMsClase = 150000;          // the two minutes of retries, and some
+
+// The whole class at the bell: thirty programs at once through a server that
+// takes three connections from one address at a time and answers the rest
+// "421 4.7.0 ... too many connections". Each pupil's program waits and tries
+// again by itself; every mail arrives, and only once.
+TEST(ClasePostfixTest, ThirtyPupilsAtOnceAllArriveExactlyOnce) {
+  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty()) GTEST_SKIP() << motivo.toStdString();
+  Certificados certs;
+  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora, {{kCuentaEnvios, kClaveEnvios}});
+  ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot, {.conexionesPorCliente = kConexionesPorCuenta});
+  const QByteArray ini = QString("[correo]\n"
+                                 "Host=localhost\n"
+                                 "Port=%1\n"
+                                 "Username=%2\n"
+                                 "Password=\"%3\"\n"
+                                 "From=resultados-telvio@colegio.example\n"
+                                 "Recipients=%4\n"
+                                 "CaFile=%5\n"
+                                 "Detalle=no\n")
+                             .arg(postfix.puertoSmtps())
+                             .arg(kCuentaEnvios, QString::fromUtf8(kClaveEnvios), postfix.direccionBuzon(),
+                                  certs.ca())
+                             .toUtf8();
+  Clase clase(TELVIO_ALUMNO_ENVIA, TELVIO_MODULO_CORREO, ini);
+
+  const std::vector<ResultadoAlumno> resultados = clase.envian(kAlumnos, true, kMsClase);
+  for (const ResultadoAlumno& r : resultados) {
+    EXPECT_EQ(r.salida, 0) << r.nombre.toStdString() << ": " << r.error.toStdString();
+  }
+  ASSERT_TRUE(postfix.esperaColaVacia(kMsEntrega)) << postfix.registro().toStdString();
+  esperaMensajes(dovecot.maildir(), kAlumnos, kMsEntrega);
+  const QMap<QString, int> llegados = llegadosPorAlumno(dovecot.maildir(), kAlumnos);
+  for (auto i = llegados.begin(); i != llegados.end(); ++i) {
+    EXPECT_EQ(i.value(), 1) << i.key().toStdString();
+  }
+  EXPECT_EQ(QDir(dovecot.maildir() + "/new").entryList(QDir::Files).size(), kAlumnos);
+  // The limit was really met: some pupils were turned away and came back.
+  const qsizetype rechazos = postfix.registro().count("Connection concurrency limit exceeded");
+  RecordProperty("rechazos", static_cast<int>(rechazos));
+  EXPECT_GT(rechazos, 0) << postfix.registro().toStdString();
+}
 
 }  // namespace
 }  // namespace telvio
