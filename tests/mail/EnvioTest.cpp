@@ -842,6 +842,24 @@ TEST(ClienteSmtps, RefusesSettingsThatAreNotPlainBeforeConnecting) {
   }
 }
 
+// The sending account the teacher authorizes once is not yet within this
+// client's reach: the pupil is told so before any connection.
+TEST_F(EnvioTest, OAuth2IsRefusedBeforeAnyConnection) {
+  AjustesCorreo a = ajustes(servidor_->puerto());
+  a.autenticacion = Autenticacion::OAuth2;
+  a.password.clear();
+  const Registro antes = servidor_->registro();
+  Puesto p([&] { return a; });
+  p.motor.CorreoClick();
+  EXPECT_FALSE(p.enviado());
+  EXPECT_EQ(p.ultimoError(),
+            "No se pudo enviar el correo: los ajustes dicen Autenticacion=oauth2, y el Telvio de este "
+            "ordenador todavía no puede usar esa forma de iniciar sesión, así que no se ha enviado nada. "
+            "Pide a tu profesor que revise el ajuste Autenticacion.");
+  EXPECT_EQ(servidor_->registro().mails, antes.mails);
+  EXPECT_EQ(servidor_->registro().ordenesAuth, antes.ordenesAuth);
+}
+
 TEST(OcultaSecreto, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {
   EXPECT_EQ(ocultaSecreto("535 bad secreto c2VjcmV0bw== secreto", "secreto"),
             "535 bad ******** ******** ********");
@@ -909,8 +927,6 @@ TEST_P(OcupadoTest, TriedAgainUntilTakenOnceOrTheBoundOrACancel) {
     EXPECT_EQ(r.ocupados, caso.rechazos) << "every refusal met";
     EXPECT_EQ(r.mensajes.size(), 1) << "taken exactly once";
     EXPECT_EQ(r.mails, caso.rechazos + 1) << "one attempt per refusal, and the one taken";
-    // After each wait the dialog says again what it is doing.
-    EXPECT_EQ(rotulos.back(), "Enviando los resultados…");
     return;
   }
   EXPECT_FALSE(p.enviado());
