@@ -191,6 +191,7 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.host, "smtp.colegio.example");
   EXPECT_EQ(a.puerto, 465);
   EXPECT_EQ(a.seguridad, Seguridad::Ssl);
+  EXPECT_EQ(a.autenticacion, Autenticacion::Contrasena);
   EXPECT_EQ(a.password, "cambie-esta-contraseña");
   EXPECT_EQ(a.destinatarios, std::vector<std::string>{"profesora@colegio.example"});
   EXPECT_EQ(a.ficheroCa, "");
