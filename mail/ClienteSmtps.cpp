@@ -357,6 +357,7 @@ void ClienteSmtps::ponObservador(ObservadorCorreo* observador) { observador_ = o
 void ClienteSmtps::conecta() {
   desconecta();
   cancelado_ = false;
+  esperando_ = false;
   AjustesCorreo ajustes = fuente_();
   compruebaAjustes(ajustes);
   // The way in for the sending account the teacher authorizes once: its
@@ -419,6 +420,10 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
 }
 
 void ClienteSmtps::esperaReintento(std::chrono::milliseconds espera) {
+  // The last attempt's message was refused, even if it went whole: during the
+  // wait nothing is out, and after a cancel in it nothing goes out either (the
+  // flag stays up until the next conecta, for the cancel's own question).
+  esperando_ = true;
   const auto fin = std::chrono::steady_clock::now() + espera;
   std::unique_lock<std::mutex> cerrojo(mutexEspera_);
   while (!cancelado_) {
@@ -431,6 +436,7 @@ void ClienteSmtps::esperaReintento(std::chrono::milliseconds espera) {
                           [this] { return cancelado_.load(); });
   }
   if (cancelado_) fallaUtf8(kCancelado);
+  esperando_ = false;
   if (avisoEspera_) avisoEspera_(0);
 }
 
@@ -478,7 +484,7 @@ void ClienteSmtps::desconecta() {
 
 bool ClienteSmtps::mensajeFuera() {
   std::lock_guard<std::mutex> cerrojo(mutex_);
-  return transferencia_ && transferencia_->pasadoSinVuelta();
+  return transferencia_ && transferencia_->pasadoSinVuelta() && !esperando_;
 }
 
 void ClienteSmtps::cancela() {

@@ -102,6 +102,7 @@ class ClienteSmtps : public ClienteCorreo {
   std::mutex mutexEspera_;  // with despertador_, wakes a wait on cancela()
   std::condition_variable despertador_;
   AvisoEspera avisoEspera_;
+  std::atomic<bool> esperando_{false};  // between attempts, waiting for a busy server
   std::mutex mutex_;  // guards transferencia_ against cancela()
   // Owns the libcurl handles and the sink of the TLS status callback, which
   // must outlive them (OpenSSL calls it during the close too).

@@ -950,6 +950,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "mensaje, así que no se ha enviado nada. Inténtalo de nuevo dentro de un rato. (RCPT failed: "
                     "451; 451 4.7.1 Servidor ocupado, vuelva a intentarlo)"},
         CasoOcupado{"CancelledDuringTheWait", "ocupado-rcpt", 1000, 120000, true,
+                    "Envío cancelado: los resultados no se han enviado."},
+        // The message went whole and was refused: during the wait nothing is
+        // out, so the cancel is not too late.
+        CasoOcupado{"CancelledDuringTheWaitAfterARefusedMessage", "ocupado-datos", 1000, 120000, true,
                     "Envío cancelado: los resultados no se han enviado."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
