@@ -6,8 +6,10 @@
 #include <QPushButton>
 
 #include "Aspecto.h"
+#include "Centro.h"
+#include "EtiquetasCrecientes.h"
 #include "Motor.h"
-#include "Recursos.h"
+#include "Icono.h"
 #include "TextoQt.h"
 #include "Titulos.h"
 
@@ -29,7 +31,6 @@ QLineEdit* campoDatos(QWidget* padre, const char* nombre, const QRect& lugar) {
 }  // namespace
 
 TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), motor_(motor) {
-  telvio::iniciaRecursosVentana();
   setObjectName(QStringLiteral("DatosBox"));
   setWindowTitle(QStringLiteral("Datos del alumno"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -46,14 +47,20 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
   auto* icono = new QLabel(this);
   icono->setObjectName(QStringLiteral("ProgramIcon"));
   icono->setGeometry(32, 20, 64, 64);
-  icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
+  icono->setPixmap(telvio::iconoTelvio({64, 64}));
 
-  etiqueta(this, "Label3", {129, 69, 245, 13}, telvio::titulos::creditos(), fuente(kMsSansSerif, 11), kNegro);
+  const telvio::Centro centro = telvio::leeCentroAjustes();
+  auto* creditos =
+      etiqueta(this, "Label3", {129, 69, 245, 13}, centro.creditos, fuente(kMsSansSerif, 11), kNegro);
 
-  auto* linea = etiqueta(this, "Label5", {128, 96, 243, 49}, telvio::titulos::lineaProducto(),
+  auto* linea = etiqueta(this, "Label5", {128, 96, 243, 49}, centro.lineaProducto,
                          fuente(kMsSansSerif, 13, true), kRojo);
   linea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   linea->setWordWrap(true);
+  // A school's long names fit as they grow.
+  for (QLabel* l : {creditos, linea}) l->setProperty("telvio_crece", true);
+  telvio::preparaEtiquetas(*this);
+  for (QLabel* l : {creditos, linea}) telvio::ajustaEtiqueta(l);
 
   lineaHundida(this, "Bevel1", 32, 144, 449);
 

@@ -18,6 +18,7 @@
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
+#include "Pantalla.h"
 #include "Texto.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr const char* kUso =
     "                    ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html, un informe.csv y un informe.xlsx por fichero de palabras, y un\n"
-    "  index.html).\n"
+    "  index.html que los enlaza y nombra los correos que no se pudieron leer).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
     "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
     "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
@@ -81,6 +82,10 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
 // window, the browser. The desktop file name lets the desktop show the menu
 // entry's icon for these windows too.
 int desdeEscritorio(int argc, char** argv) {
+  if (!telvio::compruebaPantalla("telvio-informe", argc, argv,
+                                 "Sin pantalla, el informe se escribe con «telvio-informe ORIGEN CARPETA» "
+                                 "(véase telvio-informe --help)."))
+    return telvio::kSinPantalla;
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");

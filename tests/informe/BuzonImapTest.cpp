@@ -318,6 +318,7 @@ struct CasoFallo {
   std::function<void(AjustesBuzon&, const Certificados&)> cambia;
   const char* esperado;  // %u stands for the teacher's own settings file
 };
+void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
 // The teacher reads these: never the pupil's advice, the sending words or "tú".
 void compruebaQueHablaDeUsted(const std::string& error) {

@@ -340,6 +340,7 @@ struct CasoFallo {
   Cancela cancela = Cancela::No;
   // The server must never see the credentials nor a MAIL FROM.
   bool nadaAlServidor = false;
+  friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class FalloTest : public EnvioTest, public ::testing::WithParamInterface<CasoFallo> {};
@@ -877,6 +878,7 @@ struct CasoOcupado {
   bool cancela;      // the pupil presses "Cancelar" during a wait
   // What the pupil reads; nullptr: the results are sent.
   const char* leido;
+  friend void PrintTo(const CasoOcupado& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class OcupadoTest : public EnvioTest, public ::testing::WithParamInterface<CasoOcupado> {};

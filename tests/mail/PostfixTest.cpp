@@ -109,6 +109,7 @@ struct CasoPostfix {
   // What the SMTP session did, as Postfix sums it up when it ends.
   const char* sesion = nullptr;
   Autenticacion autenticacion = Autenticacion::Contrasena;
+  friend void PrintTo(const CasoPostfix& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class EnvioPostfixTest : public PostfixTest, public ::testing::WithParamInterface<CasoPostfix> {};

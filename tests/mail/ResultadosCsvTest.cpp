@@ -91,6 +91,7 @@ struct CasoCampo {
   const char* nombre;
   std::string valor;    // UTF-8
   std::string escrito;  // as it stands in the file
+  friend void PrintTo(const CasoCampo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class CampoCsvTest : public ::testing::TestWithParam<CasoCampo> {};
@@ -134,6 +135,7 @@ struct CasoNombre {
   const char* nombre;
   std::string fichero, alumno;  // Windows-1252
   std::string esperado;
+  friend void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class NombreAdjuntoTest : public ::testing::TestWithParam<CasoNombre> {};

@@ -127,6 +127,18 @@ void ServidorImap::entrega(const std::string& mensaje, const QString& nombre, co
   QFile::rename(temporal, raiz + "/new/" + nombre);
 }
 
+void ServidorImap::entregaPorDovecot(const std::string& mensaje, const QString& carpeta) {
+  QProcess lda;
+  lda.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList argumentos{"-c", dir_.path() + "/dovecot.conf", "-d", usuario_};
+  if (!carpeta.isEmpty()) argumentos << "-m" << carpeta;
+  lda.start("/usr/lib/dovecot/dovecot-lda", argumentos);
+  lda.write(QByteArray::fromStdString(mensaje));
+  lda.closeWriteChannel();
+  if (!lda.waitForFinished(kMsArranque) || lda.exitStatus() != QProcess::NormalExit || lda.exitCode() != 0)
+    throw std::runtime_error("dovecot-lda no entregó el correo: " + lda.readAll().toStdString());
+}
+
 QStringList ServidorImap::flags(const QString& carpeta) const {
   const QString raiz = carpeta.isEmpty() ? maildir() : maildir() + "/." + carpeta;
   QStringList r;

@@ -38,6 +38,10 @@ class ServidorImap {
   // Drops a message into new/ of the inbox or of `carpeta`, as a delivery
   // would; owned by the mail user.
   void entrega(const std::string& mensaje, const QString& nombre, const QString& carpeta = {});
+  // Delivers a message through Dovecot's own delivery agent (dovecot-lda),
+  // which files it and brings the folder's index up to date at once, as a
+  // school's server that delivers with Dovecot (LDA or LMTP) does.
+  void entregaPorDovecot(const std::string& mensaje, const QString& carpeta = {});
   // Another folder beside the inbox (Maildir++ ".carpeta").
   void creaCarpeta(const QString& carpeta);
   // The flags of every message in the inbox or `carpeta` ("S" once seen).

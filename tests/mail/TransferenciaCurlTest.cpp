@@ -27,6 +27,7 @@ struct CasoCausa {
   const char* nombre;
   Fallo fallo;
   Causa causa;
+  friend void PrintTo(const CasoCausa& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class CausaTest : public ::testing::TestWithParam<CasoCausa> {};
@@ -175,6 +176,7 @@ struct CasoProveedor {
   int respuesta;
   const char* palabras;  // the server's refusal as the client keeps it
   const char* leido;     // the text between the prefix and the words
+  friend void PrintTo(const CasoProveedor& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class ProveedorTest : public ::testing::TestWithParam<CasoProveedor> {};

@@ -133,6 +133,7 @@ en alumnos "$datadir/applications/telvio.desktop"
 en alumnos "$datadir/icons/hicolor/scalable/apps/telvio.svg"
 en alumnos "$datadir/telvio/telvio.ini.example"
 en alumnos "$datadir/telvio/guia.html"
+en alumnos "$datadir/telvio/guia-profesorado.html"
 for f in "$fuente"/packaging/guia/*.png; do en alumnos "$datadir/telvio/guia/$(basename "$f")"; done
 for f in "$fuente"/ejemplos/*.txt; do en alumnos "$datadir/telvio/ejemplos/$(basename "$f")"; done
 for f in "$fuente"/ejemplos/lecciones/*.txt; do en alumnos "$datadir/telvio/lecciones/$(basename "$f")"; done
@@ -166,12 +167,14 @@ for orden in telvio telvio-check telvio-editor telvio-informe; do
   fi
 done
 
-# Binaries stripped, and every library they ask for found on this system.
+# Binaries stripped as Debian strips them (no compiler notes in .comment,
+# which lintian reports), and every library they ask for found on this system.
 find "$raiz" -type f | while read -r f; do
   tipo=$(file -b "$f")
   case $tipo in
     ELF*)
       case $tipo in *"not stripped"*) echo "FALLO: sin strip: ${f#"$raiz"}" ;; esac
+      if readelf -SW "$f" | grep -q ' \.comment '; then echo "FALLO: con la sección .comment: ${f#"$raiz"}"; fi
       ldd "$f" | grep 'not found' | sed "s|^|FALLO: ${f#"$raiz"}: |"
       ;;
   esac
