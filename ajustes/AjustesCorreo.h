@@ -31,8 +31,8 @@ struct AjustesCorreo {
   int puerto = 465;
   Seguridad seguridad = Seguridad::Ssl;  // Seguridad; unwritten: starttls on 587, ssl elsewhere
   Autenticacion autenticacion = Autenticacion::Contrasena;
-  std::string usuario;   // empty with Autenticacion=ninguna
-  std::string password;  // empty with Autenticacion=ninguna
+  std::string usuario;                     // empty with Autenticacion=ninguna
+  std::string password;                    // empty with Autenticacion=ninguna
   std::string remitente;                   // From
   std::vector<std::string> destinatarios;  // Recipients, one or more
   std::string ficheroCa;                   // CaFile; empty: the system's store
@@ -41,7 +41,7 @@ struct AjustesCorreo {
   // How long a busy server (a temporary refusal) is tried again: Timeout
   // when written, two minutes otherwise.
   int msReintentos = 120000;
-  bool detalle = true;                     // Detalle: every answer attached as CSV
+  bool detalle = true;  // Detalle: every answer attached as CSV
 };
 
 // The teacher's mailbox that the class report reads, section [buzon].

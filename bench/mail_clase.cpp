@@ -25,8 +25,9 @@ using namespace telvio::prueba;
 constexpr int kAlumnos = 30;
 constexpr int kMsClase = 200000;
 constexpr const char* kCuenta = "resultados-telvio";
-constexpr const char* kClave = "Env\xC3\xAD"
-                               "os-2026";
+constexpr const char* kClave =
+    "Env\xC3\xAD"
+    "os-2026";
 
 struct Entorno {
   Certificados certs;

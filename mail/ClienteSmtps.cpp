@@ -246,7 +246,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
       if (continua_ && codigo == codigoRechazo_) {
         rechazo_ += " " + std::string(sinCodigos(linea, rechazo_));
       } else {
-        rechazo_ = std::string(linea.substr(0, 3)) + " " + std::string(linea.substr(std::min<std::size_t>(4, linea.size())));
+        rechazo_ = std::string(linea.substr(0, 3)) + " " +
+                   std::string(linea.substr(std::min<std::size_t>(4, linea.size())));
       }
       continua_ = linea.size() > 3 && linea[3] == '-';
       codigoRechazo_ = codigo;
@@ -305,7 +306,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   // sender or a recipient from a server that offered AUTH in its EHLO.
   bool pideAutenticacion() const {
     if (codigoRechazo_ == 530) return true;
-    const bool peticionDelMensaje = verboRechazado_ == "MAIL" || verboRechazado_ == "RCPT" || verboRechazado_ == "DATA";
+    const bool peticionDelMensaje =
+        verboRechazado_ == "MAIL" || verboRechazado_ == "RCPT" || verboRechazado_ == "DATA";
     return authOfrecida_ && peticionDelMensaje && codigoRechazo_ / 100 == 5 &&
            std::string_view(rechazo_).substr(std::min<std::size_t>(4, rechazo_.size())).starts_with("5.7.");
   }
@@ -315,7 +317,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   static std::string_view sinCodigos(std::string_view linea, const std::string& primera) {
     linea.remove_prefix(std::min<std::size_t>(4, linea.size()));
     const std::size_t fin = primera.find(' ', 4);
-    const std::string_view mejorado = std::string_view(primera).substr(4, fin == std::string::npos ? 0 : fin - 4);
+    const std::string_view mejorado =
+        std::string_view(primera).substr(4, fin == std::string::npos ? 0 : fin - 4);
     if (!mejorado.empty() && mejorado[0] >= '2' && mejorado[0] <= '5' && linea.starts_with(mejorado)) {
       linea.remove_prefix(mejorado.size());
     }
@@ -336,7 +339,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   bool autenticado_ = false;
   std::string lineaAuth_;
   std::string verbo_;
-  std::string rechazo_;  // the refusal's lines as one text
+  std::string rechazo_;    // the refusal's lines as one text
   bool continua_ = false;  // the refusal goes on in the next line
   std::string verboRechazado_;
   int codigoRechazo_ = 0;

@@ -103,7 +103,7 @@ class ClienteSmtps : public ClienteCorreo {
   std::condition_variable despertador_;
   AvisoEspera avisoEspera_;
   std::atomic<bool> esperando_{false};  // between attempts, waiting for a busy server
-  std::mutex mutex_;  // guards transferencia_ against cancela()
+  std::mutex mutex_;                    // guards transferencia_ against cancela()
   // Owns the libcurl handles and the sink of the TLS status callback, which
   // must outlive them (OpenSSL calls it during the close too).
   std::unique_ptr<Transferencia> transferencia_;

@@ -91,7 +91,8 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
 
   // A busy server's wait counts down in the dialog; "Cancelar" still ends it.
   cliente_->ponAvisoEspera([&dialogo](int segundos) {
-    dialogo.avanza(0, 0, segundos > 0 ? QString::fromUtf8(kOcupado).arg(segundos) : QString::fromUtf8(kEnviando));
+    dialogo.avanza(0, 0,
+                   segundos > 0 ? QString::fromUtf8(kOcupado).arg(segundos) : QString::fromUtf8(kEnviando));
   });
 
   enviando_ = true;

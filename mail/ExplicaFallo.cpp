@@ -30,7 +30,9 @@ std::string_view codigoMejorado(std::string_view original, int codigoRespuesta) 
   return {};
 }
 
-bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
+bool contiene(std::string_view texto, std::string_view parte) {
+  return texto.find(parte) != std::string_view::npos;
+}
 
 // What Microsoft 365 and Google mean by their refusals, which their words
 // leave to a help page; empty for any other refusal. Each one is for the
@@ -63,10 +65,12 @@ std::string rechazoDelProveedor(const Fallo& f, const DestinoFallo& d, const std
   if (codigo == "5.7.9" && f.codigoRespuesta == 534) {
     return "Google pide una contraseña de aplicación para esta cuenta: su contraseña normal no sirve para "
            "enviar" +
-           nadaEnviado + consejo("el ajuste Password, que debe ser una contraseña de aplicación de la cuenta");
+           nadaEnviado +
+           consejo("el ajuste Password, que debe ser una contraseña de aplicación de la cuenta");
   }
   if (codigo == "5.7.8" && google) {
-    return "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace falta una "
+    return "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace falta "
+           "una "
            "contraseña de aplicación, no la contraseña normal de la cuenta" +
            nadaEnviado + consejo("los ajustes Username y Password");
   }
@@ -118,8 +122,8 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
       break;
     case Causa::AutenticacionPedida:
       causa = "los ajustes dicen que el servidor " + servidor +
-              " no necesita inicio de sesión (Autenticacion=ninguna), pero el servidor lo pide" + nadaEnviado +
-              consejo("el ajuste Autenticacion");
+              " no necesita inicio de sesión (Autenticacion=ninguna), pero el servidor lo pide" +
+              nadaEnviado + consejo("el ajuste Autenticacion");
       break;
     case Causa::ServidorOcupado:
       causa = "el servidor " + servidor + " está ocupado y no ha aceptado el mensaje" + nadaEnviado +

@@ -37,7 +37,7 @@ struct ConexionCurl {
   std::string esquema;  // "smtps", "imaps"; "smtp": STARTTLS, required
   std::string host;     // a plain host name or address (checked settings)
   int puerto = 0;
-  std::string ruta;  // after "host:port/", already URL-escaped
+  std::string ruta;     // after "host:port/", already URL-escaped
   std::string usuario;  // empty: no sign-in at all
   std::string password;
   std::string opcionesLogin;  // CURLOPT_LOGIN_OPTIONS, e.g. "AUTH=LOGIN"; empty: none

@@ -139,8 +139,9 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linea);
     CarpetasAjustes c;
-    QByteArray texto("[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
-                     "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
+    QByteArray texto(
+        "[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
+        "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
     texto.replace(caso.quita, "");
     c.escribeUsuario(texto + caso.linea);
     const AjustesCorreo a = leeAjustesCorreo();
@@ -157,8 +158,9 @@ TEST(AjustesCorreo, TimeoutWrittenBoundsTheRetriesToo) {
   CarpetasAjustes c;
   c.escribeUsuario(kCompleto);
   EXPECT_EQ(leeAjustesCorreo().msReintentos, 30000);
-  c.escribeUsuario("[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
-                   "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
+  c.escribeUsuario(
+      "[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
+      "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
   EXPECT_EQ(leeAjustesCorreo().msReintentos, 120000);
 }
 

@@ -45,7 +45,8 @@ std::vector<ResultadoAlumno> Clase::envian(int alumnos, bool aLaVez, int ms) con
   };
   for (int i = 1; i <= alumnos; ++i) {
     arranca(i);
-    if (!aLaVez) procesos.back()->waitForFinished(static_cast<int>(std::max<qint64>(1, limite.remainingTime())));
+    if (!aLaVez)
+      procesos.back()->waitForFinished(static_cast<int>(std::max<qint64>(1, limite.remainingTime())));
   }
   std::vector<ResultadoAlumno> r;
   for (int i = 0; i < alumnos; ++i) {

@@ -239,20 +239,20 @@ TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
 
 // The server each case talks to.
 enum class Servidor {
-  Normal,        // the suite's well-behaved server
-  OtroNombre,    // a certificate for another name
-  RechazaRcpt,   // refuses every recipient
-  CortaData,     // drops the connection once it has the whole message
-  RetieneRcpt,   // holds its reply to RCPT until released
-  SinAuth,       // lists no AUTH and takes mail from anyone
-  AuthSinLogin,  // offers AUTH PLAIN only
-  TlsAntiguo,    // TLS 1.0 and 1.1 only
-  Starttls,      // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
-  SinTls,        // plain text only: AUTH offered, no STARTTLS
+  Normal,           // the suite's well-behaved server
+  OtroNombre,       // a certificate for another name
+  RechazaRcpt,      // refuses every recipient
+  CortaData,        // drops the connection once it has the whole message
+  RetieneRcpt,      // holds its reply to RCPT until released
+  SinAuth,          // lists no AUTH and takes mail from anyone
+  AuthSinLogin,     // offers AUTH PLAIN only
+  TlsAntiguo,       // TLS 1.0 and 1.1 only
+  Starttls,         // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
+  SinTls,           // plain text only: AUTH offered, no STARTTLS
   PideAppPassword,  // refuses the login as Google does without an app password
-  Mudo,          // accepts the connection and never says a word
-  Cuelga,        // hangs up during the TLS handshake
-  Ninguno,       // nothing listens on the port
+  Mudo,             // accepts the connection and never says a word
+  Cuelga,           // hangs up during the TLS handshake
+  Ninguno,          // nothing listens on the port
 };
 
 const char* modoDe(Servidor s) {
@@ -947,10 +947,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoOcupado{"BusyAtRcptThenAccepted", "ocupado-rcpt", 2, 120000, false, nullptr},
         CasoOcupado{"BusyAfterTheMessageThenAccepted", "ocupado-datos", 1, 120000, false, nullptr},
-        CasoOcupado{"BusyBeyondTheBound", "ocupado-rcpt", 1000, 2500, false,
-                    "No se pudo enviar el correo: el servidor localhost está ocupado y no ha aceptado el "
-                    "mensaje, así que no se ha enviado nada. Inténtalo de nuevo dentro de un rato. (RCPT failed: "
-                    "451; 451 4.7.1 Servidor ocupado, vuelva a intentarlo)"},
+        CasoOcupado{
+            "BusyBeyondTheBound", "ocupado-rcpt", 1000, 2500, false,
+            "No se pudo enviar el correo: el servidor localhost está ocupado y no ha aceptado el "
+            "mensaje, así que no se ha enviado nada. Inténtalo de nuevo dentro de un rato. (RCPT failed: "
+            "451; 451 4.7.1 Servidor ocupado, vuelva a intentarlo)"},
         CasoOcupado{"CancelledDuringTheWait", "ocupado-rcpt", 1000, 120000, true,
                     "Envío cancelado: los resultados no se han enviado."},
         // The message went whole and was refused: during the wait nothing is

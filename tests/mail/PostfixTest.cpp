@@ -209,22 +209,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "STARTTLS not supported", "ehlo=1"},
         // A relay that trusts the school's network: TLS and its checks all the
         // same, and no AUTH at all.
-        CasoPostfix{"NoSignInThroughTheSmtpsRelay", Puerto::ReleSmtps, Seguridad::Ssl, false, nullptr, nullptr,
-                    "ehlo=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{"NoSignInThroughTheSmtpsRelay", Puerto::ReleSmtps, Seguridad::Ssl, false, nullptr,
+                    nullptr, "ehlo=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
         CasoPostfix{"NoSignInThroughTheStarttlsRelay", Puerto::ReleStarttls, Seguridad::Starttls, false,
-                    nullptr, nullptr, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
+                    nullptr, nullptr, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1",
+                    Autenticacion::Ninguna},
         // The settings say no sign-in, and the port wants one: no AUTH is
         // sent and no message either.
-        CasoPostfix{"NoSignInWhereTheServerWantsOne", Puerto::Smtps, Seguridad::Ssl, false,
-                    "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
-                    "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
-                    "tu profesor que revise el ajuste Autenticacion.",
-                    "5.7.1", "ehlo=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna},
-        CasoPostfix{"NoSignInWhereTheSubmissionPortWantsOne", Puerto::Submission, Seguridad::Starttls, false,
-                    "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
-                    "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
-                    "tu profesor que revise el ajuste Autenticacion.",
-                    "5.7.1", "ehlo=2 starttls=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna}),
+        CasoPostfix{
+            "NoSignInWhereTheServerWantsOne", Puerto::Smtps, Seguridad::Ssl, false,
+            "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+            "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Autenticacion.",
+            "5.7.1", "ehlo=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{
+            "NoSignInWhereTheSubmissionPortWantsOne", Puerto::Submission, Seguridad::Starttls, false,
+            "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+            "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Autenticacion.",
+            "5.7.1", "ehlo=2 starttls=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
@@ -237,30 +240,34 @@ using namespace prueba;
 
 constexpr int kAlumnos = 30;
 constexpr int kConexionesPorCuenta = 3;  // as Exchange Online allows a mailbox
-constexpr int kMsClase = 150000;          // the two minutes of retries, and some
+constexpr int kMsClase = 150000;         // the two minutes of retries, and some
 
 // The whole class at the bell: thirty programs at once through a server that
 // takes three connections from one address at a time and answers the rest
 // "421 4.7.0 ... too many connections". Each pupil's program waits and tries
 // again by itself; every mail arrives, and only once.
 TEST(ClasePostfixTest, ThirtyPupilsAtOnceAllArriveExactlyOnce) {
-  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty()) GTEST_SKIP() << motivo.toStdString();
+  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty())
+    GTEST_SKIP() << motivo.toStdString();
   Certificados certs;
-  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora, {{kCuentaEnvios, kClaveEnvios}});
-  ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot, {.conexionesPorCliente = kConexionesPorCuenta});
-  const QByteArray ini = QString("[correo]\n"
-                                 "Host=localhost\n"
-                                 "Port=%1\n"
-                                 "Username=%2\n"
-                                 "Password=\"%3\"\n"
-                                 "From=resultados-telvio@colegio.example\n"
-                                 "Recipients=%4\n"
-                                 "CaFile=%5\n"
-                                 "Detalle=no\n")
-                             .arg(postfix.puertoSmtps())
-                             .arg(kCuentaEnvios, QString::fromUtf8(kClaveEnvios), postfix.direccionBuzon(),
-                                  certs.ca())
-                             .toUtf8();
+  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora,
+                       {{kCuentaEnvios, kClaveEnvios}});
+  ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot,
+                          {.conexionesPorCliente = kConexionesPorCuenta});
+  const QByteArray ini =
+      QString(
+          "[correo]\n"
+          "Host=localhost\n"
+          "Port=%1\n"
+          "Username=%2\n"
+          "Password=\"%3\"\n"
+          "From=resultados-telvio@colegio.example\n"
+          "Recipients=%4\n"
+          "CaFile=%5\n"
+          "Detalle=no\n")
+          .arg(postfix.puertoSmtps())
+          .arg(kCuentaEnvios, QString::fromUtf8(kClaveEnvios), postfix.direccionBuzon(), certs.ca())
+          .toUtf8();
   Clase clase(TELVIO_ALUMNO_ENVIA, TELVIO_MODULO_CORREO, ini);
 
   const std::vector<ResultadoAlumno> resultados = clase.envian(kAlumnos, true, kMsClase);

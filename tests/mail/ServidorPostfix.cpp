@@ -135,11 +135,10 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
   if (opciones_.conexionesPorCliente > 0) {
     // Without the exceptions emptied, 127.0.0.1 ($mynetworks) has no limit.
     QFile f(d + "/main.cf");
-    if (!f.open(QIODevice::Append) ||
-        f.write(QString("smtpd_client_connection_count_limit = %1\n"
-                        "smtpd_client_event_limit_exceptions =\n")
-                    .arg(opciones_.conexionesPorCliente)
-                    .toUtf8()) < 0)
+    if (!f.open(QIODevice::Append) || f.write(QString("smtpd_client_connection_count_limit = %1\n"
+                                                      "smtpd_client_event_limit_exceptions =\n")
+                                                  .arg(opciones_.conexionesPorCliente)
+                                                  .toUtf8()) < 0)
       throw std::runtime_error("no se pudo escribir main.cf");
   }
   // The services a message needs on its way from smtpd to the Maildir, and no

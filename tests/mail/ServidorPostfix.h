@@ -42,8 +42,7 @@ class ServidorPostfix {
 
   // `cert` and `clave`: the server's certificate and key (PEM). Throws
   // std::runtime_error with Postfix's log when it does not start.
-  ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot,
-                  Opciones opciones);
+  ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot, Opciones opciones);
   ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot)
       : ServidorPostfix(cert, clave, dovecot, Opciones{}) {}
   ~ServidorPostfix();

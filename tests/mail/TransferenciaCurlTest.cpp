@@ -68,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCausa{"TemporaryAuthFailureIsNotAWrongPassword", fallo(CURLE_LOGIN_DENIED, 454, Peticion::Acceso),
                   Causa::ServidorOcupado},
         // Every 4xx is the server's "not now", wherever it comes.
-        CasoCausa{"TooManyConnectionsAtTheGreeting", fallo(CURLE_WEIRD_SERVER_REPLY, 421), Causa::ServidorOcupado},
+        CasoCausa{"TooManyConnectionsAtTheGreeting", fallo(CURLE_WEIRD_SERVER_REPLY, 421),
+                  Causa::ServidorOcupado},
         CasoCausa{"ConcurrentConnectionsLimitAtTheLogin", fallo(CURLE_LOGIN_DENIED, 432, Peticion::Acceso),
                   Causa::ServidorOcupado},
-        CasoCausa{"BusyAfterTheMessage", entregado(fallo(CURLE_WEIRD_SERVER_REPLY, 451)), Causa::ServidorOcupado},
+        CasoCausa{"BusyAfterTheMessage", entregado(fallo(CURLE_WEIRD_SERVER_REPLY, 451)),
+                  Causa::ServidorOcupado},
         // No reply after the final dot: the message may be there.
         CasoCausa{"CutAfterTheMessage", entregado(fallo(CURLE_RECV_ERROR)), Causa::ConexionCortada},
         CasoCausa{"SignInAskedWhereNoneIsSet", sinAutenticacion(fallo(CURLE_SEND_ERROR, 530)),
@@ -191,7 +193,8 @@ TEST_P(ProveedorTest, ExplainedToThePupilWithTheServersWords) {
 
 constexpr const char* kSinContrasena =
     "el servidor ya no acepta la contraseña; el centro debe usar Autenticacion=oauth2 o un conector de "
-    "Microsoft 365 con Autenticacion=ninguna, así que no se ha enviado nada. Pide a tu profesor que revise el "
+    "Microsoft 365 con Autenticacion=ninguna, así que no se ha enviado nada. Pide a tu profesor que revise "
+    "el "
     "ajuste Autenticacion.";
 constexpr const char* kSinPermisoRemitente =
     "la cuenta de correo no tiene permiso para enviar con la dirección del remitente, así que no se ha "
@@ -211,41 +214,47 @@ INSTANTIATE_TEST_SUITE_P(
                       "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
                       "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information. [AM0PR01CA0001]",
                       kSinContrasena},
-        CasoProveedor{"MicrosoftBasicAuthNotSupported", CURLE_LOGIN_DENIED, 550,
-                      "550 5.7.30 Basic authentication is not supported for Client Submission. [PR3P191CA0002]",
-                      kSinContrasena},
-        CasoProveedor{"MicrosoftAuthenticationUnsuccessful", CURLE_LOGIN_DENIED, 535,
-                      "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
-                      "Microsoft 365 no ha aceptado el inicio de sesión: el usuario o la contraseña no son "
-                      "correctos, o la cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado "
-                      "nada. Pide a tu profesor que revise los ajustes Username y Password."},
+        CasoProveedor{
+            "MicrosoftBasicAuthNotSupported", CURLE_LOGIN_DENIED, 550,
+            "550 5.7.30 Basic authentication is not supported for Client Submission. [PR3P191CA0002]",
+            kSinContrasena},
+        CasoProveedor{
+            "MicrosoftAuthenticationUnsuccessful", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
+            "Microsoft 365 no ha aceptado el inicio de sesión: el usuario o la contraseña no son "
+            "correctos, o la cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado "
+            "nada. Pide a tu profesor que revise los ajustes Username y Password."},
         CasoProveedor{"MicrosoftNotAllowedToSendAsFrom", CURLE_SEND_ERROR, 550,
                       "MAIL failed: 550; 550 5.7.60 SMTP; Client does not have permissions to send as this "
                       "sender",
                       kSinPermisoRemitente},
-        CasoProveedor{"MicrosoftSendAsDeniedAfterTheMessage", CURLE_WEIRD_SERVER_REPLY, 554,
-                      "554 5.2.0 STOREDRV.Submission.Exception:SendAsDeniedException.MapiExceptionSendAsDenied; "
-                      "Failed to process message due to a permanent exception",
-                      kSinPermisoRemitente},
-        CasoProveedor{"MicrosoftOutboundSpamBlock", CURLE_WEIRD_SERVER_REPLY, 554,
-                      "554 5.2.0 STOREDRV.Submission.Exception:OutboundSpamException; Failed to process message "
-                      "due to a permanent exception",
-                      kBloqueado},
+        CasoProveedor{
+            "MicrosoftSendAsDeniedAfterTheMessage", CURLE_WEIRD_SERVER_REPLY, 554,
+            "554 5.2.0 STOREDRV.Submission.Exception:SendAsDeniedException.MapiExceptionSendAsDenied; "
+            "Failed to process message due to a permanent exception",
+            kSinPermisoRemitente},
+        CasoProveedor{
+            "MicrosoftOutboundSpamBlock", CURLE_WEIRD_SERVER_REPLY, 554,
+            "554 5.2.0 STOREDRV.Submission.Exception:OutboundSpamException; Failed to process message "
+            "due to a permanent exception",
+            kBloqueado},
         CasoProveedor{"MicrosoftTrafficNotAcceptedFromThisIp", CURLE_WEIRD_SERVER_REPLY, 550,
                       "550 5.7.708 Service unavailable. Access denied, traffic not accepted from this IP.",
                       kBloqueado},
-        CasoProveedor{"GoogleWantsAnAppPassword", CURLE_LOGIN_DENIED, 534,
-                      "534 5.7.9 Application-specific password required. Learn more at "
-                      "https://support.google.com/mail/?p=InvalidSecondFactor x1-2026 - gsmtp",
-                      "Google pide una contraseña de aplicación para esta cuenta: su contraseña normal no sirve "
-                      "para enviar, así que no se ha enviado nada. Pide a tu profesor que revise el ajuste "
-                      "Password, que debe ser una contraseña de aplicación de la cuenta."},
-        CasoProveedor{"GoogleCredentialsNotAccepted", CURLE_LOGIN_DENIED, 535,
-                      "535 5.7.8 Username and Password not accepted. For more information, go to "
-                      "https://support.google.com/mail/?p=BadCredentials x1-2026 - gsmtp",
-                      "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace "
-                      "falta una contraseña de aplicación, no la contraseña normal de la cuenta, así que no se "
-                      "ha enviado nada. Pide a tu profesor que revise los ajustes Username y Password."},
+        CasoProveedor{
+            "GoogleWantsAnAppPassword", CURLE_LOGIN_DENIED, 534,
+            "534 5.7.9 Application-specific password required. Learn more at "
+            "https://support.google.com/mail/?p=InvalidSecondFactor x1-2026 - gsmtp",
+            "Google pide una contraseña de aplicación para esta cuenta: su contraseña normal no sirve "
+            "para enviar, así que no se ha enviado nada. Pide a tu profesor que revise el ajuste "
+            "Password, que debe ser una contraseña de aplicación de la cuenta."},
+        CasoProveedor{
+            "GoogleCredentialsNotAccepted", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.8 Username and Password not accepted. For more information, go to "
+            "https://support.google.com/mail/?p=BadCredentials x1-2026 - gsmtp",
+            "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace "
+            "falta una contraseña de aplicación, no la contraseña normal de la cuenta, así que no se "
+            "ha enviado nada. Pide a tu profesor que revise los ajustes Username y Password."},
         // The same codes from another server mean what they say in general.
         CasoProveedor{"AnotherServersWrongPassword", CURLE_LOGIN_DENIED, 535,
                       "535 5.7.8 Error: authentication failed: (reason unavailable)", kContrasenaMala},

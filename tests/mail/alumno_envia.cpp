@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     // No word file: every word counts as corrected, and a name is all the
     // results mail needs.
     telvio::Motor motor(ventana, correo.get(), "/tmp");
-    motor.BitBtn1Click(telvio::utf8ACp1252(argv[2]), "6\xBA"
-                                                     "B");
+    motor.BitBtn1Click(telvio::utf8ACp1252(argv[2]),
+                       "6\xBA"
+                       "B");
     motor.CorreoClick();
     if (motor.estado().ResultadosEnviados) return 0;
   }
