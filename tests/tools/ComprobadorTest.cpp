@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
              {7, A, "«-» no tiene ningún término"},
              {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
              {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
-             {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
+             {12, A,
+              "la línea «LEXEMA: hac *» lleva «*», que termina la palabra 2: el programa no guarda lo "
+              "escrito"},
              {13, A, "se toma «DESINENCIA: er» como la palabra 3, aunque parece una línea de clave"}}},
         CasoHallazgos{"PalabraDeUnaLetraYFlnEnMinusculas",
                       kFixtures + "/una_letra.txt",
