@@ -26,7 +26,7 @@ bool AplicacionTelvio::notify(QObject* receptor, QEvent* evento) {
   try {
     return QApplication::notify(receptor, evento);
   } catch (const std::exception& e) {
-    caja(TipoCaja::Error, nullptr, aQt(e.what()))->exec();
+    caja(TipoCaja::Error, nullptr, desdeCp1252(e.what()))->exec();
   } catch (...) {
     caja(TipoCaja::Error, nullptr, QStringLiteral("Error desconocido."))->exec();
   }

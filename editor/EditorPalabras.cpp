@@ -43,7 +43,9 @@
 #include "DatosInstalados.h"
 #include "DireccionWeb.h"
 #include "DocumentoPalabras.h"
+#include "TextoQt.h"
 
+using telvio::desdeUtf8;
 using telvio::Nivel;
 
 // The editor's pictures live in a static library: register them once.
@@ -63,11 +65,10 @@ constexpr int kAnchoCategoria = 95;
 constexpr int kRolFila = Qt::UserRole;
 constexpr int kRolColumna = Qt::UserRole + 1;
 
-QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // A message box's text for a word file that cannot be opened or read.
 QString fallo(telvio::FalloFichero f, const QString& nombre, int codigoErrno) {
-  return aQt(telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
+  return desdeUtf8(
+      telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
 }
 
 // What a cell can hold, applied as it is typed or pasted: the text keeps only
@@ -87,12 +88,12 @@ class ValidadorCelda : public QValidator {
       }
       return Acceptable;
     }
-    const QString limpio = aQt(a.texto);
+    const QString limpio = desdeUtf8(a.texto);
     pos =
         std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
     texto = limpio;
     trasRechazo_ = limpio;
-    rechazo_(aQt(a.motivo));
+    rechazo_(desdeUtf8(a.motivo));
     return Acceptable;
   }
 
@@ -247,7 +248,7 @@ class AlPerderFoco : public QObject {
 QString nombreColumna(int columnaRegla) {
   if (columnaRegla == telvio::kColumnaPalabra) return QStringLiteral("palabra");
   if (columnaRegla == telvio::kColumnaNotas) return QStringLiteral("notas");
-  return aQt(telvio::nombreCategoria(columnaRegla));
+  return desdeUtf8(telvio::nombreCategoria(columnaRegla));
 }
 
 // The documents folder, where a copy of a file that cannot be written goes;
@@ -266,7 +267,7 @@ std::vector<std::string> lineasDeNotas(const QString& texto) {
 
 QString textoDeNotas(const std::vector<std::string>& notas) {
   QStringList l;
-  for (const std::string& n : notas) l << aQt(n);
+  for (const std::string& n : notas) l << desdeUtf8(n);
   return l.join(QLatin1Char('\n'));
 }
 
@@ -508,10 +509,10 @@ void EditorPalabras::actualizaProblemas() {
     if (m.fila < 0 || m.fila >= modelo_.rowCount()) continue;
     const std::string& palabra = documento.filas[m.fila].palabra;
     QString donde = QStringLiteral("Al abrir, línea %1, palabra %2").arg(m.linea).arg(m.fila + 1);
-    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
+    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(desdeUtf8(palabra));
     auto* item = new QListWidgetItem(
         style()->standardIcon(QStyle::SP_MessageBoxInformation),
-        donde + QStringLiteral(", ") + nombreColumna(m.columna) + QStringLiteral(": ") + aQt(m.mensaje),
+        donde + QStringLiteral(", ") + nombreColumna(m.columna) + QStringLiteral(": ") + desdeUtf8(m.mensaje),
         problemas_);
     item->setData(kRolFila, m.fila);
     item->setData(kRolColumna, m.columna);
@@ -519,12 +520,12 @@ void EditorPalabras::actualizaProblemas() {
   for (const telvio::ProblemaCelda& p : modelo_.problemas()) {
     const std::string& palabra = documento.filas[p.fila].palabra;
     QString donde = QStringLiteral("Palabra %1").arg(p.fila + 1);
-    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
+    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(desdeUtf8(palabra));
     auto* item = new QListWidgetItem(
         style()->standardIcon(p.problema.nivel == Nivel::Error ? QStyle::SP_MessageBoxCritical
                                                                : QStyle::SP_MessageBoxWarning),
         donde + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") +
-            aQt(p.problema.mensaje),
+            desdeUtf8(p.problema.mensaje),
         problemas_);
     item->setData(kRolFila, p.fila);
     item->setData(kRolColumna, p.columna);
@@ -573,8 +574,8 @@ void EditorPalabras::filtraNotas() {
   for (QString& l : lineas) {
     const telvio::Admitido a = telvio::admiteEnNota(l.toStdString());
     if (a.motivo.empty()) continue;
-    if (motivo.isEmpty()) motivo = aQt(a.motivo);
-    l = aQt(a.texto);
+    if (motivo.isEmpty()) motivo = desdeUtf8(a.motivo);
+    l = desdeUtf8(a.texto);
   }
   // The reason stays beside the box until the teacher turns to another word.
   if (motivo.isEmpty()) {
@@ -698,10 +699,10 @@ bool EditorPalabras::abre(const QString& ruta) {
     hallazgos << QStringLiteral("línea %1: %2: %3")
                      .arg(h.linea)
                      .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"),
-                          aQt(h.mensaje));
+                          desdeUtf8(h.mensaje));
   if (lecturaIncompleta_) {
     QStringList noLeidas;
-    for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
+    for (const std::string& l : a.lineasNoLeidas) noLeidas << desdeUtf8(l);
     const QString siguen =
         noLeidas.size() == 1
             ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
@@ -712,7 +713,7 @@ bool EditorPalabras::abre(const QString& ruta) {
             "nombre, para que el original las conserve.")
             .arg(nombre)
             .arg(*a.noLeidoDesde)
-            .arg(aQt(a.motivo), siguen);
+            .arg(desdeUtf8(a.motivo), siguen);
     aviso_->setText(resumen);
     aviso_->show();
     informa(QStringLiteral("No se ha leído todo el fichero"), resumen,
@@ -797,9 +798,9 @@ bool EditorPalabras::listoParaGuardar() {
   auto donde = [this](const telvio::ProblemaCelda& p) {
     QString d = QStringLiteral("Palabra %1").arg(p.fila + 1);
     if (const std::string& palabra = modelo_.documento().filas[p.fila].palabra; !palabra.empty())
-      d += QStringLiteral(" (%1)").arg(aQt(palabra));
+      d += QStringLiteral(" (%1)").arg(desdeUtf8(palabra));
     return d + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") +
-           aQt(p.problema.mensaje);
+           desdeUtf8(p.problema.mensaje);
   };
   // A file the program would refuse or read otherwise is never written.
   QStringList graves, avisos;

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QUndoCommand>
 
+#include "TextoQt.h"
+
+using telvio::desdeUtf8;
 using telvio::FilaPalabra;
 using telvio::kNumCategorias;
 using telvio::Nivel;
@@ -16,8 +19,6 @@ const QColor kFondoAviso(255, 238, 186);
 const QColor kTextoDivision(70, 90, 120);
 const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not type into
 const QColor kFondoMarca(205, 225, 255);
-QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The word the column tooltips take their examples from, with the answers
 // they give for it.
 FilaPalabra ejemploJovencitas() {
@@ -31,7 +32,7 @@ QString ayudaDivision() {
              "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su "
              "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con LEXEMA «pan», INFIJO «ad», "
              "SUFIJO «er-ía» y NÚMERO «s»). Entre corchetes, las letras que ninguna respuesta cubre.")
-      .arg(aQt(telvio::division(ejemploJovencitas())), aQt(ejemploJovencitas().palabra));
+      .arg(desdeUtf8(telvio::division(ejemploJovencitas())), desdeUtf8(ejemploJovencitas().palabra));
 }
 
 // The typing of one cell: successive edits of one session merge into one step.
@@ -46,7 +47,7 @@ class CambiaTexto : public QUndoCommand {
         sesion_(sesion) {
     setText(columna == telvio::kColumnaPalabra
                 ? QStringLiteral("escribir la palabra")
-                : QStringLiteral("escribir %1").arg(aQt(telvio::nombreCategoria(columna))));
+                : QStringLiteral("escribir %1").arg(desdeUtf8(telvio::nombreCategoria(columna))));
   }
   void redo() override { m_.cambiaTexto(fila_, columna_, despues_); }
   void undo() override { m_.cambiaTexto(fila_, columna_, antes_); }
@@ -289,7 +290,7 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
   if (indice.column() == kColDivision) {
     switch (rol) {
       case Qt::DisplayRole:
-        return aQt(telvio::division(documento_.filas[fila]));
+        return desdeUtf8(telvio::division(documento_.filas[fila]));
       case Qt::ForegroundRole:
         return QBrush(kTextoDivision);
       case Qt::BackgroundRole:
@@ -306,19 +307,19 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
     }
   }
   const int columna = columnaDeRegla(indice.column());
-  if (rol == Qt::DisplayRole || rol == Qt::EditRole) return aQt(texto(fila, columna));
+  if (rol == Qt::DisplayRole || rol == Qt::EditRole) return desdeUtf8(texto(fila, columna));
   if (rol != Qt::BackgroundRole && rol != Qt::ToolTipRole) return {};
   QStringList mensajes;
   bool error = false;
   for (const telvio::ProblemaCelda& p : problemas_) {
     if (p.fila != fila || p.columna != columna) continue;
-    mensajes << aQt(p.problema.mensaje);
+    mensajes << desdeUtf8(p.problema.mensaje);
     error = error || p.problema.nivel == Nivel::Error;
   }
   bool marcada = false;
   for (const telvio::Marca& m : marcas_) {
     if (m.fila != fila || m.columna != columna) continue;
-    mensajes << QStringLiteral("Al abrir (línea %1): ").arg(m.linea) + aQt(m.mensaje);
+    mensajes << QStringLiteral("Al abrir (línea %1): ").arg(m.linea) + desdeUtf8(m.mensaje);
     marcada = true;
   }
   if (mensajes.isEmpty()) return {};
@@ -336,7 +337,7 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
   if (!admitido.motivo.empty()) {
     ultimoRechazo_ = admitido.motivo;
-    emit textoRechazado(aQt(admitido.motivo));
+    emit textoRechazado(desdeUtf8(admitido.motivo));
   }
   std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
@@ -378,5 +379,5 @@ QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, in
   if (orientacion == Qt::Vertical) return seccion + 1;
   if (seccion == kColPalabra) return QStringLiteral("Palabra");
   if (seccion == kColDivision) return QStringLiteral("División");
-  return aQt(telvio::nombreCategoria(seccion - kColPrimeraCategoria + 1));
+  return desdeUtf8(telvio::nombreCategoria(seccion - kColPrimeraCategoria + 1));
 }

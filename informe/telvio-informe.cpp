@@ -3,23 +3,20 @@
 //       reads an mbox file, a Maildir folder or .eml files (or the [buzon]
 //       mailbox when ORIGEN is --buzon) and writes the report into CARPETA.
 #include <QApplication>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "AjustesCorreo.h"
 #include "AjustesInforme.h"
-#include "BuzonImap.h"
 #include "CacheBuzon.h"
-#include "ClienteCorreo.h"
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
 #include "Pantalla.h"
-#include "Texto.h"
 
 namespace {
 
@@ -117,18 +114,17 @@ int main(int argc, char** argv) {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
     if (args[0] == kBuzon) {
-      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
-                                                   telvio::carpetaCacheUsuario());
+      // As the desktop opens it: the errors of its settings, which share the
+      // pupils' mail's (Windows-1252), come out in UTF-8 like all the others.
+      static const std::atomic<bool> sinCancelar{false};
+      fuente = telvio::abreBuzonAjustes(sinCancelar);
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }
     telvio::leeFuente(*fuente, informe);
     resumen(informe, telvio::escribeInforme(informe, args[1], opciones, telvio::carpetaCacheUsuario()));
     return 0;
-  } catch (const telvio::ErrorCorreo& e) {
-    std::fprintf(stderr, "%s\n", telvio::cp1252AUtf8(e.what()).c_str());
-    return 1;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // UTF-8
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

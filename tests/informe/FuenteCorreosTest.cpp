@@ -206,6 +206,24 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   EXPECT_FALSE(QFile::exists(d.filePath("salida2")));
 }
 
+// Without [buzon] settings, --buzon says what is missing and where, in UTF-8
+// like every other message of the command line, and writes nothing.
+TEST(TelvioInforme, MailboxWithoutSettingsSaysWhatIsMissing) {
+  QTemporaryDir d;
+  auto entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
+  QProcess p;
+  p.setProcessEnvironment(entorno);
+  p.start(TELVIO_INFORME, {"--buzon", d.filePath("salida")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(err.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password. "
+                             "Escríbalos en la sección [buzon]"))
+      << err.toStdString();
+  EXPECT_FALSE(QFile::exists(d.filePath("salida")));
+}
+
 // The grade and the threshold: the teacher's [informe] settings, and the
 // command line over them; a bad value names where it came from.
 TEST(TelvioInforme, GradeAndThresholdFromSettingsAndCommandLine) {
