@@ -403,6 +403,19 @@ const std::string kBueno = kFixturesMotor + "/ejemplo.txt";
 const std::string kMalo = kFixtures + "/claves_erroneas.txt";
 const std::string kNoExiste = kFixtures + "/no_existe.txt";
 
+// A file name is bytes: one written in Windows-1252, as a file copied from
+// Windows may keep it, is opened as given and named so in the report.
+TEST(NombreDeFichero, QueNoEsUtf8SeAbreTalCual) {
+  char plantilla[] = "/tmp/telvio-check-nombreXXXXXX";
+  ASSERT_NE(mkdtemp(plantilla), nullptr);
+  const std::string ruta = std::string(plantilla) + "/ni\xF1" "as.txt";
+  fs::copy_file(kBueno, ruta);
+  const Ejecucion ej = ejecuta(comillas(ruta));
+  EXPECT_EQ(ej.estado, 0) << ej.errores;
+  EXPECT_EQ(ej.salida.rfind(ruta + ": el programa carga 2 palabras", 0), 0u) << ej.salida;
+  fs::remove_all(plantilla);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, Orden,
     ::testing::Values(
