@@ -16,9 +16,9 @@ inline QString desdeCp1252(std::string_view cp1252) { return QString::fromStdStr
 // A character Windows-1252 lacks becomes '?'.
 inline std::string aCp1252(const QString& texto) { return utf8ACp1252(texto.toStdString()); }
 
+// Back to UTF-8 is Qt's own QString::toStdString.
 inline QString desdeUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-inline std::string aUtf8(const QString& texto) { return texto.toStdString(); }
 
 }  // namespace telvio
