@@ -170,12 +170,15 @@ int main(int argc, char** argv) {
                          {QStringLiteral("*.TXT")});
 
   using namespace telvio;
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso)),
-             QStringLiteral("caja_aviso"));
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado)),
-             QStringLiteral("caja_enviado"));
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje)),
-             QStringLiteral("caja_error_fichero"));
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::avisoCorreo()), desdeCp1252(textos::kTituloAviso)),
+      QStringLiteral("caja_aviso"));
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::correoEnviado()), desdeCp1252(textos::kTituloEnviado)),
+      QStringLiteral("caja_enviado"));
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::kErrorFichero), desdeCp1252(textos::kTituloMensaje)),
+      QStringLiteral("caja_error_fichero"));
   guardaCaja(*caja(TipoCaja::ConfirmaSalida, &v), QStringLiteral("caja_salir"));
   guardaCaja(*caja(TipoCaja::ErrorEnvio, &v,
                    QStringLiteral("No se pudo enviar el correo: no se puede conectar con "

@@ -1,6 +1,7 @@
 #include "DocumentoPalabras.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace telvio {
 
@@ -87,9 +88,16 @@ Apertura abreDocumento(const std::string& bytes) {
     }
     OpcionesLectura op;
     op.seguirTrasError = true;
+    // The program's reading in the checker's words, and what the editor does
+    // otherwise after them.
+    SucesosLectura sucesos(antes, static_cast<int>(filas.size()));
     op.alSuceso = [&](const Aviso& s) {
       const long long linea = antes + s.linea;
       const bool hayFila = !filas.empty();
+      const std::optional<std::string> texto = [&]() -> std::optional<std::string> {
+        if (std::optional<Problema> p = sucesos(s)) return std::move(p->mensaje);
+        return std::nullopt;
+      }();
       switch (s.suceso) {
         case Suceso::PalabraLeida:
           filas.push_back(FilaPalabra{cp1252AUtf8(s.texto), {}, {}});
@@ -130,40 +138,26 @@ Apertura abreDocumento(const std::string& bytes) {
         case Suceso::ValorPerdido:
           if (hayFila)
             marca(kColumnaPalabra, linea,
-                  "la línea " + citaUtf8(lineaDelFichero(linea)) +
-                      " lleva «*», que termina la palabra: el programa no guarda lo escrito en ella, y "
-                      "el editor tampoco; escríbalo en su columna si lo quiere");
+                  *texto + ", y el editor tampoco; escríbalo en su columna si lo quiere");
           break;
         case Suceso::ValorRepetido:
-          if (hayFila)
-            marca(s.categoria, linea,
-                  "segunda respuesta de " + nombreCategoria(s.categoria) + ": " +
-                      citaUtf8(cp1252AUtf8(s.texto)) + " sustituye a la anterior, como en el programa");
+          if (hayFila) marca(s.categoria, linea, *texto + ", como en el programa");
           break;
         case Suceso::ValorEsCategoria:
-          if (hayFila)
-            marca(s.categoria, linea,
-                  "la respuesta de " + nombreCategoria(s.categoria) +
-                      " es el nombre de una categoría, y el programa guarda su número, como se ve aquí");
+          if (hayFila) marca(s.categoria, linea, *texto + ", como se ve aquí");
           break;
         case Suceso::PalabraTrasLineaCorta:
-          marca(kColumnaPalabra, linea,
-                citaUtf8(cp1252AUtf8(s.texto)) +
-                    " se ha tomado como palabra, como hace el programa, porque la línea de una letra que la "
-                    "precede se salta",
-                true);
+          if (texto) marca(kColumnaPalabra, linea, *texto, true);
           break;
         case Suceso::LineaCortada:
-          if (hayFila) marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
+          if (hayFila) marca(kColumnaPalabra, linea, *texto);
           break;
         case Suceso::Fin:
           lineaFln = linea;
           break;
         case Suceso::PalabraSobrante:
           siguiente = linea;
-          marca(kColumnaPalabra, linea,
-                "desde aquí el programa no lee el fichero: carga como mucho " + std::to_string(kMaxPalabras) +
-                    " palabras; el editor las muestra todas");
+          marca(kColumnaPalabra, linea, *texto + "; el editor las muestra todas");
           break;
         default:
           break;
