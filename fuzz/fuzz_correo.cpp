@@ -17,7 +17,7 @@
 
 #include "ComposicionCorreo.h"
 #include "CorreoMime.h"
-#include "Motor.h"
+#include "FormatoResultados.h"
 #include "ResultadosCsv.h"
 #include "Propiedades.h"
 #include "Texto.h"
@@ -236,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   // The results mail the exercise sends, through the same conversion as the client.
   DatosMensaje d = datosFijos();
-  d.asunto = cp1252AUtf8(std::string(textos::kAsunto) + "15/12/2026 04:31:00");
-  d.cuerpo = cp1252AUtf8(alumno + ", " + curso + "  " + Motor::lineaResumen(fichero, 100, 0) + "\r\n");
+  d.asunto = cp1252AUtf8(std::string(kPrefijoAsunto) + "15/12/2026 04:31:00");
+  d.cuerpo = cp1252AUtf8(lineaResultados(alumno, curso, resumenResultados(fichero, 100, 0)) + "\r\n");
   compruebaMensaje(d);
   compruebaConAdjunto(d, e, fichero);
 

@@ -1,17 +1,15 @@
 #include "Informe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "CorreoMime.h"
-#include "ResultadosCsv.h"
 
 namespace telvio {
 
 namespace {
 
-constexpr std::string_view kMarcaAciertos = " = Aciertos: ";
-constexpr std::string_view kMarcaFallos = "% Fallos:";
 constexpr const char* kSinCategoria = "—";
 constexpr const char* kNingunaCategoria = "ninguna";
 
@@ -39,23 +37,22 @@ bool leeEntero(std::string_view& s, int& n) {
   return true;
 }
 
-// Days since 1970 to the civil date (H. Hinnant's algorithm).
-void fechaCivil(long long dias, int& anio, int& mes, int& dia) {
-  dias += 719468;
-  const long long era = (dias >= 0 ? dias : dias - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(dias - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  anio = static_cast<int>(yoe + era * 400 + (mes <= 2));
-}
-
 std::string textoFecha(int anio, int mes, int dia, int hora, int minuto) {
   char t[32];
   std::snprintf(t, sizeof t, "%02d/%02d/%04d %02d:%02d", dia, mes, anio, hora, minuto);
   return t;
+}
+
+// The moment of a Date header as its sender's clock showed it.
+std::string fechaDelCorreo(long long momento, int desfaseMinutos) {
+  using namespace std::chrono;
+  const sys_seconds local{seconds{momento + desfaseMinutos * 60LL}};
+  const sys_days dia = floor<days>(local);
+  const year_month_day f{dia};
+  const hh_mm_ss hora{local - dia};
+  return textoFecha(static_cast<int>(f.year()), static_cast<int>(static_cast<unsigned>(f.month())),
+                    static_cast<int>(static_cast<unsigned>(f.day())), static_cast<int>(hora.hours().count()),
+                    static_cast<int>(hora.minutes().count()));
 }
 
 // "2026-12-15 10:31:05" as the attachment writes it.
@@ -77,26 +74,15 @@ bool fechaDelAdjunto(std::string_view s, std::string& texto) {
 }
 
 // "Ana Pérez, 6º B  palabras1.txt = Aciertos: 38% Fallos:62%"
-bool leeLineaResultados(std::string_view linea, Envio& e) {
-  while (!linea.empty() && (linea.back() == ' ' || linea.back() == '\r' || linea.back() == '\n'))
-    linea.remove_suffix(1);
-  const std::size_t marca = linea.rfind(kMarcaAciertos);
-  if (marca == std::string_view::npos) return false;
-  std::string_view cifras = linea.substr(marca + kMarcaAciertos.size());
-  if (!leeEntero(cifras, e.pa) || !cifras.starts_with(kMarcaFallos)) return false;
-  cifras.remove_prefix(kMarcaFallos.size());
-  if (!leeEntero(cifras, e.pf) || cifras != "%") return false;
-  if (e.pa > 100 || e.pf > 100) return false;
-  const std::string_view izquierda = linea.substr(0, marca);
-  const std::size_t coma = izquierda.find(", ");
-  if (coma == std::string_view::npos) return false;
-  e.alumno = izquierda.substr(0, coma);
-  const std::string_view resto = izquierda.substr(coma + 2);
-  const std::size_t blancos = resto.find("  ");
-  if (blancos == std::string_view::npos) return false;
-  e.grupo = resto.substr(0, blancos);
-  e.fichero = resto.substr(blancos + 2);
-  return !e.alumno.empty();
+bool leeLinea(std::string_view linea, Envio& e) {
+  std::optional<LineaResultados> l = leeLineaResultados(linea);
+  if (!l) return false;
+  e.alumno = std::move(l->alumno);
+  e.grupo = std::move(l->grupo);
+  e.fichero = std::move(l->fichero);
+  e.pa = l->pa;
+  e.pf = l->pf;
+  return true;
 }
 
 bool leeAdjunto(std::string_view csv, Envio& e, std::string& error) {
@@ -383,20 +369,12 @@ CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
   Envio& e = c.envio;
   e.idMensaje = m.idMensaje;
   int desfase = 0;
-  if (leeFechaCorreo(m.fecha, e.momento, &desfase)) {
-    const long long local = e.momento + desfase * 60LL;
-    const long long dias = (local >= 0 ? local : local - 86399) / 86400;
-    const long long segundosDia = local - dias * 86400;
-    int anio, mes, dia;
-    fechaCivil(dias, anio, mes, dia);
-    e.fecha = textoFecha(anio, mes, dia, static_cast<int>(segundosDia / 3600),
-                         static_cast<int>(segundosDia / 60 % 60));
-  }
+  if (leeFechaCorreo(m.fecha, e.momento, &desfase)) e.fecha = fechaDelCorreo(e.momento, desfase);
   const ParteMime* texto = nullptr;
   const ParteMime* adjunto = nullptr;
   for (const ParteMime& p : m.partes) {
     if (!texto && p.tipo == "text/plain" && p.nombre.empty()) texto = &p;
-    if (!adjunto && (p.tipo == "text/csv" || p.nombre.ends_with(".csv"))) adjunto = &p;
+    if (!adjunto && esAdjuntoResultados(p.tipo, p.nombre)) adjunto = &p;
   }
   if (!texto) {
     c.error = "no tiene la línea de resultados";
@@ -404,8 +382,8 @@ CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
   }
   std::string copia;
   const std::string_view cuerpo = enUtf8(*texto, copia);
-  if (!leeLineaResultados(cuerpo.substr(0, cuerpo.find('\n')), e)) {
-    c.error = "la línea de resultados no tiene la forma «nombre, grupo  fichero = Aciertos: N% Fallos:N%»";
+  if (!leeLinea(cuerpo.substr(0, cuerpo.find('\n')), e)) {
+    c.error = "la línea de resultados no tiene la forma «" + std::string(kFormaLineaResultados) + "»";
     return c;
   }
   if (adjunto) {
@@ -870,10 +848,8 @@ std::string indiceInforme(const Informe& informe,
 }
 
 std::string carpetaFichero(std::string_view fichero) {
-  // The same safe form as the attachment's name, without its frame.
-  const std::string n = nombreAdjunto(utf8ACp1252(fichero), "x");
-  constexpr std::string_view kInicio = "resultados-", kFin = "-x.csv";
-  return n.substr(kInicio.size(), n.size() - kInicio.size() - kFin.size());
+  // Named as the word file is in the attachment's name.
+  return parteFicheroResultados(utf8ACp1252(fichero));
 }
 
 }  // namespace telvio

@@ -12,11 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "FormatoResultados.h"
 #include "Texto.h"
 
 namespace telvio {
-
-inline constexpr std::string_view kPrefijoAsunto = "Ejercicios de morfemas ";
 
 struct FilaRespuesta {
   std::string palabra;    // UTF-8

@@ -61,9 +61,9 @@ class BuzonImapTest : public ::testing::Test {
       a.detalle = detalle;
       ClienteSmtps cliente([a] { return a; });
       cliente.conecta();
-      const std::string cuerpo = e.NombreAlumno + ", " + e.CursoAlumno + "  " +
-                                 Motor::lineaResumen("palabras1.txt", 50, 50) + "\r\n";
-      cliente.envia(MensajeCorreo{textos::kAsunto, cuerpo, e, "palabras1.txt"});
+      const std::string cuerpo =
+          lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados("palabras1.txt", 50, 50)) + "\r\n";
+      cliente.envia(MensajeCorreo{std::string(kPrefijoAsunto), cuerpo, e, "palabras1.txt"});
       cliente.desconecta();
     };
     envia(ejercicioDe("Ana", "6\xBA B", 4, 5), true);
@@ -307,6 +307,8 @@ struct CasoFallo {
   std::function<void(AjustesBuzon&, const Certificados&)> cambia;
   const char* esperado;  // %u stands for the teacher's own settings file
 };
+
+void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
 // The teacher reads these: never the pupil's advice, the sending words or "tú".
 void compruebaQueHablaDeUsted(const std::string& error) {

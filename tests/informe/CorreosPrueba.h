@@ -6,7 +6,7 @@
 
 #include "ComposicionCorreo.h"
 #include "Ejercicio.h"
-#include "Motor.h"
+#include "FormatoResultados.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"
 
@@ -41,9 +41,8 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   DatosMensaje d;
   d.remitente = "telvio@colegio.example";
   d.destinatarios = {"profesora@colegio.example"};
-  d.asunto = std::string(textos::kAsunto) + "15/12/26 10:31";
-  d.cuerpo = cp1252AUtf8(e.NombreAlumno + ", " + e.CursoAlumno + "  " + Motor::lineaResumen(fichero, pa, pf) +
-                         "\r\n");
+  d.asunto = std::string(kPrefijoAsunto) + "15/12/26 10:31";
+  d.cuerpo = cp1252AUtf8(lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados(fichero, pa, pf)) + "\r\n");
   d.fecha = fecha;
   static int numero = 0;
   d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";
