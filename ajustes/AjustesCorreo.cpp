@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kSeccionCorreo = "correo";
 constexpr const char* kSeccionBuzon = "buzon";
 constexpr const char* kSeccionInformacion = "informacion";
+constexpr const char* kSeccionCentro = "centro";
 constexpr const char* kRutaRelativa = "/telvio/telvio.ini";
 constexpr double kSegundosMaximos = 3600;
 constexpr int kPuertoSubmission = 587;
@@ -79,7 +80,7 @@ QString conMayuscula(QString frase) {
 // Where the teacher should write a missing mail setting.
 QString dondeEscribirCorreo() {
   const QStringList f = ficherosAjustes();
-  return QString("en la sección [%1] del archivo %2 (o, para todo el centro, en %3)")
+  return QString("en la sección [%1] del archivo %2 (o, para todos los alumnos de este equipo, en %3)")
       .arg(kSeccionCorreo, f.front(), f.at(1));
 }
 
@@ -399,6 +400,27 @@ QString leeWeb() {
     // An unreadable settings file only costs the default address here.
   }
   return {};
+}
+
+AjustesCentro leeCentro() {
+  AjustesCentro c;
+  try {
+    Lector l;
+    // A name may hold commas ("IES Cervantes, Alcalá"), quoted or not; an
+    // unquoted one reaches here as a list, its blanks gone, and gets back
+    // the blank a comma takes in Spanish.
+    const auto texto = [&l](const char* clave) {
+      const auto v = l.valor(kSeccionCentro, clave, true);
+      return v ? v->join(QStringLiteral(", ")).simplified() : QString();
+    };
+    c.nombre = texto("Nombre");
+    c.departamento = texto("Departamento");
+    c.curso = texto("Curso");
+    c.autor = texto("Autor");
+  } catch (const ErrorCorreo&) {
+    // An unreadable settings file only costs the school's names: the program's own are shown.
+  }
+  return c;
 }
 
 }  // namespace telvio

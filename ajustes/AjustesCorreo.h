@@ -1,5 +1,5 @@
 #pragma once
-// The mail settings and the web address, read with QSettings in INI format from
+// The mail settings, the web address and the school's names, read with QSettings in INI format from
 // the pupil's own file and then the school's system-wide one (the teacher's
 // mailbox, [buzon], from the user's own file only):
 //   $XDG_CONFIG_HOME/telvio/telvio.ini   (default ~/.config/telvio/telvio.ini)
@@ -69,5 +69,16 @@ AjustesBuzon leeAjustesBuzon();
 // The web address of the information dialog, [informacion] Web, or empty when
 // no file gives one (the dialog then opens the program's own guide).
 QString leeWeb();
+
+// The school's own names, section [centro], each as written (blanks around it
+// dropped) and empty when no file gives it: the window and the dialogs then
+// show the program's own (see Centro.h).
+struct AjustesCentro {
+  QString nombre;        // Nombre: the school
+  QString departamento;  // Departamento
+  QString curso;         // Curso: the school year
+  QString autor;         // Autor: who prepared the exercises
+};
+AjustesCentro leeCentro();
 
 }  // namespace telvio

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "Aspecto.h"
+#include "Centro.h"
 #include "EtiquetasCrecientes.h"
 #include "JCheck.h"
 #include "JLSelPanel.h"
@@ -207,6 +208,26 @@ void aspectoPaginaAnalisis(Ui::PaginaAnalisis& ui) {
 
   transparentes({ui.Bevel3});
   preparaEtiquetas(*ui.Frase->parentWidget());
+}
+
+namespace {
+
+void rotulo(QLabel* etiqueta, const QString& texto) {
+  etiqueta->setText(texto);
+  ajustaEtiqueta(etiqueta);
+}
+
+}  // namespace
+
+void rotulosCentro(Ui::PagesDlg& ui, const Centro& centro) {
+  rotulo(ui.Label18, centro.departamento);
+  rotulo(ui.Label19, centro.departamento);
+}
+
+void rotulosCentro(Ui::PaginaAnalisis& ui, const Centro& centro) {
+  rotulo(ui.Label21, centro.nombre);
+  rotulo(ui.Label20, centro.nombre);
+  rotulo(ui.Label22, centro.curso);
 }
 
 }  // namespace telvio::aspecto

@@ -1,6 +1,7 @@
 #include "DialogoFichero.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -79,7 +80,88 @@ class FiltroSinMayusculas : public QSortFilterProxyModel {
   QStringList patrones_;
 };
 
+// A folder place by the folder it shows, whatever path leads to it.
+QString carpetaDe(const QUrl& lugar) {
+  if (!lugar.isLocalFile() || lugar.toLocalFile().isEmpty()) return lugar.toString();
+  const QFileInfo carpeta(lugar.toLocalFile());
+  return carpeta.exists() ? carpeta.canonicalFilePath() : QDir::cleanPath(carpeta.absoluteFilePath());
+}
+
+// The desktop's places, the ones Qt kept from earlier dialogs among them (a
+// lessons folder of another copy of the program, the same one by a linked
+// path), and the prepared lessons: one place per folder, the lessons' by
+// their own path, so that it reads "lecciones".
+QList<QUrl> lugaresSinRepetir(QList<QUrl> lugares, const QString& lecciones) {
+  if (!lecciones.isEmpty()) lugares << QUrl::fromLocalFile(lecciones);
+  QList<QUrl> unicos;
+  QStringList vistas;
+  for (const QUrl& lugar : lugares) {
+    const QString carpeta = carpetaDe(lugar);
+    if (vistas.contains(carpeta)) continue;
+    vistas << carpeta;
+    unicos << (!lecciones.isEmpty() && carpeta == lecciones ? QUrl::fromLocalFile(lecciones) : lugar);
+  }
+  return unicos;
+}
+
+// Places that would read alike get the names of nombresLugares, kept when
+// the dialog's own model writes a folder's name back as it refreshes it.
+void nombraLugares(QFileDialog& dialogo) {
+  auto* lista = dialogo.findChild<QListView*>(QStringLiteral("sidebar"));
+  if (!lista || !lista->model()) return;
+  const QList<QUrl> lugares = dialogo.sidebarUrls();
+  QStringList rutas;
+  for (const QUrl& lugar : lugares) rutas << (lugar.isLocalFile() ? lugar.toLocalFile() : QString());
+  const QStringList nombres = nombresLugares(rutas);
+  QAbstractItemModel* modelo = lista->model();
+  const auto nombra = [modelo, lugares, nombres] {
+    if (modelo->rowCount() != lugares.size()) return;
+    for (int fila = 0; fila < modelo->rowCount(); ++fila) {
+      const QModelIndex i = modelo->index(fila, 0);
+      const QString propio = QFileInfo(lugares[fila].toLocalFile()).fileName();
+      if (!lugares[fila].isLocalFile() || nombres[fila] == propio) continue;
+      if (i.data().toString() != nombres[fila]) modelo->setData(i, nombres[fila]);
+    }
+  };
+  nombra();
+  QObject::connect(modelo, &QAbstractItemModel::dataChanged, &dialogo, nombra);
+}
+
 }  // namespace
+
+QStringList nombresLugares(const QStringList& rutas) {
+  std::vector<QStringList> partes;  // each folder's path, from its own name up
+  for (const QString& ruta : rutas) {
+    QStringList p = QDir::cleanPath(ruta).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    std::reverse(p.begin(), p.end());
+    partes.push_back(p);
+  }
+  QStringList nombres;
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    const QStringList& mia = partes[i];
+    if (mia.isEmpty()) {
+      nombres << QString();
+      continue;
+    }
+    // As many parent folders as it takes to differ from every other place of the same name.
+    qsizetype padres = 0;
+    for (std::size_t j = 0; j < partes.size(); ++j) {
+      const QStringList& otra = partes[j];
+      if (j == i || otra.isEmpty() || otra.front() != mia.front()) continue;
+      qsizetype comunes = 1;
+      while (comunes < mia.size() && comunes < otra.size() && mia[comunes] == otra[comunes]) ++comunes;
+      padres = std::max(padres, std::min(comunes, mia.size() - 1));
+    }
+    if (padres == 0) {
+      nombres << mia.front();
+      continue;
+    }
+    QStringList camino = mia.mid(1, padres);
+    std::reverse(camino.begin(), camino.end());
+    nombres << QStringLiteral("%1 (%2)").arg(mia.front(), camino.join(QLatin1Char('/')));
+  }
+  return nombres;
+}
 
 Filtro leeFiltro(const QString& filtro) {
   const qsizetype barra = filtro.indexOf(QLatin1Char('|'));
@@ -100,12 +182,8 @@ std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta, co
   dialogo.setNameFilter(descripcion);
   dialogo.setProxyModel(new FiltroSinMayusculas(patrones, &dialogo));
   // The prepared lessons, when they are installed, among the dialog's places.
-  if (const QString lecciones = carpetaLecciones(); !lecciones.isEmpty()) {
-    QList<QUrl> lugares = dialogo.sidebarUrls();
-    const QUrl url = QUrl::fromLocalFile(lecciones);
-    if (!lugares.contains(url)) lugares << url;
-    dialogo.setSidebarUrls(lugares);
-  }
+  dialogo.setSidebarUrls(lugaresSinRepetir(dialogo.sidebarUrls(), carpetaLecciones()));
+  nombraLugares(dialogo);
   return elige(dialogo);
 }
 

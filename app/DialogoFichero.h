@@ -25,6 +25,12 @@ Filtro leeFiltro(const QString& filtro);
 std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta, const QString& descripcion,
                                       const QStringList& patrones);
 
+// The names the dialog's places read, one per folder of `rutas`: each folder's
+// own name, and where two share it (two "lecciones": the installed lessons and
+// a copy), as many of their parent folders as tell them apart,
+// "lecciones (ejemplos)" and "lecciones (telvio)".
+QStringList nombresLugares(const QStringList& rutas);
+
 // The dialog that saves the results: opens in the pupil's documents folder
 // with `nombre` proposed; nothing when cancelled.
 std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QWindow>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <exception>
 #include <memory>
 
+#include "Accesibilidad.h"
 #include "Cajas.h"
+#include "Recursos.h"
 #include "TextoQt.h"
 
 #include "DatosTelvio.h"
@@ -103,6 +106,13 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   AplicacionTelvio aplicacion(argc, argv);
   AplicacionTelvio::setApplicationName(QStringLiteral("Telvio"));
   instalaTextosEspanoles(aplicacion);
+  // Before the first window, so that a screen reader never meets a control
+  // before its interface is known.
+  instalaAccesibilidad();
+  // Every window of the program (the main one, the dialogs, the boxes) shows
+  // Telvio's icon, the menu entry's, drawn from the program's own copy.
+  iniciaRecursosVentana();
+  AplicacionTelvio::setWindowIcon(QIcon(rutaDibujo(QStringLiteral("telvio"))));
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 

@@ -55,11 +55,13 @@ TPagesDlg::TPagesDlg(Opciones opciones, QWidget* padre)
     : QWidget(padre, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       opciones_(std::move(opciones)),
+      centro_(telvio::leeCentroAjustes()),
       ui_(std::make_unique<Ui::PagesDlg>()) {
   telvio::iniciaRecursosVentana();
   ui_->setupUi(this);
   setFixedSize(kAnchoCliente, kAltoCliente);
   telvio::aspecto::aspectoVentana(*this, *ui_);
+  telvio::aspecto::rotulosCentro(*ui_, centro_);
   registra({{Control::LeeFich, ui_->LeeFich},
             {Control::SelPanel1, ui_->SelPanel1},
             {Control::TabSheet1, ui_->TabSheet1},
@@ -148,6 +150,7 @@ void TPagesDlg::construyePaginaAnalisis(QWidget* hoja) {
   Ui::PaginaAnalisis& ui = *uiAnalisis_;
   ui.setupUi(hoja);
   telvio::aspecto::aspectoPaginaAnalisis(ui);
+  telvio::aspecto::rotulosCentro(ui, centro_);
   registra({{Control::Corregir, ui.Corregir},
             {Control::Frase, ui.Frase},
             {Control::Label17, ui.Label17},

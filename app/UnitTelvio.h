@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "Centro.h"
 #include "ClienteCorreo.h"
 #include "Motor.h"
 #include "Ventana.h"
@@ -157,6 +158,7 @@ class TPagesDlg : public QWidget, public telvio::Ventana {
   QWidget* padreDeCajas();
 
   Opciones opciones_;
+  telvio::Centro centro_;  // the school's names, read with the window
   std::unique_ptr<Ui::PagesDlg> ui_;
   std::unique_ptr<Ui::PaginaAyuda> uiAyuda_;        // null until the page is built
   std::unique_ptr<Ui::PaginaAnalisis> uiAnalisis_;  // null until the page is built

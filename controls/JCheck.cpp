@@ -1,8 +1,8 @@
 #include "JCheck.h"
 
-#include "Accesibilidad.h"
 #include "Dibujo.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -46,7 +46,6 @@ TJCheck::TJCheck(QWidget* parent) : QWidget(parent), lienzo_(imagen_) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(true);
-  instalaAccesibilidad();
   resize(kTamanoInicial);
 }
 
@@ -153,8 +152,18 @@ void TJCheck::setState(TCheckBoxState valor) {
   if (valor == state_ || valor < cbUnchecked || valor > cbGrayed) return;
   state_ = valor;
   repinta();
-  avisaEstadoCambiado(this);
+  avisaEstadoCambiado();
   emit OnClick(this);
+}
+
+// As a toolkit check box does when it is checked: a screen reader hears the new state.
+void TJCheck::avisaEstadoCambiado() {
+  if (!QAccessible::isActive()) return;
+  QAccessible::State cambiado;
+  cambiado.checked = true;
+  cambiado.checkStateMixed = true;
+  QAccessibleStateChangeEvent evento(this, cambiado);
+  QAccessible::updateAccessibility(&evento);
 }
 
 void TJCheck::setTabStop(bool valor) { setFocusPolicy(valor ? Qt::StrongFocus : Qt::ClickFocus); }

@@ -148,6 +148,7 @@ class TJCheck : public QWidget {
   void pintaImagen(const Caja& c, const QImage& imagen);
   void pintaFoco(const QRect& marcoFoco);
   void repinta();
+  void avisaEstadoCambiado();  // tell the accessibility layer of a new State
 
   bool down_ = false;
   TCheckBoxState state_ = cbUnchecked;

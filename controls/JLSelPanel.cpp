@@ -1,7 +1,6 @@
 #include "JLSelPanel.h"
 
-#include "Accesibilidad.h"
-
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -42,9 +41,8 @@ constexpr int kCeldasTira = 14;
 }  // namespace
 
 TSelPanel::TSelPanel(QWidget* parent) : QWidget(parent), font_(QWidget::font()), lienzo_(imagen_) {
-  setMouseTracking(true);  // hover follows the pointer with no button held
-  setFocusPolicy(Qt::TabFocus);
-  instalaAccesibilidad();  // a click chooses a word; only the keyboard needs the focus
+  setMouseTracking(true);        // hover follows the pointer with no button held
+  setFocusPolicy(Qt::TabFocus);  // a click chooses a word; only the keyboard needs the focus
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(kAnchoInicial, 0);
   hide();
@@ -58,21 +56,42 @@ void TSelPanel::setStringListValues(const QStringList& filas) {
   filas_ = filas;
   rowCount_ = int(filas_.size());
   cambiaAspecto();
-  avisaFilasCambiadas(this);
+  avisaFilasCambiadas();
 }
 
 void TSelPanel::borraFilas() {
   filas_.clear();
   cambiaAspecto();
-  avisaFilasCambiadas(this);
+  avisaFilasCambiadas();
   pideRepintado();
 }
 
 void TSelPanel::anadeFila(const QString& texto) {
   filas_.append(texto);
   cambiaAspecto();
-  avisaFilasCambiadas(this);
+  avisaFilasCambiadas();
   pideRepintado();
+}
+
+// A screen reader reads the rows again, and follows the highlight as the
+// current item, as it does a list view's.
+void TSelPanel::avisaFilasCambiadas() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent cambio(this, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&cambio);
+}
+
+void TSelPanel::avisaResalteMovido() {
+  const int fila = filaResaltada();
+  if (!QAccessible::isActive() || fila < 0) return;
+  QAccessibleEvent seleccion(this, QAccessible::Selection);
+  seleccion.setChild(fila);
+  QAccessible::updateAccessibility(&seleccion);
+  if (hasFocus()) {
+    QAccessibleEvent foco(this, QAccessible::Focus);
+    foco.setChild(fila);
+    QAccessible::updateAccessibility(&foco);
+  }
 }
 
 void TSelPanel::setFont(const QFont& fuente) {
@@ -470,7 +489,7 @@ void TSelPanel::resaltaFila(int fila) {
     Paint();
   else
     Invalidate();
-  avisaResalteMovido(this, filaResaltada());
+  avisaResalteMovido();
 }
 
 void TSelPanel::keyPressEvent(QKeyEvent* evento) {

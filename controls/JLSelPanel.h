@@ -40,8 +40,9 @@ class TSelPanel : public QWidget {
   const QStringList& StringListValues() const { return filas_; }
   void setStringListValues(const QStringList& filas);
   // Changing the list in place (what the main window does before showing the
-  // panel): RowCount and the picture follow at the next paint, which is
-  // requested for the next turn of the event loop.
+  // panel): RowCount and the picture follow at the next paint, the one of
+  // being shown, or one asked for the next turn of the event loop while the
+  // panel is on screen.
   void borraFilas();
   void anadeFila(const QString& texto);
 
@@ -145,6 +146,8 @@ class TSelPanel : public QWidget {
   QRect bandaResalte(int arriba, int altoFila) const;  // the inverted band of a highlight at `arriba`
 
   void resaltaFila(int fila);  // the highlight onto row `fila`, as the pointer would
+  void avisaFilasCambiadas();  // tell the accessibility layer of a new list of rows
+  void avisaResalteMovido();   // ... and of the highlight on another row
   void entraConTeclado();      // the first key of a keyboard visit clears the choice, as an entry does
 
   int alturaCaracter() const;  // the font's character height in pixels
@@ -186,11 +189,12 @@ class TSelPanel : public QWidget {
   Lienzo lienzo_;  // the panel's canvas, over imagen_
   QImage banda_;   // the off-screen picture, as far as it is used: the highlighted band
   QImage celda_;   // one icon cell
-  // The picture before its highlight, as the last whole paint left it, and
-  // what it was painted from.
-  // The pixels under the highlight as the last whole paint left them.
+  // The pixels under the highlight as the last whole paint left them, and
+  // where they are.
   QImage bajoResalte_;
   QRect zonaBajoResalte_;
+  // Whether the last whole paint's picture can serve again when only the
+  // highlight moves (see soloCambiaElResalte), and the version it drew.
   bool baseValida_ = false;
   quint64 version_ = 0;  // grows with every change of what a paint draws
   quint64 versionBase_ = 0;

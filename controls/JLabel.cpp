@@ -1,7 +1,5 @@
 #include "JLabel.h"
 
-#include "Accesibilidad.h"
-
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,10 +25,12 @@ QFont conEstilos(QFont f, TFontStyles estilos) {
 TJLabel::TJLabel(QWidget* parent) : TJLabel(QString(), parent) {}
 
 TJLabel::TJLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
+  // The caption is drawn as it stands, so it is plain text to the toolkit too:
+  // its label interface then reads a caption that looks like markup as shown.
+  setTextFormat(Qt::PlainText);
   // Moves without a button pressed reach the label only with tracking on.
   setMouseTracking(true);
   ajustaTamano();
-  instalaAccesibilidad();
 }
 
 void TJLabel::setOnEnabled(bool on) {

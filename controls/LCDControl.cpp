@@ -1,7 +1,6 @@
 #include "LCDControl.h"
 
-#include "Accesibilidad.h"
-
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 
@@ -109,7 +108,6 @@ TLCDControl::TLCDControl(QWidget* parent) : QWidget(parent), imagenes_(imagenes(
   setFocusPolicy(Qt::NoFocus);
   resize(100, 120);
   Paint();
-  instalaAccesibilidad();
 }
 
 bool TLCDControl::ajustaImagen() {
@@ -127,7 +125,10 @@ void TLCDControl::setNumber(int v) {
   else
     DrawGauge();
   update();
-  avisaValorCambiado(this, v);
+  if (QAccessible::isActive()) {  // as a toolkit progress bar tells its new value
+    QAccessibleValueChangeEvent evento(this, v);
+    QAccessible::updateAccessibility(&evento);
+  }
 }
 
 void TLCDControl::setNumberType(TNumberType v) {

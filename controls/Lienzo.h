@@ -132,7 +132,6 @@ class Lienzo {
   void mueveA(QPoint p) { mueveA(p.x(), p.y()); }
   void lineaA(int x, int y);  // LineTo: end point left out, pen position := end
   void lineaA(QPoint p) { lineaA(p.x(), p.y()); }
-  QPoint posicionPluma() const { return posPluma_; }
   // Polyline: lines between consecutive points, the last point left out;
   // pen position ends at the last point.
   void polilinea(std::initializer_list<QPoint> puntos);
@@ -177,8 +176,6 @@ class Lienzo {
   // --- Text (font `fuente`, colour `colorFuente`) -------------------------------
   // Width and height of `texto` in the canvas font (height = the font's line height).
   QSize extensionTexto(const QString& texto) const;
-  int anchoTexto(const QString& texto) const { return extensionTexto(texto).width(); }
-  int altoTexto(const QString& texto) const { return extensionTexto(texto).height(); }
   // TextOut: `texto` with the top-left of its cell at (x, y); with a solid brush
   // the cell (extensionTexto) is first filled with the brush colour.
   void escribe(int x, int y, const QString& texto);

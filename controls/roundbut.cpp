@@ -1,7 +1,5 @@
 #include "roundbut.h"
 
-#include "Accesibilidad.h"
-
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -23,7 +21,6 @@ TRoundButton::TRoundButton(const QString& caption, QWidget* parent)
       brush_{colorSistema(clBtnFace), EstiloPincel::solido},
       font_(QApplication::font()) {
   connect(this, &QAbstractButton::clicked, this, &TRoundButton::OnClick);
-  instalaAccesibilidad();
 }
 
 void TRoundButton::setGlyph(const QImage& glyph) {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include "Aspecto.h"
+#include "Centro.h"
+#include "EtiquetasCrecientes.h"
 #include "Motor.h"
 #include "Recursos.h"
 #include "TextoQt.h"
@@ -48,12 +50,18 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
   icono->setGeometry(32, 20, 64, 64);
   icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
 
-  etiqueta(this, "Label3", {129, 69, 245, 13}, telvio::titulos::creditos(), fuente(kMsSansSerif, 11), kNegro);
+  const telvio::Centro centro = telvio::leeCentroAjustes();
+  auto* creditos =
+      etiqueta(this, "Label3", {129, 69, 245, 13}, centro.creditos, fuente(kMsSansSerif, 11), kNegro);
 
-  auto* linea = etiqueta(this, "Label5", {128, 96, 243, 49}, telvio::titulos::lineaProducto(),
+  auto* linea = etiqueta(this, "Label5", {128, 96, 243, 49}, centro.lineaProducto,
                          fuente(kMsSansSerif, 13, true), kRojo);
   linea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   linea->setWordWrap(true);
+  // A school's long names fit as they grow.
+  for (QLabel* l : {creditos, linea}) l->setProperty("telvio_crece", true);
+  telvio::preparaEtiquetas(*this);
+  for (QLabel* l : {creditos, linea}) telvio::ajustaEtiqueta(l);
 
   lineaHundida(this, "Bevel1", 32, 144, 449);
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "Aspecto.h"
+#include "Centro.h"
+#include "EtiquetasCrecientes.h"
 #include "DireccionWeb.h"
 #include "Recursos.h"
 #include "Titulos.h"
@@ -32,6 +34,7 @@ constexpr int kMargenDerecho = 8;
 
 TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria lector)
     : QDialog(parent),
+      centro_(telvio::leeCentroAjustes()),
       direccion_(telvio::esDireccionWebValida(direccion) ? direccion : telvio::direccionWeb()) {
   telvio::iniciaRecursosVentana();
   setObjectName(QStringLiteral("AboutBox"));
@@ -66,11 +69,16 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   Label6->installEventFilter(this);
   ponDireccion(direccion_);
 
-  etiqueta(this, "Label2", {121, 93, 245, 13}, telvio::titulos::creditos(), fuente(kMsSansSerif, 11), kNegro);
+  auto* creditos =
+      etiqueta(this, "Label2", {121, 93, 245, 13}, centro_.creditos, fuente(kMsSansSerif, 11), kNegro);
 
   Label5 = etiqueta(this, "Label5", {112, 120, 243, 41}, QString(), fuente(kMsSansSerif, 13, true), kRojo);
   Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label5->setWordWrap(true);
+  // A school's long names fit as they grow.
+  for (QLabel* l : {creditos, Label5}) l->setProperty("telvio_crece", true);
+  telvio::preparaEtiquetas(*this);
+  telvio::ajustaEtiqueta(creditos);
 
   lineaHundida(this, "Bevel1", 64, 158, 313);
 
@@ -99,8 +107,8 @@ void TAboutBox::ponDireccion(const QString& direccion) {
   const QUrl url(direccion_);
   const QString textoEnlace =
       direccion_.isEmpty()
-          ? telvio::titulos::autor()
-          : QStringLiteral("%1 (%2)").arg(telvio::titulos::autor(), url.isLocalFile() ? kGuia : direccion_);
+          ? centro_.autor
+          : QStringLiteral("%1 (%2)").arg(centro_.autor, url.isLocalFile() ? kGuia : direccion_);
   const QFontMetrics medidas(Label6->font());
   const int anchoMaximo = kAnchoCliente - 121 - kMargenDerecho;
   const int ancho = std::clamp(medidas.horizontalAdvance(textoEnlace) + 2, 205, anchoMaximo);
@@ -114,7 +122,8 @@ void TAboutBox::FormCreate(const LectorMemoria& lector) {
     PhysMem->setText(telvio::formatoMemoriaFisica(memoria->totalKB));
     FreeRes->setText(telvio::formatoCargaMemoria(memoria->cargaPorciento));
   }
-  Label5->setText(telvio::titulos::lineaProducto());
+  Label5->setText(centro_.lineaProducto);
+  telvio::ajustaEtiqueta(Label5);
 }
 
 void TAboutBox::muestraDesdeAyuda() {

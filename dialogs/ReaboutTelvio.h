@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "Centro.h"
 #include "MemoriaSistema.h"
 
 class QLabel;
@@ -75,6 +76,7 @@ class TAboutBox : public QDialog {
  private:
   void FormCreate(const LectorMemoria& lector);
 
+  telvio::Centro centro_;  // the school's names, read with the dialog
   QString direccion_;
   QLabel* Label5 = nullptr;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own texts that both dialogs show.
+// The program's own texts that both dialogs show (the school's: Centro.h).
 
 #include <QString>
 
@@ -9,12 +9,5 @@ namespace telvio::titulos {
 // main window (which then calls it just "Telvio").
 inline QString tituloLargo() { return QStringLiteral("Telvio: análisis de lexemas y morfemas"); }
 inline QString tituloCorto() { return QStringLiteral("Telvio"); }
-
-// The product line.
-inline QString lineaProducto() { return QStringLiteral("Orvani"); }
-
-inline QString creditos() { return QStringLiteral("Departamento Drelmont · Colegio Kestova"); }
-
-inline QString autor() { return QStringLiteral("Elena Marín"); }
 
 }  // namespace telvio::titulos

@@ -190,8 +190,6 @@ bool Motor::RichEdit2KeyDown(Control campo, Tecla tecla) {
   return true;
 }
 
-void Motor::ElementosEnter() { v_.enfoca(Control::RichEdit2); }
-
 void Motor::CorregirClick() {
   // The field being typed in still holds text that its exit has not stored.
   if (const std::optional<Control> foco = v_.controlConFoco())
@@ -350,7 +348,7 @@ bool Motor::guardaResultados() {
     v_.error(e.what());
     return false;
   }
-  v_.mensaje("Los resultados se han guardado en el archivo \xAB" + utf8ACp1252(nombreSinCarpeta(*ruta)) +
+  v_.mensaje("Los resultados se han guardado en el archivo \xAB" + utf8ACp1252(*ruta) +
                  "\xBB. Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta "
                  "compartida.",
              textos::kTituloMensaje);

@@ -71,7 +71,8 @@ class Motor : public ObservadorCorreo {
   bool RichEdit1KeyPress(Control campo, char tecla);
   // Down and Up: move the focus; true when the key is to be discarded.
   bool RichEdit2KeyDown(Control campo, Tecla tecla);
-  void ElementosEnter();
+  // RichEdit21, the column of category names, takes no focus: it has no
+  // OnEnter handler to hand the focus on to RichEdit2.
 
   void CorregirClick();
   void corrigePalabra(int w);

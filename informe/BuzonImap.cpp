@@ -129,6 +129,7 @@ struct BuzonImap::Conexion {
   struct Pendiente {
     std::string crudo;
     std::optional<CorreoInterpretado> leido;
+    unsigned long uid = 0;
   };
   std::deque<Pendiente> pendientes;
   std::size_t porPeticion = kPrimeraPeticion;
@@ -419,7 +420,7 @@ struct BuzonImap::Conexion {
   void reparte(Lote& l) {
     for (unsigned long u : l.uids) {
       if (const auto it = l.traidos.find(u); it != l.traidos.end())
-        pendientes.push_back({std::move(it->second), std::nullopt});
+        pendientes.push_back({std::move(it->second), std::nullopt, u});
     }
   }
 
@@ -428,10 +429,10 @@ struct BuzonImap::Conexion {
   void reparte(const std::vector<unsigned long>& lote, std::map<unsigned long, CorreoInterpretado> leidos) {
     for (unsigned long u : lote) {
       if (const CorreoInterpretado* c = cache->busca(u)) {
-        pendientes.push_back({{}, *c});
+        pendientes.push_back({{}, *c, u});
       } else if (const auto it = leidos.find(u); it != leidos.end()) {
         cache->anade(u, it->second);
-        pendientes.push_back({{}, std::move(it->second)});
+        pendientes.push_back({{}, std::move(it->second), u});
       }
     }
   }
@@ -523,6 +524,8 @@ bool BuzonImap::siguienteLeido(CorreoInterpretado& correo) {
   if (!c_->hayPendientes()) return false;
   auto& p = c_->pendientes.front();
   correo = p.leido ? std::move(*p.leido) : interpretaCorreo(p.crudo);
+  correo.origen = "el correo con UID " + std::to_string(p.uid) + " de la carpeta " + c_->ajustes.carpeta +
+                  " (buzón de " + c_->ajustes.usuario + " en " + c_->ajustes.host + ")";
   c_->pendientes.pop_front();
   return true;
 }

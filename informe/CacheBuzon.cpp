@@ -19,7 +19,9 @@ namespace telvio {
 
 namespace {
 
-constexpr std::string_view kCabecera = "telvio-cache-buzon 1\n";
+// 2: a mail that could not be read keeps its sender and date (a file of
+// version 1 is not read, and the mailbox is read anew once).
+constexpr std::string_view kCabecera = "telvio-cache-buzon 2\n";
 constexpr std::string_view kFin = "fin\n";
 
 std::uint64_t fnv1a(std::string_view s) {
@@ -91,6 +93,8 @@ void escribeCorreo(std::string& s, unsigned long uid, const CorreoInterpretado& 
   campo(s, c.asunto);
   if (c.tipo == TipoCorreo::Defectuoso) {
     campo(s, c.error);
+    campo(s, c.remitente);
+    campo(s, c.fecha);
     return;
   }
   const Envio& e = c.envio;
@@ -121,7 +125,7 @@ bool leeCorreo(Lectura& l, unsigned long& uid, CorreoInterpretado& c) {
   c.tipo = static_cast<TipoCorreo>(tipo);
   if (c.tipo == TipoCorreo::Otro) return true;
   if (!l.texto(c.asunto)) return false;
-  if (c.tipo == TipoCorreo::Defectuoso) return l.texto(c.error);
+  if (c.tipo == TipoCorreo::Defectuoso) return l.texto(c.error) && l.texto(c.remitente) && l.texto(c.fecha);
   Envio& e = c.envio;
   int detalle = 0;
   std::size_t filas = 0;

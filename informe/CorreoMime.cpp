@@ -102,7 +102,7 @@ class Lector {
 
   bool lee(GMimeObject* o, int profundidad) {
     if (profundidad > kProfundidadMaxima) {
-      error = "las partes del correo están anidadas demasiado hondo";
+      error = "sus partes están anidadas demasiado hondo";
       return false;
     }
     if (GMIME_IS_MULTIPART(o)) {
@@ -113,7 +113,7 @@ class Lector {
       const char* frontera = g_mime_object_get_content_type_parameter(o, "boundary");
       const int n = g_mime_multipart_get_count(m);
       if (!frontera || !*frontera || n == 0) {
-        error = "el correo es de varias partes pero no dice bien dónde empieza cada una";
+        error = "es de varias partes pero no dice bien dónde empieza cada una";
         return false;
       }
       for (int i = 0; i < n; ++i)
@@ -180,6 +180,13 @@ bool leeCorreoMime(std::string_view crudo, CorreoMime& correo, std::string& erro
   }
   if (const char* s = g_mime_message_get_subject(m.get())) correo.asunto = s;
   if (const char* d = g_mime_object_get_header(GMIME_OBJECT(m.get()), "Date")) correo.fecha = d;
+  if (InternetAddressList* de = g_mime_message_get_from(m.get());
+      de && internet_address_list_length(de) > 0) {
+    if (char* texto = internet_address_list_to_string(de, nullptr, FALSE)) {
+      correo.remitente = texto;
+      g_free(texto);
+    }
+  }
   if (const char* id = g_mime_message_get_message_id(m.get())) correo.idMensaje = id;
   GMimeObject* cuerpo = g_mime_message_get_mime_part(m.get());
   if (!cuerpo) {

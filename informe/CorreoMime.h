@@ -22,13 +22,15 @@ struct ParteMime {
 struct CorreoMime {
   std::string asunto;             // decoded to UTF-8
   std::string fecha;              // the Date header as written
+  std::string remitente;          // the From header, decoded to UTF-8 ("Ana Pérez <ana@…>")
   std::string idMensaje;          // the Message-ID, without its angle brackets
   std::vector<ParteMime> partes;  // the leaves in order; a one-part mail has one
 };
 
 // Parses a whole message. Returns false with a reason in `error` (Spanish,
-// UTF-8) when it has no header block or a multipart body without a usable
-// boundary; every other oddity is read the lenient way mail readers do.
+// UTF-8, said of the mail: "no tiene cabeceras de correo") when it has no
+// header block or a multipart body without a usable boundary; every other
+// oddity is read the lenient way mail readers do.
 bool leeCorreoMime(std::string_view crudo, CorreoMime& correo, std::string& error);
 
 // Seconds since 1970 (UTC) of an RFC 5322 date ("Tue, 15 Dec 2026 09:05:00

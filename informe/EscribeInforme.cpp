@@ -133,11 +133,14 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
   // two workbooks at once (it dates each one through the C library's shared
   // gmtime() buffer).
   HuellasHojas huellas(carpetaCache);
+  const bool unSolo = enlaces.size() == 1;
   for (const auto& [fichero, nombre] : enlaces) {
     fs::create_directories(raiz / nombre, ec);
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + (raiz / nombre).string() + ".");
     const InformeFichero f = informe.calcula(fichero, opciones);
-    escribe(raiz / nombre / "informe.html", paginaInforme(f));
+    // A report of one word file opens on its page, which then says what was read.
+    escribe(raiz / nombre / "informe.html",
+            paginaInforme(f, unSolo ? resumenLectura(informe) : std::string()));
     escribe(raiz / nombre / "informe.csv", tablaInforme(f));
     const fs::path hoja = fs::absolute(raiz / nombre / "informe.xlsx");
     const std::uint64_t huella = huellaHojaInforme(f);
@@ -157,7 +160,7 @@ std::string escribeInforme(const Informe& informe, const std::string& carpeta,
   for (auto& [fichero, nombre] : enlaces) nombre += "/informe.html";
   const fs::path indice = raiz / "index.html";
   escribe(indice, indiceInforme(informe, enlaces));
-  return indice.string();
+  return unSolo ? (raiz / enlaces.front().second).string() : indice.string();
 }
 
 }  // namespace telvio

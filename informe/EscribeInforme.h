@@ -9,7 +9,8 @@
 
 namespace telvio {
 
-// Returns the path of index.html. Throws std::runtime_error (Spanish, UTF-8)
+// Returns the page to open: the word file's own page when there is one word
+// file, index.html otherwise. Throws std::runtime_error (Spanish, UTF-8)
 // when the folder or a file cannot be written. A file that would get the
 // bytes it already has is not written again; with `carpetaCache`
 // (carpetaCacheUsuario() for the teacher) neither is a workbook whose

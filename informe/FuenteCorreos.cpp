@@ -38,6 +38,9 @@ class FuenteFicheros : public FuenteCorreos {
     crudo = leeEntero(ficheros_[siguiente_++]);
     return true;
   }
+  std::string origen() const override {
+    return siguiente_ == 0 ? std::string() : "el archivo " + ficheros_[siguiente_ - 1].string();
+  }
 
  private:
   std::vector<fs::path> ficheros_;
@@ -61,6 +64,7 @@ class FuenteMbox : public FuenteCorreos {
     if (fin_) return false;
     std::string linea;
     bool alguna = false;
+    ++numero_;
     while (std::getline(f_, linea)) {
       if (linea.starts_with("From ")) return true;
       alguna = true;
@@ -75,10 +79,15 @@ class FuenteMbox : public FuenteCorreos {
     return alguna;
   }
 
+  std::string origen() const override {
+    return "el correo n.º " + std::to_string(numero_) + " del archivo " + ruta_.string();
+  }
+
  private:
   std::ifstream f_;
   fs::path ruta_;
   bool fin_ = false;
+  std::size_t numero_ = 0;  // of the mail last handed out, from 1
 };
 
 bool esMaildir(const fs::path& carpeta) {

@@ -28,8 +28,12 @@ class FuenteCorreos {
     std::string crudo;
     if (!siguiente(crudo)) return false;
     correo = interpretaCorreo(crudo);
+    correo.origen = origen();
     return true;
   }
+  // Where the mail last handed out is, in words that let the teacher find it
+  // ("el archivo /home/…/3.eml"); empty when the source cannot say.
+  virtual std::string origen() const { return {}; }
   // Mails the source already knows are not results mails (a server-side
   // search left them out); they count as other mails.
   virtual std::size_t saltados() const { return 0; }

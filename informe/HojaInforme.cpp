@@ -387,10 +387,12 @@ void llena(Destino& d, const InformeFichero& f) {
     d.texto(r, 4, a.fecha, Formato::Ninguno);
     d.numero(r, 5, a.envios, Formato::Ninguno);
     d.texto(r, 6, intentos, Formato::Ninguno);
-    d.texto(r, 7, a.categoriaDebil, Formato::Ninguno);
-    if (a.pctCategoriaDebil >= 0) {
-      d.numero(r, 8, a.aciertosDebil, Formato::Ninguno);
-      d.numero(r, 9, a.totalDebil, Formato::Ninguno);
+    d.texto(r, 7, textoCategoriaDebil(a), Formato::Ninguno);
+    // The weakest categories named together have the same figures (the same
+    // rate of the same number of answers); "ninguna" and "—" have none.
+    if (!a.categoriasDebiles.empty()) {
+      d.numero(r, 8, a.categoriasDebiles.front().aciertos, Formato::Ninguno);
+      d.numero(r, 9, a.categoriasDebiles.front().total, Formato::Ninguno);
     }
     d.texto(r, 10, a.bajoUmbral ? "sí" : "no", Formato::Ninguno);
     ++r;
@@ -406,7 +408,7 @@ void llena(Destino& d, const InformeFichero& f) {
            {"Respuestas", 12},
            {"Respuestas equivocadas más frecuentes", 48}});
   r = 1;
-  for (const auto& p : f.preguntas) {
+  for (const auto& p : f.clase.preguntas) {
     std::string errores;
     for (const auto& [respuesta, veces] : p.errores) {
       if (!errores.empty()) errores += ", ";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 
 #include "CorreoMime.h"
 
@@ -201,49 +202,75 @@ std::string barras(const std::vector<InformeFichero::Tasa>& tasas, const std::st
   return s + "</div>";
 }
 
+// Words, answers and names break only between words: a lesson's word cut in
+// two ("panadera s") reads as a wrong segmentation. A table or chart too wide
+// for the screen scrolls sideways inside its own box; titles may be
+// hyphenated, with Spanish rules (the page is lang="es").
 constexpr const char* kEstilo =
     "body{font-family:'DejaVu Sans',Arial,sans-serif;margin:2em auto;max-width:60em;color:#263238;"
-    "padding:0 1em}h1{color:#1565c0;margin-bottom:.2em}h2{color:#1565c0;border-bottom:2px solid "
-    "#bbdefb;padding-bottom:.2em;margin-top:1.8em}.sub{color:#546e7a;margin-top:0}table{border-"
-    "collapse:collapse;width:100%}th,td{padding:.35em .6em;border-bottom:1px solid #cfd8dc;text-"
-    "align:left;overflow-wrap:anywhere;vertical-align:top}th{background:#e3f2fd}td.n{text-align:right;"
-    "white-space:nowrap}.nota{color:#546e7a;font-size:.9em}tr.bajo td{background:#ffebee}"
-    ".marca{color:#c62828;font-weight:bold}summary{cursor:pointer}details ol{margin:.3em 0;"
+    "padding:0 1em}h1{color:#1565c0;margin-bottom:.2em}h2,h3{color:#1565c0}h2{border-bottom:2px solid "
+    "#bbdefb;padding-bottom:.2em;margin-top:1.8em}h3{font-size:1.05em;margin-top:1.4em}.sub{color:#546e7a;"
+    "margin-top:0}.tabla,.grafico{overflow-x:auto;max-width:100%}table{border-collapse:collapse;width:100%}"
+    "th,td{padding:.35em .6em;border-bottom:1px solid #cfd8dc;text-align:left;overflow-wrap:normal;"
+    "word-break:normal;hyphens:manual;vertical-align:top}th{background:#e3f2fd;hyphens:auto}"
+    "td.n{text-align:right;white-space:nowrap}.nota{color:#546e7a;font-size:.9em}tr.bajo td{background:"
+    "#ffebee}.marca{color:#c62828;font-weight:bold}summary{cursor:pointer}details ol{margin:.3em 0;"
     "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
-    "columns:minmax(0,13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
-    "text-align:right;overflow-wrap:anywhere}.barra{background:#eceff1;height:1.3em;display:block}"
-    ".barra span{display:block;height:100%}.cifra{white-space:nowrap}#controles{margin:1em "
-    "0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}"
+    "columns:fit-content(13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
+    "text-align:right}.barra{background:#eceff1;height:1.3em;display:block}"
+    ".barra span{display:block;height:100%}.cifra,.w{white-space:nowrap}#controles{margin:1em "
+    "0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}#filtro{font-weight:bold;color:#1565c0}"
     "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
+    "th[aria-sort=ascending]::after{content:\" \\2191\"}th[aria-sort=descending]::after{content:\" \\2193\"}"
     "@media (max-width:40em){body{padding:0 .4em;margin-top:1em}th,td{padding:.3em .25em}"
-    ".grafico{font-size:12px}.fila{grid-template-columns:minmax(0,8em) minmax(2em,1fr) auto}}";
+    ".grafico{font-size:12px}.fila{grid-template-columns:fit-content(8em) minmax(2em,1fr) auto}}";
 
-// Sorting by a column (a click on its title), a group filter and the order of
-// names. Without scripts the page is the same, in the order it was written.
+// Sorting by a column (a click on its title, shown by an arrow and in
+// "Ordenar por:"), a group filter that leaves only that group's figures, and
+// the order of names. Without scripts the page is the same, in the order it
+// was written, each group with its own figures.
 constexpr const char* kGuion = R"JS(
 (function(){
 var c=document.getElementById('controles');if(!c)return;
 var secciones=[].slice.call(document.querySelectorAll('section.grupo'));
+var clase=document.querySelector('section.clase'),aviso=document.getElementById('filtro');
 function selector(txt,opciones,cambia){var l=document.createElement('label');l.textContent=txt+' ';
 var s=document.createElement('select');opciones.forEach(function(o){var e=document.createElement('option');
 e.value=o[0];e.textContent=o[1];s.appendChild(e);});s.onchange=function(){cambia(s.value);};
 l.appendChild(s);c.appendChild(l);return s;}
 if(secciones.length>1)selector('Grupo:',[['','Todos']].concat(secciones.map(function(x){
 return[x.dataset.grupo,x.dataset.nombre];})),function(v){secciones.forEach(function(x){
-x.hidden=v!==''&&x.dataset.grupo!==v;});});
+x.hidden=v!==''&&x.dataset.grupo!==v;});if(clase)clase.hidden=v!=='';
+var elegida=secciones.filter(function(x){return x.dataset.grupo===v;})[0];
+aviso.hidden=!elegida;aviso.textContent=elegida?'Se muestra solo «'+elegida.dataset.nombre+
+'»: cada cifra de la página es de sus alumnos.':'';});
 function ordena(t,col,clave,baja){var b=t.tBodies[0];var f=[].slice.call(b.rows);
 f.sort(function(x,y){var a=clave(x,col),z=clave(y,col);var r=typeof a==='number'?a-z:
 a.localeCompare(z,'es');return baja?-r:r;});f.forEach(function(x){b.appendChild(x);});}
 function valor(fila,col){var d=fila.cells[col];var v=d.getAttribute('data-v');
 return v!==null&&v!==''&&!isNaN(v)?Number(v):(v!==null?v:d.textContent);}
+function titulos(t){return [].slice.call(t.tHead.rows[0].cells);}
+function marca(t,col,baja){titulos(t).forEach(function(th,i){if(i===col){th.setAttribute('aria-sort',
+baja?'descending':'ascending');th.title=(baja?'De mayor a menor':'De menor a mayor')+'; pulse para invertir';}
+else{th.removeAttribute('aria-sort');th.title='Pulse para ordenar';}});}
 var tablas=[].slice.call(document.querySelectorAll('table.ordenable'));
+var alumnos=tablas.filter(function(t){return t.classList.contains('alumnos');});
 var so=selector('Ordenar por:',[['apellido','apellido'],['nombre','nombre']],function(v){
-tablas.forEach(function(t){if(t.classList.contains('alumnos'))ordena(t,0,function(f){
-return f.getAttribute('data-'+v);},false);});});
+var o=so.querySelector('option[value=columna]');if(o)so.removeChild(o);
+alumnos.forEach(function(t){ordena(t,0,function(f){return f.getAttribute('data-'+v);},false);
+marca(t,0,false);});});
 so.value=c.dataset.orden;
-tablas.forEach(function(t){[].slice.call(t.tHead.rows[0].cells).forEach(function(th,i){
-th.classList.add('ordenable');th.title='Pulse para ordenar';th.onclick=function(){
-var baja=th.dataset.baja!=='1';th.dataset.baja=baja?'1':'0';ordena(t,i,valor,!baja);};});});
+function porColumna(th,baja){var o=so.querySelector('option[value=columna]');
+if(!o){o=document.createElement('option');o.value='columna';so.appendChild(o);}
+o.textContent=th.textContent.replace(/\s*[\u2191\u2193]$/,'')+(baja?', de mayor a menor':', de menor a mayor');
+so.value='columna';}
+tablas.forEach(function(t){titulos(t).forEach(function(th,i){
+th.classList.add('ordenable');
+th.title=th.hasAttribute('aria-sort')?'De menor a mayor; pulse para invertir':'Pulse para ordenar';
+th.onclick=function(){var baja=th.getAttribute('aria-sort')==='ascending';
+var juntas=alumnos.indexOf(t)>=0?alumnos:[t];
+juntas.forEach(function(u){ordena(u,i,valor,baja);marca(u,i,baja);});
+if(juntas===alumnos)porColumna(th,baja);};});});
 })();
 )JS";
 
@@ -350,9 +377,17 @@ CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
   std::string error;
   const bool leido = leeCorreoMime(crudo, m, error);
   c.asunto = m.asunto;
+  c.remitente = m.remitente;
+  long long momento = 0;
+  int desfase = 0;
+  if (leeFechaCorreo(m.fecha, momento, &desfase)) {
+    c.fecha = fechaDelCorreo(momento, desfase);
+  } else {
+    momento = 0;
+  }
   if (!leido) {
     c.tipo = TipoCorreo::Defectuoso;
-    c.error = "el correo " + error;
+    c.error = std::move(error);
     return c;
   }
   if (!m.asunto.starts_with(kPrefijoAsunto)) {
@@ -368,8 +403,8 @@ CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
   c.tipo = TipoCorreo::Defectuoso;
   Envio& e = c.envio;
   e.idMensaje = m.idMensaje;
-  int desfase = 0;
-  if (leeFechaCorreo(m.fecha, e.momento, &desfase)) e.fecha = fechaDelCorreo(e.momento, desfase);
+  e.momento = momento;
+  e.fecha = c.fecha;
   const ParteMime* texto = nullptr;
   const ParteMime* adjunto = nullptr;
   for (const ParteMime& p : m.partes) {
@@ -411,7 +446,8 @@ void Informe::anade(CorreoInterpretado c) {
       ++otros_;
       return;
     case TipoCorreo::Defectuoso:
-      defectuosos_.push_back({std::move(c.asunto), std::move(c.error)});
+      defectuosos_.push_back({std::move(c.asunto), std::move(c.error), std::move(c.remitente),
+                              std::move(c.fecha), std::move(c.origen)});
       return;
     case TipoCorreo::Resultados:
       break;
@@ -445,14 +481,55 @@ std::string sinBlancosDeMas(std::string_view s) {
   return r;
 }
 
-// The pupil's row from their sends, oldest first.
+// How carefully a form is written, to choose between spellings typed as
+// often: one with capitals first ("1º ESO A" over "1º eso a"), then the one
+// with more accents, then capitals and small letters over all in capitals
+// ("Lucía Núñez" over "LUCÍA NÚÑEZ" and "lucia nuñez").
+std::tuple<bool, int, bool> cuidadoEscritura(std::string_view utf8) {
+  int acentos = 0;
+  bool mayuscula = false, minuscula = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const CaracterUtf8 u = leeUtf8(utf8.substr(i));
+    const bool valido = u.estado == EstadoUtf8::Valido;
+    const char32_t cp = valido ? u.punto : cp1252AUnicode(static_cast<unsigned char>(utf8[i]));
+    i += valido ? u.largo : 1;
+    char letra = cp < 0x80 ? static_cast<char>(cp) : 0;
+    if (cp >= 0x80 && cp < 0x100) {
+      if (const int b = unicodeACp1252(cp); b >= 0) {
+        letra = quitaAcento(static_cast<char>(b));
+        if (letra != static_cast<char>(b)) ++acentos;  // an accent, a tilde, a diaeresis
+      }
+    }
+    mayuscula |= letra >= 'A' && letra <= 'Z';
+    minuscula |= letra >= 'a' && letra <= 'z';
+  }
+  return {mayuscula, acentos, mayuscula && minuscula};
+}
+
+// The form typed most often, oldest first in `formas`: of equal counts, the
+// one written with more care, then the latest.
+std::string formaMasEscrita(const std::vector<std::string>& formas) {
+  std::map<std::string, int> veces;
+  for (const std::string& f : formas) ++veces[sinBlancosDeMas(f)];
+  std::string mejor;
+  std::tuple<int, std::tuple<bool, int, bool>> valorMejor{-1, {}};
+  for (const std::string& f : formas) {
+    const std::string forma = sinBlancosDeMas(f);
+    const std::tuple<int, std::tuple<bool, int, bool>> valor{veces[forma], cuidadoEscritura(forma)};
+    if (valor >= valorMejor) {
+      mejor = forma;
+      valorMejor = valor;
+    }
+  }
+  return mejor;
+}
+
+// The pupil's row from their sends, oldest first; the name and group are
+// written in afterwards.
 InformeFichero::Alumno alumnoDe(const std::vector<const Envio*>& envios, const OpcionesInforme& o,
                                 const Envio*& contado) {
   const Envio& ultimo = *envios.back();
   InformeFichero::Alumno a;
-  // As most recently typed, without the blanks a slip adds.
-  a.alumno = sinBlancosDeMas(ultimo.alumno);
-  a.grupo = sinBlancosDeMas(ultimo.grupo);
   a.envios = static_cast<int>(envios.size());
   for (const Envio* e : envios) a.intentos.push_back({e->fecha, e->pa});
   contado = &ultimo;
@@ -484,8 +561,31 @@ InformeFichero::Alumno alumnoDe(const std::vector<const Envio*>& envios, const O
     a.pf = porcentaje(sf, n);
   }
   a.bajoUmbral = a.pa < o.umbral;
-  a.categoriaDebil = kSinCategoria;
   return a;
+}
+
+// Of two categories' rates, whether the first is the weaker: the lower hit
+// rate; of equal rates, the one with more answers (0 of 3 says more than 0 of 1).
+bool masDebil(int a, int ta, int b, int tb) {
+  if (menorTasa(a, ta, b, tb)) return true;
+  if (menorTasa(b, tb, a, ta)) return false;
+  return ta > tb;
+}
+
+std::vector<InformeFichero::Tasa> categoriasDebiles(const std::array<int, kNumCategorias + 1>& aciertos,
+                                                    const std::array<int, kNumCategorias + 1>& total) {
+  int debil = 0;
+  for (int k = 1; k <= kNumCategorias; ++k) {
+    if (total[k] == 0) continue;
+    if (debil == 0 || masDebil(aciertos[k], total[k], aciertos[debil], total[debil])) debil = k;
+  }
+  std::vector<InformeFichero::Tasa> r;
+  if (debil == 0 || aciertos[debil] == total[debil]) return r;
+  for (int k = 1; k <= kNumCategorias; ++k) {
+    if (total[k] == 0 || masDebil(aciertos[debil], total[debil], aciertos[k], total[k])) continue;
+    r.push_back({nombreCategoria(k), aciertos[k], total[k], porcentaje(aciertos[k], total[k])});
+  }
+  return r;
 }
 
 // Mean and median of the chosen figures, rounded like every percentage.
@@ -499,57 +599,25 @@ void mediaYMediana(std::vector<int> v, int& media, int& mediana) {
   mediana = v.size() % 2 ? v[m] : porcentaje(static_cast<long long>(v[m - 1]) + v[m], 200);
 }
 
-}  // namespace
-
-InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInforme& opciones) const {
-  InformeFichero r;
-  r.fichero = fichero;
-  r.opciones = opciones;
-  const auto it = porFichero_.find(fichero);
-  if (it == porFichero_.end()) return r;
-
-  std::array<int, kNumCategorias + 1> aciertosCat{}, totalCat{};
-  struct Palabra {
-    int aciertos = 0, total = 0;
-    std::size_t orden = 0;
-  };
-  std::map<std::string, Palabra> palabras;
-  struct Pregunta {
-    std::string esperada;
-    int aciertos = 0, total = 0;
-    std::size_t orden = 0;
-    std::map<std::string, int> errores;
-    std::vector<std::string> ordenErrores;  // first seen first
-  };
-  std::map<std::pair<std::string, int>, Pregunta> preguntas;
-  for (const auto& [clave, entrada] : it->second) {
-    std::vector<const Envio*> envios;
-    for (const Envio& e : entrada.envios) envios.push_back(&e);
-    // Oldest first; of two with the same moment, the one read first.
-    std::stable_sort(envios.begin(), envios.end(),
-                     [](const Envio* x, const Envio* y) { return x->momento < y->momento; });
-    const Envio* contado = nullptr;
-    InformeFichero::Alumno a = alumnoDe(envios, opciones, contado);
-    const Envio& e = *contado;
-    if (!e.conDetalle) ++r.sinDetalle;
-    std::array<int, kNumCategorias + 1> propios{}, totalPropio{};
+// The answers of a set of pupils (the class, a group) added up as they come.
+class Recuento {
+ public:
+  void suma(const Envio& e) {
     for (const FilaRespuesta& f : e.filas) {
-      totalCat[f.categoria]++;
-      totalPropio[f.categoria]++;
-      Palabra& p = palabras[f.palabra];
-      if (p.total == 0 && p.aciertos == 0) p.orden = palabras.size();
+      totalCat_[f.categoria]++;
+      Palabra& p = palabras_[f.palabra];
+      if (p.total == 0) p.orden = palabras_.size();
       p.total++;
       if (f.acierto) {
-        aciertosCat[f.categoria]++;
-        propios[f.categoria]++;
+        aciertosCat_[f.categoria]++;
         p.aciertos++;
       }
       // An answer where the word has no solution counts for the pupil, but
       // there is nothing to re-teach in it.
       if (f.esperada.empty()) continue;
-      Pregunta& q = preguntas[{f.palabra, f.categoria}];
+      Pregunta& q = preguntas_[{f.palabra, f.categoria}];
       if (q.total == 0) {
-        q.orden = preguntas.size();
+        q.orden = preguntas_.size();
         q.esperada = f.esperada;
       }
       q.total++;
@@ -559,102 +627,162 @@ InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInform
         if (q.errores[f.respuesta]++ == 0) q.ordenErrores.push_back(f.respuesta);
       }
     }
-    int debil = 0;
+  }
+
+  InformeFichero::Cifras cifras() const {
+    InformeFichero::Cifras r;
     for (int k = 1; k <= kNumCategorias; ++k) {
-      if (totalPropio[k] == 0) continue;
-      if (debil == 0 || menorTasa(propios[k], totalPropio[k], propios[debil], totalPropio[debil])) debil = k;
+      if (totalCat_[k] == 0) continue;
+      r.categorias.push_back(
+          {nombreCategoria(k), aciertosCat_[k], totalCat_[k], porcentaje(aciertosCat_[k], totalCat_[k])});
     }
-    if (debil != 0) {
-      a.pctCategoriaDebil = porcentaje(propios[debil], totalPropio[debil]);
-      a.aciertosDebil = propios[debil];
-      a.totalDebil = totalPropio[debil];
-      if (propios[debil] == totalPropio[debil]) {
-        a.categoriaDebil = kNingunaCategoria;
-      } else {
-        // Every category as weak as the weakest is named.
-        a.categoriaDebil.clear();
-        for (int k = 1; k <= kNumCategorias; ++k) {
-          if (totalPropio[k] == 0 ||
-              menorTasa(propios[debil], totalPropio[debil], propios[k], totalPropio[k]))
-            continue;
-          if (!a.categoriaDebil.empty()) a.categoriaDebil += ", ";
-          a.categoriaDebil += nombreCategoria(k);
-        }
-      }
+    std::vector<std::pair<std::string, Palabra>> lista(palabras_.begin(), palabras_.end());
+    std::stable_sort(lista.begin(), lista.end(), [](const auto& x, const auto& y) {
+      if (menorTasa(x.second.aciertos, x.second.total, y.second.aciertos, y.second.total)) return true;
+      if (menorTasa(y.second.aciertos, y.second.total, x.second.aciertos, x.second.total)) return false;
+      return x.second.orden < y.second.orden;
+    });
+    for (const auto& [nombre, p] : lista)
+      r.palabras.push_back({nombre, p.aciertos, p.total, porcentaje(p.aciertos, p.total)});
+
+    std::vector<std::pair<const std::pair<std::string, int>*, const Pregunta*>> qs;
+    for (const auto& [clave, q] : preguntas_) qs.emplace_back(&clave, &q);
+    std::stable_sort(qs.begin(), qs.end(), [](const auto& x, const auto& y) {
+      const Pregunta& a = *x.second;
+      const Pregunta& b = *y.second;
+      if (menorTasa(a.aciertos, a.total, b.aciertos, b.total)) return true;
+      if (menorTasa(b.aciertos, b.total, a.aciertos, a.total)) return false;
+      // Equally hard: the one more pupils answered first, then word order.
+      if (a.total != b.total) return a.total > b.total;
+      return a.orden < b.orden;
+    });
+    for (std::size_t i = 0; i < qs.size(); ++i) {
+      const Pregunta& q = *qs[i].second;
+      InformeFichero::Pregunta p;
+      p.palabra = qs[i].first->first;
+      p.categoria = nombreCategoria(qs[i].first->second);
+      p.esperada = q.esperada;
+      p.aciertos = q.aciertos;
+      p.total = q.total;
+      p.porcentaje = porcentaje(q.aciertos, q.total);
+      const auto& anterior = r.preguntas.empty() ? p : r.preguntas.back();
+      const bool empate = !r.preguntas.empty() &&
+                          !menorTasa(anterior.aciertos, anterior.total, p.aciertos, p.total) &&
+                          !menorTasa(p.aciertos, p.total, anterior.aciertos, anterior.total);
+      p.puesto = empate ? anterior.puesto : static_cast<int>(i) + 1;
+      for (const std::string& respuesta : q.ordenErrores)
+        p.errores.emplace_back(respuesta, q.errores.at(respuesta));
+      std::stable_sort(p.errores.begin(), p.errores.end(),
+                       [](const auto& x, const auto& y) { return x.second > y.second; });
+      r.preguntas.push_back(std::move(p));
     }
+    return r;
+  }
+
+ private:
+  struct Palabra {
+    int aciertos = 0, total = 0;
+    std::size_t orden = 0;
+  };
+  struct Pregunta {
+    std::string esperada;
+    int aciertos = 0, total = 0;
+    std::size_t orden = 0;
+    std::map<std::string, int> errores;
+    std::vector<std::string> ordenErrores;  // first seen first
+  };
+  std::array<int, kNumCategorias + 1> aciertosCat_{}, totalCat_{};
+  std::map<std::string, Palabra> palabras_;
+  std::map<std::pair<std::string, int>, Pregunta> preguntas_;
+};
+
+}  // namespace
+
+std::string textoCategoriaDebil(const InformeFichero::Alumno& a) {
+  if (!a.conRespuestas) return kSinCategoria;
+  if (a.categoriasDebiles.empty()) return kNingunaCategoria;
+  std::string s;
+  for (const auto& t : a.categoriasDebiles) {
+    if (!s.empty()) s += ", ";
+    s += t.nombre + " " + cifraTasa(t.porcentaje, t.aciertos, t.total);
+  }
+  return s;
+}
+
+InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInforme& opciones) const {
+  InformeFichero r;
+  r.fichero = fichero;
+  r.opciones = opciones;
+  const auto it = porFichero_.find(fichero);
+  if (it == porFichero_.end()) return r;
+
+  Recuento clase;
+  std::map<std::string, Recuento> porGrupo;  // by claveAlumno of the group
+  // Every spelling of each group, with the moment it was sent.
+  std::map<std::string, std::vector<std::pair<long long, std::string>>> formasGrupo;
+  for (const auto& [clave, entrada] : it->second) {
+    std::vector<const Envio*> envios;
+    for (const Envio& e : entrada.envios) envios.push_back(&e);
+    // Oldest first; of two with the same moment, the one read first.
+    std::stable_sort(envios.begin(), envios.end(),
+                     [](const Envio* x, const Envio* y) { return x->momento < y->momento; });
+    const Envio* contado = nullptr;
+    InformeFichero::Alumno a = alumnoDe(envios, opciones, contado);
+    std::vector<std::string> nombres;
+    for (const Envio* e : envios) {
+      nombres.push_back(e->alumno);
+      formasGrupo[clave.second].emplace_back(e->momento, e->grupo);
+    }
+    a.alumno = formaMasEscrita(nombres);
+    a.grupo = clave.second;  // the group's spelling is chosen once all its pupils are in
+    const Envio& e = *contado;
+    if (!e.conDetalle) ++r.sinDetalle;
+    clase.suma(e);
+    porGrupo[clave.second].suma(e);
+    std::array<int, kNumCategorias + 1> propios{}, totalPropio{};
+    for (const FilaRespuesta& f : e.filas) {
+      totalPropio[f.categoria]++;
+      if (f.acierto) propios[f.categoria]++;
+    }
+    a.conRespuestas = !e.filas.empty();
+    a.categoriasDebiles = categoriasDebiles(propios, totalPropio);
     r.alumnos.push_back(std::move(a));
+  }
+  std::map<std::string, std::string> nombreGrupo;
+  for (auto& [clave, formas] : formasGrupo) {
+    std::stable_sort(formas.begin(), formas.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<std::string> textos;
+    for (const auto& f : formas) textos.push_back(f.second);
+    nombreGrupo[clave] = formaMasEscrita(textos);
   }
   const bool porApellido = opciones.orden == OrdenAlumnos::Apellido;
   std::stable_sort(r.alumnos.begin(), r.alumnos.end(), [porApellido](const auto& x, const auto& y) {
-    const std::string gx = claveAlumno(x.grupo), gy = claveAlumno(y.grupo);
-    if (gx != gy) return gx < gy;
+    if (x.grupo != y.grupo) return x.grupo < y.grupo;
     const std::string cx = porApellido ? claveApellido(x.alumno) : claveAlumno(x.alumno);
     const std::string cy = porApellido ? claveApellido(y.alumno) : claveAlumno(y.alumno);
     return cx < cy;
   });
   for (std::size_t i = 0; i < r.alumnos.size();) {
     InformeFichero::Grupo g;
-    g.nombre = r.alumnos[i].grupo;
+    const std::string clave = r.alumnos[i].grupo;
+    g.nombre = nombreGrupo[clave];
     g.desde = i;
     std::vector<int> notas;
-    const std::string clave = claveAlumno(g.nombre);
-    while (i < r.alumnos.size() && claveAlumno(r.alumnos[i].grupo) == clave) {
+    while (i < r.alumnos.size() && r.alumnos[i].grupo == clave) {
+      r.alumnos[i].grupo = g.nombre;
       notas.push_back(r.alumnos[i].pa);
       g.bajoUmbral += r.alumnos[i].bajoUmbral;
       ++i;
     }
     g.hasta = i;
     mediaYMediana(std::move(notas), g.media, g.mediana);
+    g.cifras = porGrupo[clave].cifras();
     r.grupos.push_back(std::move(g));
   }
-  for (int k = 1; k <= kNumCategorias; ++k) {
-    if (totalCat[k] == 0) continue;
-    r.categorias.push_back(
-        {nombreCategoria(k), aciertosCat[k], totalCat[k], porcentaje(aciertosCat[k], totalCat[k])});
-  }
-  std::vector<std::pair<std::string, Palabra>> lista(palabras.begin(), palabras.end());
-  std::stable_sort(lista.begin(), lista.end(), [](const auto& x, const auto& y) {
-    if (menorTasa(x.second.aciertos, x.second.total, y.second.aciertos, y.second.total)) return true;
-    if (menorTasa(y.second.aciertos, y.second.total, x.second.aciertos, x.second.total)) return false;
-    return x.second.orden < y.second.orden;
-  });
-  for (const auto& [nombre, p] : lista)
-    r.palabras.push_back({nombre, p.aciertos, p.total, porcentaje(p.aciertos, p.total)});
-
-  std::vector<std::pair<const std::pair<std::string, int>*, const Pregunta*>> qs;
-  for (const auto& [clave, q] : preguntas) qs.emplace_back(&clave, &q);
-  std::stable_sort(qs.begin(), qs.end(), [](const auto& x, const auto& y) {
-    const Pregunta& a = *x.second;
-    const Pregunta& b = *y.second;
-    if (menorTasa(a.aciertos, a.total, b.aciertos, b.total)) return true;
-    if (menorTasa(b.aciertos, b.total, a.aciertos, a.total)) return false;
-    // Equally hard: the one more pupils answered first, then word order.
-    if (a.total != b.total) return a.total > b.total;
-    return a.orden < b.orden;
-  });
-  for (std::size_t i = 0; i < qs.size(); ++i) {
-    const Pregunta& q = *qs[i].second;
-    InformeFichero::Pregunta p;
-    p.palabra = qs[i].first->first;
-    p.categoria = nombreCategoria(qs[i].first->second);
-    p.esperada = q.esperada;
-    p.aciertos = q.aciertos;
-    p.total = q.total;
-    p.porcentaje = porcentaje(q.aciertos, q.total);
-    const auto& anterior = r.preguntas.empty() ? p : r.preguntas.back();
-    const bool empate = !r.preguntas.empty() &&
-                        !menorTasa(anterior.aciertos, anterior.total, p.aciertos, p.total) &&
-                        !menorTasa(p.aciertos, p.total, anterior.aciertos, anterior.total);
-    p.puesto = empate ? anterior.puesto : static_cast<int>(i) + 1;
-    for (const std::string& respuesta : q.ordenErrores)
-      p.errores.emplace_back(respuesta, q.errores.at(respuesta));
-    std::stable_sort(p.errores.begin(), p.errores.end(),
-                     [](const auto& x, const auto& y) { return x.second > y.second; });
-    r.preguntas.push_back(std::move(p));
-  }
+  r.clase = clase.cifras();
   return r;
 }
-
 namespace {
 
 std::string textoIntento(const InformeFichero::Intento& i) { return std::to_string(i.pa); }
@@ -684,10 +812,17 @@ std::string celdaEnvios(const InformeFichero::Alumno& a) {
   return s + "</ol></details></td>";
 }
 
+// A word of the lesson, an answer, a category with its figures: laid out on
+// one line whatever the width ("-mente" is never "-" and "mente").
+std::string entera(std::string_view texto) { return "<span class=\"w\">" + escapaHtml(texto) + "</span>"; }
+
 std::string celdaDebil(const InformeFichero::Alumno& a) {
-  std::string s = "<td>" + escapaHtml(a.categoriaDebil);
-  if (a.pctCategoriaDebil >= 0 && a.categoriaDebil != kNingunaCategoria)
-    s += " · " + cifraTasa(a.pctCategoriaDebil, a.aciertosDebil, a.totalDebil);
+  if (a.categoriasDebiles.empty()) return "<td>" + escapaHtml(textoCategoriaDebil(a)) + "</td>";
+  std::string s = "<td>";
+  for (std::size_t i = 0; i < a.categoriasDebiles.size(); ++i) {
+    const auto& t = a.categoriasDebiles[i];
+    s += (i ? ", " : "") + entera(t.nombre + " " + cifraTasa(t.porcentaje, t.aciertos, t.total));
+  }
   return s + "</td>";
 }
 
@@ -700,13 +835,14 @@ std::string cifrasGrupo(const InformeFichero& f, const InformeFichero::Grupo& g)
          " por debajo del " + std::to_string(f.opciones.umbral) + " %";
 }
 
-std::string textoErrores(const InformeFichero::Pregunta& p) {
+// The most frequent wrong answers, as HTML.
+std::string htmlErrores(const InformeFichero::Pregunta& p) {
   constexpr std::size_t kVisibles = 3;
   std::string s;
   for (std::size_t i = 0; i < p.errores.size() && i < kVisibles; ++i) {
     if (i) s += ", ";
     const auto& [respuesta, veces] = p.errores[i];
-    s += respuesta.empty() ? std::string("(en blanco)") : "«" + respuesta + "»";
+    s += respuesta.empty() ? std::string("(en blanco)") : entera("«" + respuesta + "»");
     s += " ×" + std::to_string(veces);
   }
   if (p.errores.size() > kVisibles) {
@@ -716,26 +852,83 @@ std::string textoErrores(const InformeFichero::Pregunta& p) {
   return s.empty() ? "—" : s;
 }
 
+// Whose answers a block of figures counts, as its headings say it.
+struct Quien {
+  std::string de;     // "Aciertos de la clase por categoría"
+  std::string falla;  // "Lo que la clase falla: …"
+  std::string entre;  // "Palabras, de la más difícil a la más fácil…"
+};
+
+Quien quienClase() { return {"de la clase", "Lo que la clase falla", ""}; }
+
+Quien quienGrupo(const std::string& grupo) {
+  if (grupo.empty())
+    return {"de los alumnos sin grupo", "Lo que fallan los alumnos sin grupo",
+            ", entre los alumnos sin grupo"};
+  return {"del grupo " + grupo, "Lo que falla el grupo " + grupo, ", en el grupo " + grupo};
+}
+
+// The charts and the table of what was got wrong, for the class or a group.
+std::string bloqueCifras(const InformeFichero::Cifras& c, const Quien& q, const char* h) {
+  const std::string abre = std::string("<") + h + ">", cierra = std::string("</") + h + ">\n";
+  const std::string sinRespuestas =
+      "<p class=\"nota\">Ningún correo de este fichero trae las respuestas de cada palabra "
+      "(los enviaron versiones anteriores de Telvio o un centro con <code>Detalle=no</code>).</p>\n";
+  const std::string categorias = "Aciertos " + q.de + " por categoría";
+  std::string s = abre + escapaHtml(categorias) + cierra;
+  s += c.categorias.empty() ? sinRespuestas : barras(c.categorias, categorias) + "\n";
+
+  s += abre + escapaHtml(q.falla) + ": cada palabra y categoría" + cierra;
+  if (c.preguntas.empty()) {
+    s += sinRespuestas;
+  } else {
+    s += "<div class=\"tabla\"><table class=\"preguntas ordenable\">\n<thead><tr><th aria-sort=\"ascending\">"
+         "Puesto</th><th>Palabra</th><th>Categoría</th><th>Respuesta correcta</th><th>Aciertos</th>"
+         "<th>Respuestas equivocadas más frecuentes</th></tr></thead>\n<tbody>\n";
+    for (const auto& p : c.preguntas) {
+      s += "<tr><td class=\"n\" data-v=\"" + std::to_string(p.puesto) + "\">" + std::to_string(p.puesto) +
+           "</td><td>" + entera(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
+           entera(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
+           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + htmlErrores(p) + "</td></tr>\n";
+    }
+    s += "</tbody>\n</table></div>\n<p class=\"nota\">De la más difícil a la más fácil; las que empatan "
+         "comparten puesto.</p>\n";
+  }
+  s += abre + "Palabras, de la más difícil a la más fácil" + escapaHtml(q.entre) + cierra;
+  s +=
+      c.palabras.empty() ? sinRespuestas : barras(c.palabras, "Aciertos " + q.de + " en cada palabra") + "\n";
+  return s;
+}
+
 }  // namespace
 
-std::string paginaInforme(const InformeFichero& f) {
+std::string paginaInforme(const InformeFichero& f, const std::string& lectura) {
   const std::string nombre = nombreVisible(f.fichero);
   const std::string umbral = std::to_string(f.opciones.umbral);
+  // With more than one group, each group's section carries its own figures
+  // (and the filter leaves only them); the class's come after the groups.
+  const bool porGrupos = f.grupos.size() > 1;
   std::string s = cabeceraPagina("Informe de la clase: " + nombre);
   s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">Fichero de palabras: <b>" + escapaHtml(nombre) +
        "</b> · " + std::to_string(f.alumnos.size()) + (f.alumnos.size() == 1 ? " alumno" : " alumnos");
-  if (f.grupos.size() > 1) s += " en " + std::to_string(f.grupos.size()) + " grupos";
-  s += "</p>\n<p class=\"sub\">Nota de la tabla: <b>" + textoNota(f.opciones.nota) +
+  if (porGrupos) s += " en " + std::to_string(f.grupos.size()) + " grupos";
+  s += "</p>\n";
+  if (!lectura.empty())
+    s += "<p class=\"sub\">" + escapaHtml(lectura) +
+         " <a href=\"../index.html\">Todos los correos leídos</a></p>\n";
+  s += "<p class=\"sub\">Nota de la tabla: <b>" + textoNota(f.opciones.nota) +
        "</b>. <span class=\"marca\">▼</span> marca a quien queda por debajo del " + umbral + " %.</p>\n";
   s += std::string("<div id=\"controles\" data-orden=\"") +
-       (f.opciones.orden == OrdenAlumnos::Apellido ? "apellido" : "nombre") + "\"></div>\n";
+       (f.opciones.orden == OrdenAlumnos::Apellido ? "apellido" : "nombre") +
+       "\"></div>\n<p id=\"filtro\" hidden></p>\n";
 
   for (const auto& g : f.grupos) {
     s += "<section class=\"grupo\" data-grupo=\"" + escapaHtml(claveAlumno(g.nombre)) + "\" data-nombre=\"" +
          escapaHtml(textoGrupo(g.nombre)) + "\">\n<h2>" + escapaHtml(textoGrupo(g.nombre)) +
          "</h2>\n<p class=\"sub\">" + cifrasGrupo(f, g) + "</p>\n";
-    s += "<table class=\"alumnos ordenable\">\n<thead><tr><th>Alumno</th><th>Aciertos</th><th>Envíos "
-         "(aciertos %)</th><th>Fecha</th><th>Categoría más débil</th></tr></thead>\n<tbody>\n";
+    s += "<div class=\"tabla\"><table class=\"alumnos ordenable\">\n<thead><tr><th aria-sort=\"ascending\">"
+         "Alumno</th><th>Aciertos</th><th>Envíos (aciertos %)</th><th>Fecha</th><th>Categoría más débil</th>"
+         "</tr></thead>\n<tbody>\n";
     for (std::size_t i = g.desde; i < g.hasta; ++i) {
       const auto& a = f.alumnos[i];
       s += std::string("<tr") + (a.bajoUmbral ? " class=\"bajo\"" : "") + " data-apellido=\"" +
@@ -746,40 +939,28 @@ std::string paginaInforme(const InformeFichero& f) {
            std::to_string(a.pa) + " %</td>" + celdaEnvios(a) + "<td>" + escapaHtml(a.fecha) + "</td>" +
            celdaDebil(a) + "</tr>\n";
     }
-    s += "</tbody>\n</table>\n</section>\n";
+    s += "</tbody>\n</table></div>\n";
+    if (porGrupos) s += bloqueCifras(g.cifras, quienGrupo(g.nombre), "h3");
+    s += "</section>\n";
   }
 
-  const std::string sinRespuestas =
-      "<p class=\"nota\">Ningún correo de este fichero trae las respuestas de cada palabra "
-      "(los enviaron versiones anteriores de Telvio o un centro con <code>Detalle=no</code>).</p>\n";
-  s += "<h2>Aciertos de la clase por categoría</h2>\n";
-  s += f.categorias.empty() ? sinRespuestas
-                            : barras(f.categorias, "Aciertos de la clase por categoría") + "\n";
-
-  s += "<h2>Lo que la clase falla: cada palabra y categoría</h2>\n";
-  if (f.preguntas.empty()) {
-    s += sinRespuestas;
+  s += "<section class=\"clase\">\n";
+  if (porGrupos) {
+    s += "<h2>Toda la clase</h2>\n<p class=\"sub\">Los " + std::to_string(f.grupos.size()) +
+         " grupos juntos.</p>\n" + bloqueCifras(f.clase, quienClase(), "h3");
   } else {
-    s += "<table class=\"preguntas ordenable\">\n<thead><tr><th>Puesto</th><th>Palabra</th><th>Categoría</th>"
-         "<th>Respuesta correcta</th><th>Aciertos</th><th>Respuestas equivocadas más frecuentes</th></tr>"
-         "</thead>\n<tbody>\n";
-    for (const auto& p : f.preguntas) {
-      s += "<tr><td class=\"n\" data-v=\"" + std::to_string(p.puesto) + "\">" + std::to_string(p.puesto) +
-           "</td><td>" + escapaHtml(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
-           escapaHtml(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
-           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + escapaHtml(textoErrores(p)) +
-           "</td></tr>\n";
-    }
-    s += "</tbody>\n</table>\n<p class=\"nota\">De la más difícil a la más fácil; las que empatan "
-         "comparten puesto.</p>\n";
+    s += bloqueCifras(f.clase, quienClase(), "h2");
   }
-  s += "<h2>Palabras, de la más difícil a la más fácil</h2>\n";
-  s += f.palabras.empty() ? sinRespuestas : barras(f.palabras, "Aciertos de la clase en cada palabra") + "\n";
+  s += "</section>\n";
 
-  s += "<p class=\"nota\">De cada alumno cuenta " + textoNota(f.opciones.nota) +
+  s += "<p class=\"nota\">La tabla cuenta " + textoNota(f.opciones.nota) +
        (f.opciones.nota == NotaElegida::Media ? " (las respuestas, las del último)" : "") +
        "; los nombres escritos de otra manera (mayúsculas, acentos, blancos) son el mismo alumno, "
-       "con el nombre de su último envío, y un correo leído dos veces cuenta una. Los porcentajes se "
+       "con el nombre y el grupo escritos más veces (si empatan, el escrito con mayúsculas y acentos "
+       "y, después, el más reciente), y un correo leído dos veces cuenta una. La categoría más débil "
+       "de un alumno es la de menor porcentaje de aciertos; si varias empatan, la de más respuestas "
+       "(0 de 3 dice más que 0 de 1), y si también en eso empatan, se nombran todas, cada una con sus "
+       "cifras. Los porcentajes se "
        "calculan con las respuestas adjuntas al correo y se redondean al número entero más cercano; "
        "si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
   if (f.sinDetalle > 0) {
@@ -808,9 +989,18 @@ std::string tablaInforme(const InformeFichero& f) {
     for (const auto& i : a.intentos) intentos += (intentos.empty() ? "" : " → ") + textoIntento(i);
     s += campoCsv(a.alumno) + ";" + campoCsv(a.grupo) + ";" + std::to_string(a.pa) + ";" +
          std::to_string(a.pf) + ";" + campoCsv(a.fecha) + ";" + std::to_string(a.envios) + ";" +
-         campoCsv(a.categoriaDebil) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") + "\r\n";
+         campoCsv(textoCategoriaDebil(a)) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") +
+         "\r\n";
   }
   return s;
+}
+
+std::string senasCorreo(const CorreoDescartado& d) {
+  std::string s;
+  if (!d.remitente.empty()) s = "de " + d.remitente;
+  if (!d.fecha.empty()) s += (s.empty() ? "" : ", ") + d.fecha;
+  if (!d.origen.empty()) s += (s.empty() ? "" : "; ") + d.origen;
+  return s.empty() ? s : " (" + s + ")";
 }
 
 std::string resumenLectura(const Informe& informe) {
@@ -839,10 +1029,14 @@ std::string indiceInforme(const Informe& informe,
     s += "<li><a href=\"" + escapaHtml(ruta) + "\">" + escapaHtml(nombreVisible(fichero)) + "</a></li>\n";
   s += "</ul>\n";
   if (!informe.defectuosos().empty()) {
-    s += "<h2>Correos que no se pudieron leer</h2>\n<table>\n<tr><th>Asunto</th><th>Motivo</th></tr>\n";
+    s += "<h2>Correos que no se pudieron leer</h2>\n<div class=\"tabla\"><table>\n<thead><tr><th>Dónde "
+         "está</th><th>De</th><th>Fecha</th><th>Asunto</th><th>Motivo</th></tr></thead>\n<tbody>\n";
     for (const auto& d : informe.defectuosos())
-      s += "<tr><td>" + escapaHtml(d.asunto) + "</td><td>" + escapaHtml(d.motivo) + "</td></tr>\n";
-    s += "</table>\n";
+      s += "<tr><td>" + escapaHtml(d.origen.empty() ? std::string("—") : d.origen) + "</td><td>" +
+           escapaHtml(d.remitente.empty() ? std::string("—") : d.remitente) + "</td><td>" +
+           escapaHtml(d.fecha.empty() ? std::string("sin fecha") : d.fecha) + "</td><td>" +
+           escapaHtml(d.asunto) + "</td><td>" + escapaHtml(d.motivo) + "</td></tr>\n";
+    s += "</tbody>\n</table></div>\n";
   }
   return s + "</body>\n</html>\n";
 }

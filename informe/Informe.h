@@ -41,8 +41,11 @@ enum class TipoCorreo { Resultados, Otro, Defectuoso };
 
 struct CorreoInterpretado {
   TipoCorreo tipo = TipoCorreo::Otro;
-  std::string asunto;  // UTF-8
-  std::string error;   // why a Defectuoso one could not be read (Spanish)
+  std::string asunto;     // UTF-8
+  std::string error;      // why a Defectuoso one could not be read (Spanish, said of the mail)
+  std::string remitente;  // the From header, for a Defectuoso one
+  std::string fecha;      // its date as shown ("15/12/2026 10:31"), for a Defectuoso one
+  std::string origen;     // where the source found it ("buzón, carpeta INBOX, UID 17"), set by the source
   Envio envio;
 };
 
@@ -83,18 +86,21 @@ struct InformeFichero {
     std::string fecha;
     int pa = 0;
   };
-  struct Alumno {
-    std::string alumno, grupo, fecha;  // as most recently typed; the date of the send shown
-    int pa = 0, pf = 0, envios = 0;    // the chosen figure
-    std::vector<Intento> intentos;     // every send, oldest first
-    std::string categoriaDebil;  // "—" without the answers, "ninguna" with all right; ties joined by ", "
-    int pctCategoriaDebil = -1;  // its hit percentage, -1 when none
-    int aciertosDebil = 0, totalDebil = 0;  // the answers behind it
-    bool bajoUmbral = false;
-  };
   struct Tasa {
     std::string nombre;
     int aciertos = 0, total = 0, porcentaje = 0;
+  };
+  struct Alumno {
+    std::string alumno, grupo, fecha;  // as most often typed; the date of the send shown
+    int pa = 0, pf = 0, envios = 0;    // the chosen figure
+    std::vector<Intento> intentos;     // every send, oldest first
+    bool conRespuestas = false;        // the send counted carried the answers
+    // The weakest categories, each with its own figures: the lowest hit rate,
+    // of equal rates the one with more answers; those that still tie (the
+    // same rate of the same number of answers) all of them. Empty without
+    // the answers or with every answer right ("ninguna").
+    std::vector<Tasa> categoriasDebiles;
+    bool bajoUmbral = false;
   };
   // One word and category with a solution: what the class answered.
   struct Pregunta {
@@ -103,24 +109,39 @@ struct InformeFichero {
     int puesto = 0;                                    // 1 = hardest; ties share it
     std::vector<std::pair<std::string, int>> errores;  // wrong answers, most frequent first
   };
+  // What a set of pupils answered: the whole class or one group.
+  struct Cifras {
+    std::vector<Tasa> categorias;     // in category order, those that had answers
+    std::vector<Tasa> palabras;       // hardest first
+    std::vector<Pregunta> preguntas;  // hardest first
+  };
   struct Grupo {
-    std::string nombre;
+    std::string nombre;                // as most often typed by its pupils
     std::size_t desde = 0, hasta = 0;  // its pupils in `alumnos`
     int media = 0, mediana = 0, bajoUmbral = 0;
+    Cifras cifras;  // its pupils' answers alone
   };
   std::string fichero;
   OpcionesInforme opciones;
-  std::vector<Alumno> alumnos;      // by group, then by surname or name
-  std::vector<Grupo> grupos;        // in group order
-  std::vector<Tasa> categorias;     // in category order, those that had answers
-  std::vector<Tasa> palabras;       // hardest first
-  std::vector<Pregunta> preguntas;  // hardest first
-  int sinDetalle = 0;               // pupils whose counted mail had no attachment
+  std::vector<Alumno> alumnos;  // by group, then by surname or name
+  std::vector<Grupo> grupos;    // in group order
+  Cifras clase;                 // every pupil's answers
+  int sinDetalle = 0;           // pupils whose counted mail had no attachment
 };
 
+// The weakest category as the report writes it: "—" without the answers,
+// "ninguna" with every answer right, else each one with its own figures
+// ("PREFIJO 0 % (0 de 2), INFIJO 0 % (0 de 2)").
+std::string textoCategoriaDebil(const InformeFichero::Alumno& a);
+
+// A mail that could not be read, with what lets the teacher find it.
 struct CorreoDescartado {
-  std::string asunto, motivo;
+  std::string asunto, motivo, remitente, fecha, origen;
 };
+
+// How to find a mail that could not be read, for a line of text: " (de Ana
+// Pérez <ana@…>, 15/12/2026 10:31; el archivo /…/3.eml)", empty when nothing is known.
+std::string senasCorreo(const CorreoDescartado& d);
 
 class Informe {
  public:
@@ -162,7 +183,9 @@ std::string resumenLectura(const Informe& informe);
 // informe.html: one self-contained page in Spanish: a section per group, the
 // charts as HTML bars, a small inline script for sorting and filtering that
 // the page does without; nothing loaded from anywhere.
-std::string paginaInforme(const InformeFichero& f);
+// With `lectura` (what was read, for a report of one word file that opens
+// on its own page) the page says it and links the index.
+std::string paginaInforme(const InformeFichero& f, const std::string& lectura = {});
 // informe.csv: the class table (UTF-8 with BOM, ';').
 std::string tablaInforme(const InformeFichero& f);
 // index.html: the word files with links to their pages, and what was left out.

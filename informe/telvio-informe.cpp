@@ -29,7 +29,7 @@ constexpr const char* kUso =
     "                    ORIGEN CARPETA\n"
     "  Lee los correos de resultados de Telvio y escribe el informe de la clase en CARPETA\n"
     "  (un informe.html, un informe.csv y un informe.xlsx por fichero de palabras, y un\n"
-    "  index.html).\n"
+    "  index.html que los enlaza y nombra los correos que no se pudieron leer).\n"
     "  ORIGEN es un archivo mbox, una carpeta Maildir, un archivo .eml o una carpeta con\n"
     "  archivos .eml; con --buzon, el buzón IMAP de la sección [buzon] de su propio archivo\n"
     "  de ajustes, ~/.config/telvio/telvio.ini, que solo usted debe poder leer (chmod 600).\n"
@@ -72,7 +72,8 @@ telvio::OpcionesInforme leeOpciones(int argc, char** argv, std::vector<std::stri
 void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("%s\n", telvio::resumenLectura(informe).c_str());
   for (const auto& d : informe.defectuosos())
-    std::fprintf(stderr, "No se pudo leer el correo «%s»: %s.\n", d.asunto.c_str(), d.motivo.c_str());
+    std::fprintf(stderr, "No se pudo leer el correo «%s»%s: %s.\n", d.asunto.c_str(),
+                 telvio::senasCorreo(d).c_str(), d.motivo.c_str());
   std::printf("Informe: %s\n", indice.c_str());
 }
 

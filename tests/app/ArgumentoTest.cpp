@@ -2,9 +2,15 @@
 // file dialog, exactly as if the pupil had chosen it there; without it the
 // dialog is asked as always. Each case starts the whole program.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QString>
 #include <QTimer>
 #include <optional>
@@ -173,6 +179,52 @@ TEST(LineaOrdenes, ElProgramaMuestraElUsoYNoAbreVentana) {
     EXPECT_EQ(salida.find(uso) != std::string::npos, c.usoEnSalida) << salida;
     EXPECT_EQ(errores.find(uso) != std::string::npos, c.usoEnErrores) << errores;
   }
+}
+
+// The program's windows show Telvio's icon, the picture of its menu entry,
+// not the desktop's generic one: the main window, both dialogs and a box.
+TEST(Icono, CadaVentanaMuestraElIconoDeTelvio) {
+  QImage esperado;
+  std::vector<std::pair<std::string, QImage>> iconos;
+  const auto apunta = [&iconos](const std::string& quien, const QWidget* w) {
+    iconos.emplace_back(
+        quien,
+        w->windowIcon().pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  };
+  telvio::Arranque arranque;
+  arranque.opciones.pideFichero = [](const QString&, const QString&) { return std::optional<QString>(); };
+  arranque.opciones.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
+  arranque.opciones.termina = [](int) {};
+  arranque.alMostrarse = [&](TPagesDlg& v) {
+    // The menu entry's picture, drawn as it is installed.
+    QSvgRenderer escritorio(QStringLiteral(TELVIO_RAIZ "/packaging/telvio.svg"));
+    EXPECT_TRUE(escritorio.isValid());
+    esperado = QImage(48, 48, QImage::Format_ARGB32_Premultiplied);
+    esperado.fill(Qt::transparent);
+    QPainter pintor(&esperado);
+    escritorio.render(&pintor);
+    pintor.end();
+    apunta("PagesDlg", &v);
+    QTimer::singleShot(0, &v, [&] {
+      v.findChild<QAbstractButton*>(QStringLiteral("Ayuda"))->click();
+      v.findChild<QAbstractButton*>(QStringLiteral("Edicion"))->click();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &v) apunta(w->objectName().toStdString(), w);
+      QMessageBox caja(QMessageBox::NoIcon, QStringLiteral("Aviso"), QStringLiteral("texto"));
+      apunta("QMessageBox", &caja);
+      v.close();
+    });
+  };
+  std::string programa = "PrTelvio";
+  std::vector<char*> argv = {programa.data(), nullptr};
+  int argc = 1;
+  EXPECT_EQ(telvio::PrTelvio(argc, argv.data(), std::move(arranque)), 0);
+  std::vector<std::string> vistos;
+  for (const auto& [quien, icono] : iconos) {
+    vistos.push_back(quien);
+    EXPECT_EQ(icono, esperado) << quien;
+  }
+  EXPECT_THAT(vistos, ::testing::IsSupersetOf({"PagesDlg", "AboutBox", "DatosBox", "QMessageBox"}));
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cmath>
+#include <map>
 #include <memory>
 
+#include "AjustesPrueba.h"
 #include "Espera.h"
 #include "CampoRespuesta.h"
 #include "JLSelPanel.h"
@@ -165,6 +167,97 @@ TEST_F(Aspecto, NoLabelIsClippedWithLongWordsAndBigCounters) {
   pulsa("Ayuda");
   EXPECT_TRUE(sinRecortes(datos.get(), "Datos del alumno"));
   EXPECT_TRUE(sinRecortes(acerca.get(), "Informaci\u00f3n"));
+}
+
+// The school's names of the [centro] settings, where the program's own stand.
+// `mide` records what each of the labels shows and how, from the window and
+// both dialogs as the program makes them.
+struct Rotulo {
+  QString texto;
+  QRect lugar;
+  QFont letra;
+  QColor color;
+};
+
+class CentroPropio : public Aspecto {
+ protected:
+  std::map<std::string, Rotulo> mide() {
+    v->construyePaginas();
+    std::map<std::string, Rotulo> r;
+    const auto apunta = [&r](QWidget* raiz, const char* prefijo, const char* nombre) {
+      auto* l = raiz->findChild<QLabel*>(QString::fromLatin1(nombre));
+      if (!l) return ADD_FAILURE() << "no label " << nombre;
+      r[std::string(prefijo) + nombre] = {l->text(), l->geometry(), l->font(),
+                                          l->palette().color(QPalette::WindowText)};
+    };
+    for (const char* n : {"Label18", "Label19", "Label20", "Label21", "Label22"}) apunta(v.get(), "", n);
+    for (const char* n : {"Label3", "Label5"}) apunta(datos.get(), "DatosBox.", n);
+    for (const char* n : {"Label2", "Label5", "Label6"}) apunta(acerca.get(), "AboutBox.", n);
+    return r;
+  }
+};
+
+TEST_F(CentroPropio, ASchoolsNamesTakeTheProgramsPlacesFontsAndColours) {
+  std::map<std::string, Rotulo> propio;
+  {
+    const telvio::prueba::CarpetasAjustes sinCentro;
+    abre(std::nullopt);
+    propio = mide();
+    TearDown();
+  }
+  const telvio::prueba::CarpetasAjustes carpetas;
+  carpetas.escribeSistema(
+      "[centro]\nNombre=IES Tajo\nDepartamento=Lengua\nCurso=2026/2027\nAutor=Juan P\xc3\xa9rez\n");
+  abre(std::nullopt);
+  const std::map<std::string, Rotulo> suyo = mide();
+  const std::map<std::string, QString> esperado{
+      {"Label18", "Lengua"},           {"Label19", "Lengua"},          {"Label20", "IES Tajo"},
+      {"Label21", "IES Tajo"},         {"Label22", "Curso 2026/2027"}, {"DatosBox.Label3", "Lengua"},
+      {"DatosBox.Label5", "IES Tajo"}, {"AboutBox.Label2", "Lengua"},  {"AboutBox.Label5", "IES Tajo"}};
+  for (const auto& [nombre, texto] : esperado) {
+    SCOPED_TRACE(nombre);
+    const Rotulo& antes = propio.at(nombre);
+    const Rotulo& ahora = suyo.at(nombre);
+    EXPECT_EQ(ahora.texto, texto);
+    EXPECT_NE(antes.texto, ahora.texto);
+    EXPECT_EQ(ahora.letra, antes.letra);
+    EXPECT_EQ(ahora.color, antes.color);
+    EXPECT_EQ(ahora.lugar.topLeft(), antes.lugar.topLeft());
+  }
+  EXPECT_TRUE(suyo.at("AboutBox.Label6").texto.startsWith(QStringLiteral("Juan P\u00e9rez (")))
+      << suyo.at("AboutBox.Label6").texto.toStdString();
+  EXPECT_TRUE(propio.at("AboutBox.Label6").texto.startsWith(QStringLiteral("Elena Mar\u00edn (")));
+}
+
+// Long names read whole: written smaller where they must be, inside the
+// window and the dialogs, clear of the toolbar and the faces, each shadow
+// still its two pixels from its label.
+TEST_F(CentroPropio, ASchoolsLongNamesReadWholeBesideTheirShadows) {
+  const telvio::prueba::CarpetasAjustes carpetas;
+  carpetas.escribeUsuario(
+      "[centro]\n"
+      "Nombre=Instituto de Educaci\xc3\xb3n Secundaria Miguel de Cervantes Saavedra\n"
+      "Departamento=Departamento de Lengua Castellana y Literatura\n"
+      "Curso=Curso escolar 2026/2027, primero y segundo de ESO\n"
+      "Autor=Mar\xc3\xad"
+      "a Jos\xc3\xa9 Fern\xc3\xa1ndez de la Torre\n");
+  abre(std::nullopt);
+  const std::map<std::string, Rotulo> r = mide();
+  EXPECT_EQ(r.at("Label22").texto, QStringLiteral("Curso escolar 2026/2027, primero y segundo de ESO"));
+  EXPECT_EQ(r.at("DatosBox.Label5").texto,
+            QStringLiteral("Instituto de Educaci\u00f3n Secundaria Miguel de Cervantes Saavedra"));
+  EXPECT_TRUE(sinRecortes(v.get(), "window"));
+  EXPECT_TRUE(sinRecortes(datos.get(), "Datos del alumno"));
+  EXPECT_TRUE(sinRecortes(acerca.get(), "Informaci\u00f3n"));
+
+  EXPECT_EQ(r.at("Label18").lugar.topLeft() - r.at("Label19").lugar.topLeft(), QPoint(2, 2));
+  EXPECT_EQ(r.at("Label21").lugar.topLeft() - r.at("Label20").lugar.topLeft(), QPoint(0, 2));
+  EXPECT_EQ(r.at("Label18").letra, r.at("Label19").letra);
+  EXPECT_EQ(r.at("Label21").letra, r.at("Label20").letra);
+  EXPECT_GT(r.at("Label19").lugar.left(), w("Correo")->geometry().right());
+  for (const char* cara : {"regular", "bien", "muybien", "mal"})
+    for (const char* rotulo : {"Label20", "Label21", "Label22"})
+      EXPECT_FALSE(r.at(rotulo).lugar.intersects(w(cara)->geometry())) << rotulo << " over " << cara;
 }
 
 // The darkest pixel of the middle of a button's face: its caption.

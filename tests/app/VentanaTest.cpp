@@ -30,6 +30,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -846,6 +847,91 @@ TEST(DialogoFichero, OffersTheLessonsAmongItsPlaces) {
   EXPECT_EQ(lugares.count(QUrl::fromLocalFile(lecciones)), 1);
   EXPECT_GT(lugares.size(), 1) << "the desktop's own places stay";
   EXPECT_GE(ancho, necesita) << "the places' names are cut";
+}
+
+// Places that share a folder's name read apart, by as many parent folders as
+// it takes; every other place keeps its own name.
+TEST(DialogoFichero, PlacesOfTheSameNameReadApart) {
+  struct Caso {
+    const char* nombre;
+    QStringList rutas;
+    QStringList nombres;
+  };
+  const Caso casos[] = {
+      {"UnaSola", {"/", "/root", "/usr/share/telvio/lecciones"}, {"", "root", "lecciones"}},
+      {"ElArbolDeFuentesYElDeCompilacion",
+       {"/home/ana", "/src/telvio/ejemplos/lecciones", "/src/telvio/build/share/telvio/lecciones"},
+       {"ana", "lecciones (ejemplos)", "lecciones (telvio)"}},
+      {"LasInstaladasYUnaCopia",
+       {"/usr/share/telvio/lecciones", "/src/build/share/telvio/lecciones"},
+       {"lecciones (usr/share/telvio)", "lecciones (build/share/telvio)"}},
+      {"UnaDentroDeOtraRuta", {"/a/lecciones", "/b/a/lecciones"}, {"lecciones (a)", "lecciones (b/a)"}},
+      {"TresConElMismoNombre",
+       {"/x/uno/lecciones", "/x/dos/lecciones", "/y/dos/lecciones"},
+       {"lecciones (uno)", "lecciones (x/dos)", "lecciones (y/dos)"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(telvio::nombresLugares(c.rutas), c.nombres);
+  }
+}
+
+// Qt keeps the dialog's places from one dialog to the next (QtProject.conf):
+// the lessons of another copy of the program and this one's by a linked path
+// come back with the desktop's own. Each folder is one place, and the two
+// "lecciones" left read apart.
+TEST(DialogoFichero, EachFolderIsOnePlaceAndLikeNamedPlacesReadApart) {
+  const QString lecciones = telvio::carpetaLecciones();
+  ASSERT_FALSE(lecciones.isEmpty());
+  QTemporaryDir otra;
+  ASSERT_TRUE(otra.isValid());
+  const QString otrasLecciones = otra.filePath(QStringLiteral("ejemplos/lecciones"));
+  ASSERT_TRUE(QDir().mkpath(otrasLecciones));
+  const QString enlace = otra.filePath(QStringLiteral("enlace"));
+  ASSERT_TRUE(QFile::link(lecciones, enlace));
+  {
+    QSettings guardados(QSettings::UserScope, QStringLiteral("QtProject"));
+    guardados.setValue(
+        QStringLiteral("FileDialog/shortcuts"),
+        QStringList{QStringLiteral("file:"), QUrl::fromLocalFile(QDir::homePath()).toString(),
+                    QUrl::fromLocalFile(otrasLecciones).toString(), QUrl::fromLocalFile(enlace).toString()});
+    // Qt reads the places back only beside the other things it keeps.
+    guardados.setValue(QStringLiteral("FileDialog/qtVersion"), QStringLiteral(QT_VERSION_STR));
+    guardados.setValue(QStringLiteral("FileDialog/sidebarWidth"), 100);
+  }
+
+  QList<QUrl> lugares;
+  QStringList nombres;
+  QTimer vigia;
+  vigia.setInterval(20);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        vigia.stop();
+        lugares = d->sidebarUrls();
+        auto* lista = d->findChild<QListView*>(QStringLiteral("sidebar"));
+        // Once the dialog has read its folders, as the pupil sees it.
+        QTest::qWait(200);
+        for (int fila = 0; lista && fila < lista->model()->rowCount(); ++fila)
+          nombres << lista->model()->index(fila, 0).data().toString();
+        d->reject();
+      }
+  });
+  vigia.start();
+  telvio::dialogoFichero(nullptr, otra.path(), QStringLiteral("Archivos de texto (*.TXT)"),
+                         {QStringLiteral("*.TXT")});
+  QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+
+  QStringList carpetas;
+  for (const QUrl& u : lugares)
+    if (u.isLocalFile() && !u.toLocalFile().isEmpty())
+      carpetas << QFileInfo(u.toLocalFile()).canonicalFilePath();
+  EXPECT_EQ(carpetas.count(lecciones), 1) << carpetas.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(carpetas.count(QFileInfo(otrasLecciones).canonicalFilePath()), 1);
+  EXPECT_EQ(carpetas.removeDuplicates(), 0);
+  EXPECT_TRUE(nombres.contains(QStringLiteral("lecciones (ejemplos)"))) << nombres.join(", ").toStdString();
+  EXPECT_TRUE(nombres.contains(QStringLiteral("lecciones (telvio)"))) << nombres.join(", ").toStdString();
+  EXPECT_FALSE(nombres.contains(QStringLiteral("lecciones")));
 }
 
 TEST_F(VentanaTest, TheWindowIsFixedOnTopAndCentred) {

@@ -23,6 +23,7 @@ QAccessibleInterface* interfaz(QObject* o) {
 class AccesibilidadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    instalaAccesibilidad();  // as the program does before its first window
     ventana.resize(400, 500);
     ventana.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
@@ -141,6 +142,14 @@ TEST_F(AccesibilidadTest, TheHoverLabelIsALabelWithItsCaption) {
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->role(), QAccessible::StaticText);
   EXPECT_EQ(i->text(QAccessible::Name), QString::fromUtf8("Estadística"));
+}
+
+TEST_F(AccesibilidadTest, TheHoverLabelIsReadAsItIsDrawnEvenWhenItLooksLikeMarkup) {
+  auto* etiqueta = new TJLabel(&ventana);
+  for (const char* caption : {"<b>2º</b> ESO", "Tom & Jerry", "a < b"}) {
+    etiqueta->setCaption(QString::fromUtf8(caption));
+    EXPECT_EQ(interfaz(etiqueta)->text(QAccessible::Name), QString::fromUtf8(caption));
+  }
 }
 
 TEST_F(AccesibilidadTest, TheGaugeIsAMeterWhoseValueIsItsNumber) {

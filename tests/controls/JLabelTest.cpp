@@ -72,6 +72,7 @@ constexpr int W = 10000, H = 10000;  // "width + n" is written W + n
 struct CasoMovimientos {
   const char* nombre;
   std::vector<Paso> pasos;
+  friend void PrintTo(const CasoMovimientos& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class JLabelMovimientos : public JLabelEnVentana, public ::testing::WithParamInterface<CasoMovimientos> {};

@@ -144,6 +144,7 @@ struct CasoNumero {
   TNumberType tipo;
   int encendidas;
   std::vector<std::pair<int, int>> celdas;  // (x, picture) of the number strip
+  friend void PrintTo(const CasoNumero& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class LCDNumero : public ::testing::TestWithParam<CasoNumero> {};

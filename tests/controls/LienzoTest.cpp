@@ -54,6 +54,7 @@ struct Caso {
   std::vector<std::string> inicio;  // the picture before drawing
   std::function<void(Lienzo&)> dibuja;
   std::vector<std::string> esperada;
+  friend void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 };
 
 // Two-colour source pictures used by the copy cases.

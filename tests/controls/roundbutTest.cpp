@@ -110,6 +110,7 @@ struct CasoEstado {
   Marco marco;
   bool mitadIzquierda;
   bool captionEnColorDeFuente;
+  friend void PrintTo(const CasoEstado& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class RoundButtonEstado : public ::testing::TestWithParam<CasoEstado> {};

@@ -20,7 +20,10 @@ struct CasoValida {
   bool valida;
 };
 
-void PrintTo(const CasoValida& c, std::ostream* os) { *os << c.direccion; }
+// Quoted, so that the empty address reads as one.
+void PrintTo(const CasoValida& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.direccion));
+}
 
 class DireccionValida : public ::testing::TestWithParam<CasoValida> {};
 
@@ -116,7 +119,7 @@ struct CasoAjuste {
   const char* abre;  // nullptr: the guide
 };
 
-void PrintTo(const CasoAjuste& c, std::ostream* os) { *os << c.web; }
+void PrintTo(const CasoAjuste& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.web)); }
 
 class AjusteWeb : public Ajuste, public ::testing::WithParamInterface<CasoAjuste> {};
 

@@ -71,6 +71,7 @@ struct CasoGramatica {
   const char* nombre;
   std::string fichero;
   std::string esperado;
+  friend void PrintTo(const CasoGramatica& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Gramatica : public ::testing::TestWithParam<CasoGramatica> {};
@@ -170,6 +171,7 @@ struct CasoSuceso {
   std::string fichero;
   Suceso suceso;
   long long linea;
+  friend void PrintTo(const CasoSuceso& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Sucesos : public ::testing::TestWithParam<CasoSuceso> {};

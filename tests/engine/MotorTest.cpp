@@ -244,6 +244,7 @@ struct CasoCorreccion {
   std::string textoCampo;  // what the field shows afterwards
   int inicioRojo;          // -1: no red part
   Corregida registro;      // what the teacher gets of the category
+  friend void PrintTo(const CasoCorreccion& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Correccion : public ::testing::TestWithParam<CasoCorreccion> {};
@@ -741,9 +742,10 @@ TEST_F(MotorTest, UnEnvioFallidoSePuedeGuardarEnUnArchivo) {
       ASSERT_TRUE(correo.guardados[0].first.estado.has_value());
       EXPECT_EQ(correo.guardados[0].first.estado->Corregidas, e().Corregidas);
       ASSERT_EQ(v.mensajes.size(), 1u);
-      EXPECT_EQ(v.mensajes[0].texto,
-                "Los resultados se han guardado en el archivo \xABresultados-ejemplo-Ana_Perez.eml\xBB. "
-                "Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta compartida.");
+      EXPECT_EQ(
+          v.mensajes[0].texto,
+          "Los resultados se han guardado en el archivo \xAB/media/usb/resultados-ejemplo-Ana_Perez.eml\xBB. "
+          "Entr\xE9gaselo a tu profesor o profesora en una memoria USB o en una carpeta compartida.");
     } else {
       EXPECT_TRUE(v.mensajes.empty());
     }

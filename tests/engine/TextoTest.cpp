@@ -9,6 +9,7 @@ struct CasoNormaliza {
   const char* nombre;
   const char* entrada;
   const char* esperado;
+  friend void PrintTo(const CasoNormaliza& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Normaliza : public ::testing::TestWithParam<CasoNormaliza> {};
@@ -161,6 +162,7 @@ struct CasoUtf8 {
   EstadoUtf8 estado;
   char32_t punto;  // when Valido
   std::size_t largo;
+  friend void PrintTo(const CasoUtf8& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class LeeUtf8 : public ::testing::TestWithParam<CasoUtf8> {};

@@ -130,6 +130,10 @@ TEST_F(BuzonImapTest, ReadsTheClassWithoutChangingTheMailbox) {
     EXPECT_EQ(informe.otros(), 1);
     ASSERT_EQ(informe.defectuosos().size(), 1u);
     EXPECT_EQ(informe.defectuosos()[0].asunto, "Ejercicios de morfemas 15/12/26");
+    const QRegularExpression donde(QString("^el correo con UID [0-9]+ de la carpeta INBOX \\(buzón de ") +
+                                   kUsuario + " en localhost\\)$");
+    EXPECT_TRUE(donde.match(QString::fromStdString(informe.defectuosos()[0].origen)).hasMatch())
+        << informe.defectuosos()[0].origen;
 
     const InformeFichero f = informe.calcula("palabras1.txt");
     ASSERT_EQ(f.alumnos.size(), 3u);
@@ -138,7 +142,7 @@ TEST_F(BuzonImapTest, ReadsTheClassWithoutChangingTheMailbox) {
     EXPECT_EQ(f.alumnos[0].pa, 62) << "5 of 8 from the attachment, 62.5 to even";
     EXPECT_EQ(f.alumnos[1].alumno, "Eva");
     EXPECT_EQ(f.alumnos[1].pa, 50) << "no attachment: the text line's figure";
-    EXPECT_EQ(f.alumnos[1].categoriaDebil, "—");
+    EXPECT_EQ(textoCategoriaDebil(f.alumnos[1]), "—");
     EXPECT_EQ(f.alumnos[2].alumno, "Luis");
     EXPECT_EQ(f.alumnos[2].envios, 2);
     EXPECT_EQ(f.alumnos[2].pa, 100) << "the later of Luis's two mails counts";
@@ -279,8 +283,13 @@ TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
       correoResultados(ejercicioDe("Ana", "1A", 2, 3), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
   ASSERT_EQ(correo.tipo, TipoCorreo::Resultados);
   c.anade(41, correo);
-  c.anade(42, CorreoInterpretado{
-                  TipoCorreo::Defectuoso, "Ejercicios de morfemas x", "el correo no tiene cabeceras", {}});
+  CorreoInterpretado roto;
+  roto.tipo = TipoCorreo::Defectuoso;
+  roto.asunto = "Ejercicios de morfemas x";
+  roto.error = "no tiene la línea de resultados";
+  roto.remitente = "Ana Ruiz <ana@colegio.example>";
+  roto.fecha = "15/12/2026 09:00";
+  c.anade(42, roto);
   c.guarda();
 
   CacheBuzon misma(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX");
@@ -291,7 +300,9 @@ TEST(CacheBuzon, KeptOnlyForItsMailboxAndUidValidity) {
   EXPECT_EQ(leido->envio.filas.size(), 4u);
   EXPECT_EQ(leido->envio.filas[2].esperada, correo.envio.filas[2].esperada);
   EXPECT_EQ(leido->envio.idMensaje, correo.envio.idMensaje);
-  EXPECT_EQ(misma.busca(42)->error, "el correo no tiene cabeceras");
+  EXPECT_EQ(misma.busca(42)->error, "no tiene la línea de resultados");
+  EXPECT_EQ(misma.busca(42)->remitente, roto.remitente) << "the teacher can still find it";
+  EXPECT_EQ(misma.busca(42)->fecha, roto.fecha);
   EXPECT_EQ(misma.texto(), c.texto()) << "read back whole";
 
   EXPECT_EQ(CacheBuzon(d.path().toStdString(), "imap.colegio.example", 993, "profesora", "INBOX").carga(8),
@@ -306,9 +317,8 @@ struct CasoFallo {
   const char* nombre;
   std::function<void(AjustesBuzon&, const Certificados&)> cambia;
   const char* esperado;  // %u stands for the teacher's own settings file
+  friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 };
-
-void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
 // The teacher reads these: never the pupil's advice, the sending words or "tú".
 void compruebaQueHablaDeUsted(const std::string& error) {
@@ -437,9 +447,10 @@ TEST_F(EscritorioTest, ReadsTheMailboxWritesUnderDocumentsAndOpensTheBrowser) {
   escribeBuzon(ajustes());
   const ResultadoEscritorio r = ejecuta();
   ASSERT_TRUE(r.hecho) << r.error.toStdString();
-  const QString indice = casa_.path() + "/Documents/Informe de la clase/index.html";
+  // One word file: the report opens on its page.
+  const QString indice = casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html";
   EXPECT_EQ(r.indice, indice);
-  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
+  EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/index.html"));
   EXPECT_EQ(navegador_.abiertas, QList<QUrl>{QUrl::fromLocalFile(indice)});
   EXPECT_EQ(titulo_, "Informe de la clase");
   // The watcher samples, so not every count is seen; the form and the total are.

@@ -108,7 +108,7 @@ TEST(CicloCompleto, PupilsSendThroughPostfixAndTheReportReadsThemFromDovecot) {
   EXPECT_EQ(maria[2], "75");
   EXPECT_EQ(maria[3], "25");
   EXPECT_EQ(maria[5], "1");
-  EXPECT_EQ(maria[6], "GÉNERO");
+  EXPECT_EQ(maria[6], "GÉNERO 0 % (0 de 1)");
   const auto& luis = porAlumno["Luis"];
   EXPECT_EQ(luis[2], "100");
   EXPECT_EQ(luis[3], "0");

@@ -115,6 +115,52 @@ TEST(FuenteCorreos, ProgressCanStopTheReading) {
   EXPECT_EQ(informe.leidos(), 3);
 }
 
+// A mail that cannot be read is named by where it is, who sent it and when,
+// whatever the source; its reason reads once ("el correo es de varias
+// partes…", never "el correo el correo…").
+TEST(FuenteCorreos, UnreadableMailsNamedSoTheTeacherCanFindThem) {
+  QTemporaryDir d;
+  const std::string roto =
+      "From: Eva Sanz <eva@colegio.example>\n"
+      "Date: Tue, 15 Dec 2026 12:00:00 +0100\n"
+      "Subject: Ejercicios de morfemas 15/12/26\n"
+      "Content-Type: multipart/mixed\n\n"
+      "sin partes\n";
+  escribe(d.filePath("buzon.mbox"),
+          "From a@b Tue Dec 15 10:31:05 2026\n" +
+              sinCr(correoResultados(ejercicioDe("Ana", "1A", 1, 1), "f.txt", kFecha)) +
+              "\nFrom b@c Tue Dec 15 12:00:00 2026\n" + roto);
+  escribe(d.filePath("eml/a.eml"), roto);
+  struct Caso {
+    QString ruta;
+    std::string origen;
+  };
+  const Caso casos[] = {
+      {d.filePath("buzon.mbox"), "el correo n.º 2 del archivo " + d.filePath("buzon.mbox").toStdString()},
+      {d.filePath("eml"), "el archivo " + d.filePath("eml/a.eml").toStdString()},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.origen);
+    Informe informe;
+    auto fuente = abreFuenteLocal(c.ruta.toStdString());
+    ASSERT_TRUE(leeFuente(*fuente, informe));
+    ASSERT_EQ(informe.defectuosos().size(), 1u);
+    const CorreoDescartado& m = informe.defectuosos()[0];
+    EXPECT_EQ(m.origen, c.origen);
+    EXPECT_EQ(m.remitente, "Eva Sanz <eva@colegio.example>");
+    EXPECT_EQ(m.fecha, "15/12/2026 12:00");
+    EXPECT_EQ(m.motivo, "es de varias partes pero no dice bien dónde empieza cada una");
+    EXPECT_EQ(senasCorreo(m), " (de Eva Sanz <eva@colegio.example>, 15/12/2026 12:00; " + c.origen + ")");
+    const std::string indice = indiceInforme(informe, {});
+    EXPECT_NE(indice.find("<td>" + c.origen +
+                          "</td><td>Eva Sanz &lt;eva@colegio.example&gt;</td>"
+                          "<td>15/12/2026 12:00</td>"),
+              std::string::npos)
+        << indice;
+    EXPECT_EQ(indice.find("el correo el correo"), std::string::npos);
+  }
+}
+
 // The command line end to end: a Maildir in, a folder of reports out; bad mails
 // are named on stderr with their subject and the rest is written.
 TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
@@ -122,7 +168,9 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   escribe(d.filePath("Maildir/cur/1"),
           correoResultados(ejercicioDe("Ana", "1A", 2, 3), "palabras 1.txt", kFecha));
   escribe(d.filePath("Maildir/cur/2"), correoResultados(ejercicioDe("Eva", "1A", 2, 3), "otro.txt", kFecha));
-  escribe(d.filePath("Maildir/cur/3"), "Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+  escribe(d.filePath("Maildir/cur/3"),
+          "From: =?UTF-8?Q?Luc=C3=ADa?= <lucia@colegio.example>\r\nDate: Tue, 15 Dec 2026 10:31:05 +0100\r\n"
+          "Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
   QProcess p;
   auto entorno = QProcessEnvironment::systemEnvironment();
   entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
@@ -131,7 +179,12 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   ASSERT_TRUE(p.waitForFinished(10000));
   const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
-  EXPECT_TRUE(err.contains("No se pudo leer el correo «Ejercicios de morfemas roto»")) << err.toStdString();
+  // Named so that the teacher can find it: sender, date and file.
+  EXPECT_TRUE(
+      err.contains("No se pudo leer el correo «Ejercicios de morfemas roto» (de Lucía "
+                   "<lucia@colegio.example>, 15/12/2026 10:31; el archivo " +
+                   d.filePath("Maildir/cur/3") + "): la línea de resultados no tiene la forma"))
+      << err.toStdString();
   EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.html")));
   EXPECT_TRUE(QFile::exists(d.filePath("salida/palabras_1/informe.csv")));
   EXPECT_TRUE(QFile::exists(d.filePath("salida/otro/informe.html")));
@@ -139,7 +192,10 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   ASSERT_TRUE(indice.open(QIODevice::ReadOnly));
   const QString html = QString::fromUtf8(indice.readAll());
   EXPECT_TRUE(html.contains("href=\"palabras_1/informe.html\">palabras 1.txt</a>")) << html.toStdString();
-  EXPECT_TRUE(html.contains("Ejercicios de morfemas roto"));
+  EXPECT_TRUE(html.contains("<td>el archivo " + d.filePath("Maildir/cur/3") +
+                            "</td><td>Lucía &lt;lucia@colegio.example&gt;</td><td>15/12/2026 10:31</td><td>"
+                            "Ejercicios de morfemas roto</td>"))
+      << html.toStdString();
 
   QProcess malo;
   malo.setProcessEnvironment(entorno);

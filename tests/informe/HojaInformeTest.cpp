@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <functional>
 #include <map>
@@ -78,9 +79,10 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
     EXPECT_DOUBLE_EQ(celda(3).toDouble(), a.pf / 100.0);
     EXPECT_EQ(celda(4).toString().toStdString(), a.fecha);
     EXPECT_EQ(celda(5).toInt(), a.envios);
-    EXPECT_EQ(celda(7).toString().toStdString(), a.categoriaDebil);
-    EXPECT_EQ(celda(8).toInt(), a.aciertosDebil);
-    EXPECT_EQ(celda(9).toInt(), a.totalDebil);
+    EXPECT_EQ(celda(7).toString().toStdString(), textoCategoriaDebil(a));
+    ASSERT_FALSE(a.categoriasDebiles.empty());
+    EXPECT_EQ(celda(8).toInt(), a.categoriasDebiles[0].aciertos);
+    EXPECT_EQ(celda(9).toInt(), a.categoriasDebiles[0].total);
   }
   EXPECT_EQ(filas[1].toArray()[0].toArray()[0].toString(), "Ana Ruiz");
   EXPECT_DOUBLE_EQ(filas[1].toArray()[2].toArray()[0].toDouble(), 0.62) << "the best of 62 and 25";
@@ -89,9 +91,9 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
   const QJsonObject palabras = libro[kHojaPalabras].toObject();
   EXPECT_EQ(palabras["congelada"].toString(), "A2");
   const QJsonArray pf = palabras["filas"].toArray();
-  ASSERT_EQ(pf.size(), static_cast<int>(f.preguntas.size()) + 1);
-  for (std::size_t i = 0; i < f.preguntas.size(); ++i) {
-    const auto& p = f.preguntas[i];
+  ASSERT_EQ(pf.size(), static_cast<int>(f.clase.preguntas.size()) + 1);
+  for (std::size_t i = 0; i < f.clase.preguntas.size(); ++i) {
+    const auto& p = f.clase.preguntas[i];
     const QJsonArray fila = pf[static_cast<int>(i) + 1].toArray();
     EXPECT_EQ(fila[0].toArray()[0].toInt(), p.puesto);
     EXPECT_EQ(fila[1].toArray()[0].toString().toStdString(), p.palabra);
@@ -104,6 +106,147 @@ TEST(HojaInforme, OpensWithNumbersPercentagesAndFrozenTitles) {
   EXPECT_EQ(pf[1].toArray()[7].toArray()[0].toString(), "«mal» ×2") << "the hardest: palabra4, wrong twice";
 }
 
+// A pupil's exercise with, for each category given, `aciertos` right answers
+// of `total` (words 1.. in order). Texts Windows-1252.
+struct Cuenta {
+  int categoria, aciertos, total;
+};
+Ejercicio ejercicioCon(const std::string& alumno, const std::string& grupo,
+                       std::initializer_list<Cuenta> cuentas) {
+  Ejercicio e;
+  e.NombreAlumno = alumno;
+  e.CursoAlumno = grupo;
+  for (const Cuenta& c : cuentas) e.NumPalabras = std::max(e.NumPalabras, c.total);
+  for (int w = 1; w <= e.NumPalabras; ++w) {
+    e.Palabras[w] = "palabra" + std::to_string(w);
+    e.Resuelta[w] = true;
+  }
+  for (const Cuenta& c : cuentas) {
+    for (int w = 1; w <= c.total; ++w) {
+      e.Soluciones[c.categoria][w] = "s" + std::to_string(w) + "k" + std::to_string(c.categoria);
+      e.Respuestas[c.categoria][w] = w <= c.aciertos ? e.Soluciones[c.categoria][w] : "mal";
+      e.Corregidas[c.categoria][w] =
+          corrigeRespuesta(e.Soluciones[c.categoria][w], e.Respuestas[c.categoria][w]);
+    }
+  }
+  return e;
+}
+
+std::string leeTexto(const QString& ruta) {
+  QFile f(ruta);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+  return f.readAll().toStdString();
+}
+
+// A page's cells without the spans that keep a word or answer on one line.
+std::string sinSpans(std::string html) {
+  for (const std::string marca : {"<span class=\"w\">", "</span>"})
+    for (std::size_t p; (p = html.find(marca)) != std::string::npos;) html.erase(p, marca.size());
+  return html;
+}
+
+// The weakest category of each pupil, and each pupil's name and group, are
+// the same in the page, the CSV and the workbook: every category named with
+// its own figures, of equal rates the one with more answers, "ninguna" with
+// no figures; the spelling typed most often.
+TEST(EscribeInforme, WeakestCategoryNameAndGroupTheSameInPageCsvAndWorkbook) {
+  enum { LEXEMA = 1, PREFIJO, INFIJO, SUFIJO, DESINENCIA };
+  const std::string lucia =
+                        "Luc\xED"
+                        "a N\xFA\xF1"
+                        "ez Prieto",
+                    grupoA = "1\xBA ESO A";
+  Informe informe;
+  // Lucía: twice with capitals and accents, last without; her last send counts.
+  informe.anade(correoResultados(ejercicioCon(lucia, grupoA, {{LEXEMA, 0, 1}}), "f.txt",
+                                 "Mon, 14 Dec 2026 09:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioCon(lucia, grupoA, {{LEXEMA, 0, 1}}), "f.txt",
+                                 "Mon, 14 Dec 2026 10:00:00 +0100"));
+  informe.anade(correoResultados(
+      ejercicioCon("lucia nu\xF1"
+                   "ez prieto",
+                   "1\xBA eso a",
+                   {{LEXEMA, 1, 1}, {PREFIJO, 0, 2}, {INFIJO, 0, 1}, {SUFIJO, 0, 3}, {DESINENCIA, 0, 1}}),
+      "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
+  // Eva typed the group in small letters: one of three sends of the group.
+  informe.anade(correoResultados(
+      ejercicioCon("Eva Sanz", "1\xBA eso a", {{LEXEMA, 2, 2}, {INFIJO, 0, 1}, {DESINENCIA, 0, 1}}), "f.txt",
+      "Tue, 15 Dec 2026 11:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioCon("Ivo Gil", "1\xBA ESO B", {{LEXEMA, 1, 2}, {SUFIJO, 2, 4}}),
+                                 "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
+  informe.anade(correoResultados(ejercicioCon("Olga Paz", "1\xBA ESO B", {{LEXEMA, 3, 3}, {SUFIJO, 5, 5}}),
+                                 "f.txt", "Tue, 15 Dec 2026 11:00:00 +0100"));
+  QTemporaryDir d;
+  escribeInforme(informe, d.path().toStdString());
+
+  struct Esperado {
+    const char* alumno;
+    const char* grupo;
+    const char* debil;
+    int aciertos, total;  // -1: no figures
+  };
+  const Esperado esperados[] = {
+      {"Lucía Núñez Prieto", "1º ESO A", "SUFIJO 0 % (0 de 3)", 0, 3},
+      {"Eva Sanz", "1º ESO A", "INFIJO 0 % (0 de 1), DESINENCIA 0 % (0 de 1)", 0, 1},
+      {"Ivo Gil", "1º ESO B", "SUFIJO 50 % (2 de 4)", 2, 4},
+      {"Olga Paz", "1º ESO B", "ninguna", -1, -1},
+  };
+  const std::string html = sinSpans(leeTexto(d.filePath("f/informe.html")));
+  const std::string csv = leeTexto(d.filePath("f/informe.csv"));
+  const QJsonArray filas = leeHoja(d.filePath("f/informe.xlsx"))[kHojaClase].toObject()["filas"].toArray();
+  ASSERT_EQ(filas.size(), 5);
+  for (std::size_t i = 0; i < std::size(esperados); ++i) {
+    const Esperado& e = esperados[i];
+    SCOPED_TRACE(e.alumno);
+    EXPECT_NE(html.find(std::string("<td>") + e.alumno + "</td>"), std::string::npos);
+    EXPECT_NE(html.find(std::string("<td>") + e.debil + "</td>"), std::string::npos);
+    EXPECT_NE(csv.find(std::string("\r\n") + e.alumno + ";" + e.grupo + ";"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(std::string(";") + e.debil + ";"), std::string::npos) << csv;
+    const QJsonArray fila = filas[static_cast<int>(i) + 1].toArray();
+    auto celda = [&](int c) -> QJsonValue { return fila[c].toArray()[0]; };
+    EXPECT_EQ(celda(0).toString().toStdString(), e.alumno);
+    EXPECT_EQ(celda(1).toString().toStdString(), e.grupo);
+    EXPECT_EQ(celda(7).toString().toStdString(), e.debil);
+    if (e.total < 0) {
+      EXPECT_TRUE(celda(8).isNull() && celda(9).isNull()) << "no invented figures";
+    } else {
+      EXPECT_EQ(celda(8).toInt(-1), e.aciertos);
+      EXPECT_EQ(celda(9).toInt(-1), e.total);
+    }
+  }
+  EXPECT_NE(html.find("<h2>Grupo 1º ESO A</h2>"), std::string::npos);
+  EXPECT_EQ(html.find("eso a"), std::string::npos);
+  EXPECT_EQ(html.find("lucia"), std::string::npos);
+  EXPECT_EQ(csv.find("eso a"), std::string::npos);
+  // The rule is written where the teacher reads the figures.
+  EXPECT_NE(html.find("La categoría más débil de un alumno es la de menor porcentaje de aciertos; si varias "
+                      "empatan, la de más respuestas (0 de 3 dice más que 0 de 1)"),
+            std::string::npos);
+}
+
+// With one word file the report opens on its page, which says what was read
+// and links the index; with two, on the index that links both.
+TEST(EscribeInforme, OneWordFileOpensOnItsPage) {
+  Informe informe;
+  informe.anade(
+      correoResultados(ejercicioDe("Ana Ruiz", "1A", 4, 5), "f.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  informe.anade("Subject: Ejercicios de morfemas roto\r\n\r\nnada\r\n");
+  QTemporaryDir d;
+  EXPECT_EQ(escribeInforme(informe, d.path().toStdString()), d.filePath("f/informe.html").toStdString());
+  const std::string html = leeTexto(d.filePath("f/informe.html"));
+  EXPECT_NE(html.find("<p class=\"sub\">" + resumenLectura(informe) +
+                      " <a href=\"../index.html\">Todos los correos leídos</a></p>"),
+            std::string::npos)
+      << "the mail that could not be read is one click away";
+  EXPECT_TRUE(QFile::exists(d.filePath("index.html")));
+
+  informe.anade(
+      correoResultados(ejercicioDe("Eva Sanz", "1A", 4, 3), "g.txt", "Tue, 15 Dec 2026 09:00:00 +0100"));
+  QTemporaryDir dos;
+  EXPECT_EQ(escribeInforme(informe, dos.path().toStdString()), dos.filePath("index.html").toStdString());
+  EXPECT_EQ(leeTexto(dos.filePath("f/informe.html")).find("index.html"), std::string::npos);
+}
+
 // The workbook's fingerprint follows every cell, however deep in the sheet.
 TEST(HojaInforme, FingerprintFollowsEveryCell) {
   Informe informe;
@@ -112,8 +255,8 @@ TEST(HojaInforme, FingerprintFollowsEveryCell) {
   informe.anade(
       correoResultados(ejercicioDe("Luis Gil", "1B", 4, 2), "f.txt", "Tue, 15 Dec 2026 10:00:00 +0100"));
   const InformeFichero f = informe.calcula("f.txt");
-  ASSERT_FALSE(f.preguntas.empty());
-  ASSERT_GE(f.preguntas.front().errores.size(), 1u);
+  ASSERT_FALSE(f.clase.preguntas.empty());
+  ASSERT_GE(f.clase.preguntas.front().errores.size(), 1u);
   EXPECT_EQ(huellaHojaInforme(f), huellaHojaInforme(informe.calcula("f.txt")));
   const std::vector<std::pair<const char*, std::function<void(InformeFichero&)>>> cambios = {
       {"a name", [](InformeFichero& g) { g.alumnos[0].alumno += "a"; }},
@@ -125,13 +268,13 @@ TEST(HojaInforme, FingerprintFollowsEveryCell) {
       {"the mark under the threshold",
        [](InformeFichero& g) { g.alumnos[1].bajoUmbral = !g.alumnos[1].bajoUmbral; }},
       {"the last wrong answer's text",
-       [](InformeFichero& g) { g.preguntas.front().errores.back().first += "s"; }},
+       [](InformeFichero& g) { g.clase.preguntas.front().errores.back().first += "s"; }},
       {"the last wrong answer's count",
-       [](InformeFichero& g) { g.preguntas.front().errores.back().second += 1; }},
+       [](InformeFichero& g) { g.clase.preguntas.front().errores.back().second += 1; }},
       {"a text moved to the next cell",
        [](InformeFichero& g) {
-         g.preguntas[0].esperada = g.preguntas[0].categoria + g.preguntas[0].esperada;
-         g.preguntas[0].categoria.clear();
+         g.clase.preguntas[0].esperada = g.clase.preguntas[0].categoria + g.clase.preguntas[0].esperada;
+         g.clase.preguntas[0].categoria.clear();
        }},
   };
   for (const auto& [que, cambia] : cambios) {

@@ -80,9 +80,8 @@ struct CasoCorreo {
   int pa = 0, pf = 0;
   std::size_t filas = 0;
   std::string error = {};  // part of the reason of a Defectuoso one
+  friend void PrintTo(const CasoCorreo& c, std::ostream* os) { *os << c.nombre; }
 };
-
-void PrintTo(const CasoCorreo& c, std::ostream* os) { *os << c.nombre; }
 
 class InterpretaTest : public ::testing::TestWithParam<CasoCorreo> {};
 
@@ -363,8 +362,9 @@ TEST(Informe, EverySendOfOnePupilAndTheChosenGrade) {
     const InformeFichero f = informe.calcula("f.txt", {c.nota, 50, OrdenAlumnos::Apellido});
     ASSERT_EQ(f.alumnos.size(), 1u);
     const auto& a = f.alumnos[0];
-    EXPECT_EQ(a.alumno, "LUCÍA NÚÑEZ") << "as most recently typed";
-    EXPECT_EQ(a.grupo, "6º b");
+    EXPECT_EQ(a.alumno, "Lucía Núñez")
+        << "each form typed once: the one with capitals, accents and small letters";
+    EXPECT_EQ(a.grupo, "6º B") << "typed so twice of three";
     EXPECT_EQ(a.envios, 3);
     ASSERT_EQ(a.intentos.size(), 3u);
     EXPECT_EQ(a.intentos[0].pa, 100);
@@ -441,6 +441,127 @@ TEST(Informe, GroupsAtAGlance) {
   EXPECT_EQ(marcas, 3u);
 }
 
+// A pupil's name and group as shown: the spelling typed most often; of
+// spellings typed as often, the one with capitals, then more accents, then
+// capitals and small letters over all capitals; then the latest.
+TEST(Informe, NameAndGroupAsTypedMostOften) {
+  struct Caso {
+    std::vector<std::pair<const char*, const char*>> envios;  // name and group, oldest first (Windows-1252)
+    const char *alumno, *grupo;
+  };
+  const Caso casos[] = {
+      {{{"Luc\xED"
+         "a N\xFA\xF1"
+         "ez Prieto",
+         "1\xBA ESO A"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez Prieto",
+         "1\xBA ESO A"},
+        {"lucia nu\xF1"
+         "ez prieto",
+         "1\xBA eso a"}},
+       "Lucía Núñez Prieto",
+       "1º ESO A"},
+      {{{"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"}},
+       "lucia nuñez",
+       "1º eso a"},
+      {{{"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"}},
+       "Lucía Núñez",
+       "1º ESO A"},
+      {{{"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "1\xBA ESO A"},
+        {"lucia nu\xF1"
+         "ez",
+         "1\xBA eso a"}},
+       "Lucía Núñez",
+       "1º ESO A"},
+      {{{"LUC\xCD"
+         "A N\xDA\xD1"
+         "EZ",
+         "6\xBA B"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "6\xBA b"}},
+       "Lucía Núñez",
+       "6º B"},
+      {{{"Lucia Nunez", "6B"},
+        {"Luc\xED"
+         "a N\xFA\xF1"
+         "ez",
+         "6B"},
+        {"Lucia Nunez", "6B"}},
+       "Lucia Nunez",
+       "6B"},
+      {{{"Ana Gil Ruiz", "1A"}, {"Ana  Gil ruiz ", "1a"}}, "Ana Gil ruiz", "1A"},
+      {{{"Ana Gil ruiz", "1a"}, {"Ana Gil Ruiz", "1A"}}, "Ana Gil Ruiz", "1A"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.alumno);
+    Informe informe;
+    int hora = 9;
+    for (const auto& [alumno, grupo] : c.envios)
+      informe.anade(correoResultados(ejercicioDe(alumno, grupo, 2, 3), "f.txt",
+                                     "Tue, 15 Dec 2026 " + std::to_string(hora++) + ":00:00 +0100"));
+    const InformeFichero f = informe.calcula("f.txt");
+    ASSERT_EQ(f.alumnos.size(), 1u);
+    EXPECT_EQ(f.alumnos[0].alumno, c.alumno);
+    EXPECT_EQ(f.alumnos[0].grupo, c.grupo);
+    ASSERT_EQ(f.grupos.size(), 1u);
+    EXPECT_EQ(f.grupos[0].nombre, c.grupo);
+    const std::string html = paginaInforme(f), csv = tablaInforme(f);
+    EXPECT_NE(html.find("<td>" + std::string(c.alumno) + "</td>"), std::string::npos);
+    EXPECT_NE(html.find("<h2>Grupo " + std::string(c.grupo) + "</h2>"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n" + std::string(c.alumno) + ";" + c.grupo + ";"), std::string::npos) << csv;
+  }
+}
+
+// With two groups, each group's figures are its pupils' alone, and the class's
+// are all of them.
+TEST(Informe, EachGroupHasItsOwnFigures) {
+  Informe informe;
+  informe.anade(correoResultados(ejercicioDe("Ana", "1A", 2, 4), "f.txt", kFecha));
+  informe.anade(correoResultados(ejercicioDe("Eva", "1A", 2, 1), "f.txt", kFecha));
+  informe.anade(correoResultados(ejercicioDe("Ivo", "1B", 3, 0), "f.txt", kFecha));
+  const InformeFichero f = informe.calcula("f.txt");
+  ASSERT_EQ(f.grupos.size(), 2u);
+  auto categorias = [](const InformeFichero::Cifras& c) {
+    std::string s;
+    for (const auto& t : c.categorias)
+      s += t.nombre + " " + std::to_string(t.aciertos) + "/" + std::to_string(t.total) + " ";
+    return s;
+  };
+  EXPECT_EQ(categorias(f.grupos[0].cifras), "LEXEMA 3/4 SUFIJO 2/4 ");
+  EXPECT_EQ(categorias(f.grupos[1].cifras), "LEXEMA 0/3 SUFIJO 0/3 ");
+  EXPECT_EQ(categorias(f.clase), "LEXEMA 3/7 SUFIJO 2/7 ");
+  EXPECT_EQ(f.grupos[0].cifras.palabras.size(), 2u);
+  EXPECT_EQ(f.grupos[1].cifras.palabras.size(), 3u) << "palabra3 only in 1B";
+  EXPECT_EQ(f.clase.palabras.front().nombre, "palabra3");
+  ASSERT_FALSE(f.grupos[0].cifras.preguntas.empty());
+  EXPECT_EQ(f.grupos[0].cifras.preguntas.front().total, 2);
+  const std::string html = paginaInforme(f);
+  EXPECT_NE(html.find("<h3>Aciertos del grupo 1B por categoría</h3>"), std::string::npos);
+  EXPECT_NE(html.find("<h2>Toda la clase</h2>"), std::string::npos);
+}
+
 // What the class gets wrong, per word and category: hardest first, ties
 // sharing their place, the wrong answers most frequent first; weakest
 // categories with their counts, ties named together.
@@ -461,33 +582,37 @@ TEST(Informe, WhatTheClassGetsWrong) {
   informe.anade(correoResultados(pupila("Ivo", "pa", "nes"), "f.txt", kFecha));
   informe.anade(correoResultados(pupila("Olga", "pane", "es"), "f.txt", kFecha));
   const InformeFichero f = informe.calcula("f.txt");
-  ASSERT_EQ(f.preguntas.size(), 4u);
-  EXPECT_EQ(f.preguntas[0].palabra, "panes");
-  EXPECT_EQ(f.preguntas[0].categoria, "SUFIJO");
-  EXPECT_EQ(f.preguntas[0].esperada, "es");
-  EXPECT_EQ(f.preguntas[0].aciertos, 1);
-  EXPECT_EQ(f.preguntas[0].total, 4);
-  EXPECT_EQ(f.preguntas[0].puesto, 1);
-  EXPECT_EQ(f.preguntas[0].errores, (std::vector<std::pair<std::string, int>>{{"s", 2}, {"nes", 1}}));
-  EXPECT_EQ(f.preguntas[1].categoria, "LEXEMA");
-  EXPECT_EQ(f.preguntas[1].porcentaje, 50);
-  EXPECT_EQ(f.preguntas[1].puesto, 2);
+  ASSERT_EQ(f.clase.preguntas.size(), 4u);
+  EXPECT_EQ(f.clase.preguntas[0].palabra, "panes");
+  EXPECT_EQ(f.clase.preguntas[0].categoria, "SUFIJO");
+  EXPECT_EQ(f.clase.preguntas[0].esperada, "es");
+  EXPECT_EQ(f.clase.preguntas[0].aciertos, 1);
+  EXPECT_EQ(f.clase.preguntas[0].total, 4);
+  EXPECT_EQ(f.clase.preguntas[0].puesto, 1);
+  EXPECT_EQ(f.clase.preguntas[0].errores, (std::vector<std::pair<std::string, int>>{{"s", 2}, {"nes", 1}}));
+  EXPECT_EQ(f.clase.preguntas[1].categoria, "LEXEMA");
+  EXPECT_EQ(f.clase.preguntas[1].porcentaje, 50);
+  EXPECT_EQ(f.clase.preguntas[1].puesto, 2);
   // palabra2's two categories: all right, tied.
-  EXPECT_EQ(f.preguntas[2].puesto, 3);
-  EXPECT_EQ(f.preguntas[3].puesto, 3);
-  EXPECT_TRUE(f.preguntas[3].errores.empty());
+  EXPECT_EQ(f.clase.preguntas[2].puesto, 3);
+  EXPECT_EQ(f.clase.preguntas[3].puesto, 3);
+  EXPECT_TRUE(f.clase.preguntas[3].errores.empty());
   const std::string html = paginaInforme(f);
   EXPECT_NE(
-      html.find("<td>panes</td><td>SUFIJO</td><td>es</td><td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
-                "<td>«s» ×2, «nes» ×1</td>"),
+      html.find("<td><span class=\"w\">panes</span></td><td>SUFIJO</td><td><span class=\"w\">es</span></td>"
+                "<td class=\"n\" data-v=\"25\">25 % (1 de 4)</td>"
+                "<td><span class=\"w\">«s»</span> ×2, <span class=\"w\">«nes»</span> ×1</td>"),
       std::string::npos);
   // Ana: LEXEMA 2 of 2, SUFIJO 1 of 2. Olga: LEXEMA 1 of 2, SUFIJO 2 of 2. Ivo: both 1 of 2, a tie.
   std::map<std::string, std::string> debil;
-  for (const auto& a : f.alumnos) debil[a.alumno] = a.categoriaDebil;
-  EXPECT_EQ(debil["Ana"], "SUFIJO");
-  EXPECT_EQ(debil["Olga"], "LEXEMA");
-  EXPECT_EQ(debil["Ivo"], "LEXEMA, SUFIJO");
-  EXPECT_NE(html.find("<td>LEXEMA, SUFIJO · 50 % (1 de 2)</td>"), std::string::npos);
+  for (const auto& a : f.alumnos) debil[a.alumno] = textoCategoriaDebil(a);
+  EXPECT_EQ(debil["Ana"], "SUFIJO 50 % (1 de 2)");
+  EXPECT_EQ(debil["Olga"], "LEXEMA 50 % (1 de 2)");
+  EXPECT_EQ(debil["Ivo"], "LEXEMA 50 % (1 de 2), SUFIJO 50 % (1 de 2)");
+  EXPECT_NE(
+      html.find("<td><span class=\"w\">LEXEMA 50 % (1 de 2)</span>, <span class=\"w\">SUFIJO 50 % (1 de "
+                "2)</span></td>"),
+      std::string::npos);
 }
 
 // A row with no expected answer (the word has no solution there, the pupil
@@ -505,11 +630,10 @@ TEST(Informe, AnswerWhereNoneWasExpectedCountsAsAFailure) {
   const InformeFichero f = informe.calcula("f.txt");
   ASSERT_EQ(f.alumnos.size(), 1u);
   EXPECT_EQ(f.alumnos[0].pa, 50);
-  EXPECT_EQ(f.alumnos[0].categoriaDebil, "PREFIJO");
-  EXPECT_EQ(f.alumnos[0].totalDebil, 1);
-  ASSERT_EQ(f.preguntas.size(), 1u);
-  EXPECT_EQ(f.preguntas[0].categoria, "LEXEMA");
-  ASSERT_EQ(f.categorias.size(), 2u);
+  EXPECT_EQ(textoCategoriaDebil(f.alumnos[0]), "PREFIJO 0 % (0 de 1)");
+  ASSERT_EQ(f.clase.preguntas.size(), 1u);
+  EXPECT_EQ(f.clase.preguntas[0].categoria, "LEXEMA");
+  ASSERT_EQ(f.clase.categorias.size(), 2u);
 }
 
 TEST(Informe, ClassFiguresPerCategoryWordAndPupil) {
@@ -541,31 +665,31 @@ TEST(Informe, ClassFiguresPerCategoryWordAndPupil) {
   EXPECT_EQ(f.alumnos[1].fecha, "15/12/2026 10:31");
   EXPECT_EQ(f.alumnos[2].fecha, "15/12/2026 10:31") << "from the Date header, in its own zone";
   // Ana: LEXEMA 3 of 4, SUFIJO 2 of 4 -> SUFIJO; Álvaro: LEXEMA 1 of 4, SUFIJO 0 of 4.
-  EXPECT_EQ(f.alumnos[1].categoriaDebil, "SUFIJO");
-  EXPECT_EQ(f.alumnos[1].pctCategoriaDebil, 50);
-  EXPECT_EQ(f.alumnos[0].categoriaDebil, "SUFIJO");
-  EXPECT_EQ(f.alumnos[2].categoriaDebil, "—");
+  EXPECT_EQ(textoCategoriaDebil(f.alumnos[1]), "SUFIJO 50 % (2 de 4)");
+  EXPECT_EQ(textoCategoriaDebil(f.alumnos[0]), "SUFIJO 0 % (0 de 4)");
+  EXPECT_EQ(textoCategoriaDebil(f.alumnos[2]), "—");
   EXPECT_EQ(f.sinDetalle, 1);
 
-  ASSERT_EQ(f.categorias.size(), 2u);
-  EXPECT_EQ(f.categorias[0].nombre, "LEXEMA");
-  EXPECT_EQ(f.categorias[0].aciertos, 4);
-  EXPECT_EQ(f.categorias[0].total, 8);
-  EXPECT_EQ(f.categorias[0].porcentaje, 50);
-  EXPECT_EQ(f.categorias[1].nombre, "SUFIJO");
-  EXPECT_EQ(f.categorias[1].porcentaje, 25);
+  ASSERT_EQ(f.clase.categorias.size(), 2u);
+  EXPECT_EQ(f.clase.categorias[0].nombre, "LEXEMA");
+  EXPECT_EQ(f.clase.categorias[0].aciertos, 4);
+  EXPECT_EQ(f.clase.categorias[0].total, 8);
+  EXPECT_EQ(f.clase.categorias[0].porcentaje, 50);
+  EXPECT_EQ(f.clase.categorias[1].nombre, "SUFIJO");
+  EXPECT_EQ(f.clase.categorias[1].porcentaje, 25);
 
   // palabra4: 0 of 4, palabra3: 1 of 4, palabra2: 2 of 4, palabra1: 3 of 4.
-  ASSERT_EQ(f.palabras.size(), 4u);
-  EXPECT_EQ(f.palabras[0].nombre, "palabra4");
-  EXPECT_EQ(f.palabras[1].nombre, "palabra3");
-  EXPECT_EQ(f.palabras[1].porcentaje, 25);
-  EXPECT_EQ(f.palabras[3].nombre, "palabra1");
-  EXPECT_EQ(f.palabras[3].porcentaje, 75);
+  ASSERT_EQ(f.clase.palabras.size(), 4u);
+  EXPECT_EQ(f.clase.palabras[0].nombre, "palabra4");
+  EXPECT_EQ(f.clase.palabras[1].nombre, "palabra3");
+  EXPECT_EQ(f.clase.palabras[1].porcentaje, 25);
+  EXPECT_EQ(f.clase.palabras[3].nombre, "palabra1");
+  EXPECT_EQ(f.clase.palabras[3].porcentaje, 75);
 
   const InformeFichero otro = informe.calcula("otro.txt");
   ASSERT_EQ(otro.alumnos.size(), 1u);
-  EXPECT_EQ(otro.alumnos[0].categoriaDebil, "ninguna");
+  EXPECT_EQ(textoCategoriaDebil(otro.alumnos[0]), "ninguna");
+  EXPECT_TRUE(otro.alumnos[0].categoriasDebiles.empty()) << "all right: no figures of a weakest category";
 }
 
 TEST(Informe, PageIsSelfContainedSpanishAndEscaped) {
@@ -589,7 +713,7 @@ TEST(Informe, PageIsSelfContainedSpanishAndEscaped) {
             "\xEF\xBB\xBF"
             "Alumno;Grupo;Aciertos %;Fallos %;Fecha;Envíos;Categoría más débil;"
             "Aciertos de cada envío %;Por debajo del umbral\r\n"
-            "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO;75;no\r\n");
+            "\"<b>Ana</b> & \"\"Eva\"\"\";1A;75;25;15/12/2026 10:31;1;SUFIJO 50 % (1 de 2);75;no\r\n");
 }
 
 // How many mails were read, in singular where a count is one: on the index

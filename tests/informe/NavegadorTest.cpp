@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "CorreosPrueba.h"
 #include "Informe.h"
 #include "Texto.h"
 
@@ -47,10 +49,9 @@ InformeFichero informeExtremo() {
       a.envios = 30;
       for (int i = 0; i < 30; ++i)
         a.intentos.push_back({"14/12/2026 09:0" + std::to_string(i % 10), (i * 37) % 101});
-      a.categoriaDebil = "LEXEMA, PREFIJO, INTERFIJO, SUFIJO, DESINENCIA";
-      a.pctCategoriaDebil = 12;
-      a.aciertosDebil = 12345;
-      a.totalDebil = 99999;
+      a.conRespuestas = true;
+      for (int k = 0; k < 5; ++k)
+        a.categoriasDebiles.push_back({cp1252AUtf8(kNombresCategoria[k]), 12345, 99999, 12});
       a.bajoUmbral = a.pa < 50;
       f.alumnos.push_back(a);
     }
@@ -61,10 +62,11 @@ InformeFichero informeExtremo() {
     f.grupos.push_back(grupo);
   }
   for (int k = 0; k < kNumCategorias; ++k)
-    f.categorias.push_back({cp1252AUtf8(kNombresCategoria[k]), 99999, 99999, 100});
-  f.categorias.push_back({"UNA CATEGORÍA CON UN NOMBRE MUCHO MÁS LARGO QUE LOS DE SIEMPRE", 0, 1, 0});
-  f.palabras.push_back({"electroencefalografistasconunapalabrasinblancosdemasiadolarga", 12345, 99999, 12});
-  f.palabras.push_back({"panes", 1, 1, 100});
+    f.clase.categorias.push_back({cp1252AUtf8(kNombresCategoria[k]), 99999, 99999, 100});
+  f.clase.categorias.push_back({"UNA CATEGORÍA CON UN NOMBRE MUCHO MÁS LARGO QUE LOS DE SIEMPRE", 0, 1, 0});
+  f.clase.palabras.push_back(
+      {"electroencefalografistasconunapalabrasinblancosdemasiadolarga", 12345, 99999, 12});
+  f.clase.palabras.push_back({"panes", 1, 1, 100});
   InformeFichero::Pregunta p;
   p.palabra = "desafortunadamentedesafortunadamentedesafortunadamente";
   p.categoria = "DESINENCIA";
@@ -75,47 +77,79 @@ InformeFichero informeExtremo() {
   p.puesto = 1;
   for (int i = 0; i < 6; ++i)
     p.errores.push_back({"respuestaequivocadamuylarga" + std::to_string(i), 9999 - i});
-  f.preguntas.push_back(p);
+  f.clase.preguntas.push_back(p);
   p.palabra = "panes";
   p.categoria = "NÚMERO";
   p.esperada = "s";
   p.errores = {{"", 9}, {"nes", 2}};
-  f.preguntas.push_back(p);
+  f.clase.preguntas.push_back(p);
+  // Words a report must never show cut ("panadera s", "reutilizabl e", "de/sh/ací/an").
+  for (const auto& [palabra, categoria, esperada] :
+       {std::tuple<const char*, const char*, const char*>{"panaderas", "DESINENCIA", "-s"},
+        {"reutilizables", "SUFIJO", "-able"},
+        {"deshacían", "DESINENCIA", "-ían"}}) {
+    p.palabra = palabra;
+    p.categoria = categoria;
+    p.esperada = esperada;
+    p.errores = {{"-as", 3}, {"-eras", 2}, {"des-", 1}};
+    f.clase.preguntas.push_back(p);
+  }
+  for (auto& g : f.grupos) g.cifras = f.clase;
   return f;
 }
 
 // A frame of the given width holding the page; when it has loaded, every text
 // node of the page is measured and the failures are written into the frame's
-// parent, where --dump-dom shows them.
-QString marco(int ancho) {
+// parent, where --dump-dom shows them. A text must lie inside the page, or
+// inside the box that scrolls it sideways (a table's, a chart's), which must
+// itself fit the page; and no word may be laid out on two lines (titles may
+// be hyphenated; a compound breaks at its own hyphen). `buscadas`: words and
+// answers that must be among those measured.
+QString marco(int ancho, const QStringList& buscadas) {
   return QString(R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{margin:0}
 iframe{border:0;display:block;width:%1px;height:4000px}</style></head><body>
 <iframe id="f" src="informe.html"></iframe><script>
+var buscadas=%2;
 document.getElementById('f').addEventListener('load',function(){
-var fr=this,d=fr.contentDocument,W=d.documentElement.clientWidth,fallos=[],textos=0;
+var fr=this,d=fr.contentDocument,W=d.documentElement.clientWidth,fallos=[],textos=0,palabras=0,vistas={};
 function r2(r){return [Math.round(r.left),Math.round(r.top),Math.round(r.right),Math.round(r.bottom)].join(',');}
 function dentro(q,r){return q.left>=r.left-0.5&&q.right<=r.right+0.5&&q.top>=r.top-0.5&&q.bottom<=r.bottom+0.5;}
 var pagina={left:0,right:W,top:-1e9,bottom:1e9};
+function area(e){var r=e.getBoundingClientRect();return {left:r.left-e.scrollLeft,right:r.left-e.scrollLeft+e.scrollWidth,
+  top:r.top-e.scrollTop,bottom:r.top-e.scrollTop+Math.max(e.scrollHeight,r.height)};}
+[].slice.call(d.querySelectorAll('.tabla,.grafico')).forEach(function(e){var q=e.getBoundingClientRect();
+  if(q.left<-0.5||q.right>W+0.5)fallos.push('caja '+e.className+' '+r2(q)+' más ancha que la página ('+W+')');});
 var w=d.createTreeWalker(d.body,NodeFilter.SHOW_TEXT),n;
 while((n=w.nextNode())){
   if(!n.textContent.trim()||n.parentElement.closest('script,style,details:not([open]) > :not(summary)'))continue;
-  var g=n.parentElement.closest('.grafico'),caja=g?g.getBoundingClientRect():pagina;
+  var g=n.parentElement.closest('.grafico,.tabla'),caja=g?area(g):pagina;
   var rg=d.createRange();rg.selectNodeContents(n);
   [].slice.call(rg.getClientRects()).forEach(function(q){
     if(q.width===0)return;textos++;
-    if(!dentro(q,caja)||!dentro(q,pagina))fallos.push((g?'gráfico':'página')+': «'+n.textContent.trim().slice(0,40)+'» '+r2(q)+' fuera de '+r2(g?caja:pagina));});
+    if(!dentro(q,caja))fallos.push((g?g.className:'página')+': «'+n.textContent.trim().slice(0,40)+'» '+r2(q)+' fuera de '+r2(caja));});
+  if(n.parentElement.closest('th'))continue;
+  var t=n.textContent,re=/[^\s\u00a0]+/g,m;
+  while((m=re.exec(t))){
+    // A compound ("Fernández-Villaverde") may break at its hyphen: each part is a word.
+    var partes=m[0].split(/(?<=[^\s-]-)(?=[^\s-])/),desde=m.index;
+    partes.forEach(function(p){var r=d.createRange();r.setStart(n,desde);r.setEnd(n,desde+p.length);desde+=p.length;
+      var lineas={};[].slice.call(r.getClientRects()).forEach(function(q){if(q.width>0)lineas[Math.round(q.top/4)]=1;});
+      var k=Object.keys(lineas).length;if(!k)return;palabras++;vistas[p]=1;
+      if(k>1)fallos.push('palabra partida en '+k+' líneas: «'+p+'»');});
+  }
 }
-[].slice.call(d.querySelectorAll('table')).forEach(function(t){var q=t.getBoundingClientRect();
-  if(q.left<-0.5||q.right>W+0.5)fallos.push('tabla '+t.className+' '+r2(q)+' más ancha que la página ('+W+')');});
+buscadas.forEach(function(b){if(!vistas[b])fallos.push('no se ha medido «'+b+'»');});
 if(d.documentElement.scrollWidth>W){fallos.push('la página se desplaza de lado: '+d.documentElement.scrollWidth+' > '+W);
   [].slice.call(d.body.querySelectorAll('*')).forEach(function(e){var q=e.getBoundingClientRect();
-    if(q.right>W+0.5||e.scrollWidth>e.clientWidth+1&&e.clientWidth>0)fallos.push('  '+e.tagName+'.'+e.className+' '+r2(q)+' '+e.scrollWidth+'/'+e.clientWidth);});}
+    if(q.right>W+0.5&&!e.closest('.tabla,.grafico'))fallos.push('  '+e.tagName+'.'+e.className+' '+r2(q)+' '+e.scrollWidth+'/'+e.clientWidth);});}
 fr.style.height=d.documentElement.scrollHeight+'px';
 var p=document.createElement('pre');p.id='medidas';
-p.textContent=JSON.stringify({ancho:W,textos:textos,graficos:d.querySelectorAll('.grafico').length,fallos:fallos});
+p.textContent=JSON.stringify({ancho:W,textos:textos,palabras:palabras,graficos:d.querySelectorAll('.grafico').length,fallos:fallos});
 document.body.appendChild(p);});
 </script></body></html>)")
-      .arg(ancho);
+      .arg(ancho)
+      .arg(QString::fromUtf8(
+          QJsonDocument(QJsonArray::fromStringList(buscadas)).toJson(QJsonDocument::Compact)));
 }
 
 QStringList opcionesChromium(const QString& perfil) {
@@ -166,7 +200,21 @@ QJsonObject medidas(const QByteArray& dom) {
   return QJsonDocument::fromJson(json).object();
 }
 
-TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
+// Words of the lesson and answers of the extreme report, each of which must
+// be laid out on one line.
+const QStringList kBuscadas = {"desafortunadamentedesafortunadamentedesafortunadamente",
+                               "-mentemuylargaysinningúnblancoporenmedio",
+                               "electroencefalografistasconunapalabrasinblancosdemasiadolarga",
+                               "panes",
+                               "«respuestaequivocadamuylarga0»",
+                               "«nes»",
+                               "reutilizables",
+                               "panaderas",
+                               "deshacían",
+                               "DESINENCIA",
+                               "Anaclaraisabelmariajosefinadelosdoloresgutierrezdelamoral"};
+
+TEST(PaginaEnNavegador, NoWordSplitAndEveryTextInsideThePageOrItsScrollingBox) {
   const QString chromium = QStandardPaths::findExecutable("chromium");
   ASSERT_FALSE(chromium.isEmpty()) << "Debian's chromium is needed (scripts/setup installs it)";
   QTemporaryDir d;
@@ -184,7 +232,7 @@ TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
     {
       QFile f(pagina);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(marco(ancho).toUtf8());
+      f.write(marco(ancho, kBuscadas).toUtf8());
     }
     const QString ventana = QString("--window-size=%1,%2").arg(std::max(ancho, 500)).arg(4000);
     QStringList args = opcionesChromium(d.filePath(QString("perfil-%1").arg(ancho)));
@@ -197,37 +245,25 @@ TEST(PaginaEnNavegador, EveryTextInsideItsChartAndNoTableWiderThanThePage) {
     EXPECT_TRUE(QFile::exists(captura));
     const QJsonObject m = medidas(dom);
     EXPECT_EQ(m["ancho"].toInt(), ancho);
-    EXPECT_EQ(m["graficos"].toInt(), 2);
+    EXPECT_EQ(m["graficos"].toInt(), 6) << "the class's two charts and each group's";
     EXPECT_GT(m["textos"].toInt(), 100) << "the page's texts were measured";
+    EXPECT_GT(m["palabras"].toInt(), 500) << "and their words";
     for (const auto& fallo : m["fallos"].toArray()) ADD_FAILURE() << fallo.toString().toStdString();
   }
 }
 
-// Two groups; the first written in surname order, as the report writes it.
+// Two groups, computed from their mails: 1A's three pupils on five words
+// (40, 70 and 90 %), 1B's one on ten (55 %).
 InformeFichero informeDosGrupos() {
-  InformeFichero f;
-  f.fichero = "f.txt";
-  f.opciones.orden = OrdenAlumnos::Apellido;
-  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, int>>>> grupos = {
-      {"1A", {{"Zoe Abad", 40}, {"Luis Gil", 70}, {"Ana Ruiz", 90}}}, {"1B", {{"Eva Sanz", 55}}}};
-  for (const auto& [nombre, alumnos] : grupos) {
-    InformeFichero::Grupo g;
-    g.nombre = nombre;
-    g.desde = f.alumnos.size();
-    for (const auto& [alumno, pa] : alumnos) {
-      InformeFichero::Alumno a;
-      a.alumno = alumno;
-      a.grupo = nombre;
-      a.pa = pa;
-      a.pf = 100 - pa;
-      a.envios = 1;
-      a.intentos.push_back({"15/12/2026 10:31", pa});
-      f.alumnos.push_back(a);
-    }
-    g.hasta = f.alumnos.size();
-    f.grupos.push_back(g);
-  }
-  return f;
+  Informe informe;
+  const std::tuple<const char*, const char*, int, int> alumnos[] = {{"Zoe Abad", "1A", 5, 4},
+                                                                    {"Luis Gil", "1A", 5, 7},
+                                                                    {"Ana Ruiz", "1A", 5, 9},
+                                                                    {"Eva Sanz", "1B", 10, 11}};
+  for (const auto& [alumno, grupo, palabras, aciertos] : alumnos)
+    informe.anade(prueba::correoResultados(prueba::ejercicioDe(alumno, grupo, palabras, aciertos), "f.txt",
+                                           "Tue, 15 Dec 2026 10:31:05 +0100"));
+  return informe.calcula("f.txt", {NotaElegida::Ultima, 50, OrdenAlumnos::Apellido});
 }
 
 // The page's small script, driven as a teacher would: the order of names,
@@ -239,21 +275,35 @@ constexpr const char* kManejo = R"(<!DOCTYPE html><html><head><meta charset="utf
 <iframe id="f" src="%1" style="width:1000px;height:2000px"></iframe><script>
 document.getElementById('f').addEventListener('load',function(){
 var d=this.contentDocument,r={};
-function nombres(g){return [].slice.call(d.querySelectorAll('section.grupo')[g].querySelectorAll('tbody tr'))
+function nombres(g){return [].slice.call(d.querySelectorAll('section.grupo')[g].querySelectorAll('table.alumnos tbody tr'))
   .map(function(t){return t.cells[0].textContent;});}
 function selector(txt){var ls=[].slice.call(d.querySelectorAll('#controles label'));
   for(var i=0;i<ls.length;i++)if(ls[i].textContent.indexOf(txt)===0)return ls[i].querySelector('select');return null;}
 function elige(txt,v){var s=selector(txt);if(!s){r.falta=txt;return;}s.value=v;s.dispatchEvent(new Event('change'));}
 function visibles(){return [].slice.call(d.querySelectorAll('section.grupo')).map(function(x){return !x.hidden;});}
+function vista(e){return e.getClientRects().length>0;}
+// What the teacher sees: the headings, and the first chart's figures.
+function titulos(){return [].slice.call(d.querySelectorAll('h2,h3')).filter(vista).map(function(h){return h.textContent;});}
+function categorias(){var g=[].slice.call(d.querySelectorAll('.grafico')).filter(vista)[0];
+  return g?[].slice.call(g.querySelectorAll('.fila')).map(function(f){return f.textContent;}):[];}
+function orden(){var th=d.querySelectorAll('table.alumnos')[0].tHead.rows[0].cells,so=selector('Ordenar por:');
+  return [].slice.call(th).map(function(t){return t.getAttribute('aria-sort')?t.textContent+' '+t.getAttribute('aria-sort')+
+    getComputedStyle(t,'::after').content:'';}).filter(String).concat([so?so.options[so.selectedIndex].textContent:'']);}
 r.inicial=nombres(0).concat(nombres(1));
 r.selectores=d.querySelectorAll('#controles select').length;
 r.visibles=visibles();
+r.titulos=titulos();
+r.categorias=categorias();
+r.orden=orden();
 if(r.selectores){elige('Ordenar por:','nombre');r.porNombre=nombres(0);
 elige('Ordenar por:','apellido');r.porApellido=nombres(0);
 var th=d.querySelectorAll('section.grupo')[0].querySelectorAll('thead th')[1];
-th.click();r.aciertosSube=nombres(0);th.click();r.aciertosBaja=nombres(0);
+th.click();r.aciertosSube=nombres(0);r.ordenSube=orden();th.click();r.aciertosBaja=nombres(0);r.ordenBaja=orden();
+r.segundoBaja=nombres(1);
+elige('Ordenar por:','apellido');r.ordenApellido=orden();
 elige('Grupo:',d.querySelectorAll('section.grupo')[1].dataset.grupo);r.soloSegundo=visibles();
-elige('Grupo:','');r.todos=visibles();}
+r.titulosSegundo=titulos();r.categoriasSegundo=categorias();r.aviso=d.getElementById('filtro').hidden?'':d.getElementById('filtro').textContent;
+elige('Grupo:','');r.todos=visibles();r.titulosTodos=titulos();r.avisoTodos=d.getElementById('filtro').hidden?'':'visible';}
 var p=document.createElement('pre');p.id='medidas';p.textContent=JSON.stringify(r);document.body.appendChild(p);});
 </script></body></html>)";
 
@@ -294,18 +344,45 @@ TEST(PaginaEnNavegador, SortsAndFiltersWithItsScriptAndReadsTheSameWithout) {
   EXPECT_FALSE(r.contains("falta")) << r["falta"].toString().toStdString();
   EXPECT_EQ(r["selectores"].toInt(), 2) << "the group filter and the order of names";
   EXPECT_EQ(lista(r["inicial"]), "Zoe Abad, Luis Gil, Ana Ruiz, Eva Sanz");
+  EXPECT_EQ(lista(r["orden"]), "Alumno ascending\" ↑\", apellido") << "sorted by surname, and it shows";
   EXPECT_EQ(lista(r["porNombre"]), "Ana Ruiz, Luis Gil, Zoe Abad");
   EXPECT_EQ(lista(r["porApellido"]), "Zoe Abad, Luis Gil, Ana Ruiz");
   EXPECT_EQ(lista(r["aciertosSube"]), "Zoe Abad, Luis Gil, Ana Ruiz") << "40, 70, 90 %";
+  EXPECT_EQ(lista(r["ordenSube"]), "Aciertos ascending\" ↑\", Aciertos, de menor a mayor");
   EXPECT_EQ(lista(r["aciertosBaja"]), "Ana Ruiz, Luis Gil, Zoe Abad") << "a second click turns the order";
+  EXPECT_EQ(lista(r["ordenBaja"]), "Aciertos descending\" ↓\", Aciertos, de mayor a menor");
+  EXPECT_EQ(lista(r["ordenApellido"]), "Alumno ascending\" ↑\", apellido");
   EXPECT_EQ(lista(r["soloSegundo"]), "no, sí");
   EXPECT_EQ(lista(r["todos"]), "sí, sí");
 
-  // With scripts off: every group shown, pupils in the order written, no control that would do nothing.
+  // A group chosen: only its figures are left, and the headings say whose they are.
+  EXPECT_EQ(
+      lista(r["titulosSegundo"]),
+      "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1B");
+  EXPECT_EQ(lista(r["categoriasSegundo"]), "LEXEMA60 % (6 de 10), SUFIJO50 % (5 de 10)") << "Eva's alone";
+  EXPECT_EQ(r["aviso"].toString().toStdString(),
+            "Se muestra solo «Grupo 1B»: cada cifra de la página es de sus alumnos.");
+  EXPECT_EQ(r["avisoTodos"].toString().toStdString(), "");
+  // All groups: each group's figures, then the whole class's.
+  EXPECT_EQ(lista(r["categorias"]), "LEXEMA73 % (11 de 15), SUFIJO60 % (9 de 15)") << "1A's";
+  EXPECT_EQ(lista(r["titulosTodos"]), lista(r["titulos"]));
+
+  // With scripts off: every group shown, each with its own figures, and the
+  // class's said to be the whole class's; no control that would do nothing.
   const QJsonObject sin = medidas(doms[1]);
   EXPECT_EQ(sin["selectores"].toInt(), 0);
   EXPECT_EQ(lista(sin["visibles"]), "sí, sí");
   EXPECT_EQ(lista(sin["inicial"]), "Zoe Abad, Luis Gil, Ana Ruiz, Eva Sanz");
+  EXPECT_EQ(
+      lista(sin["titulos"]),
+      "Grupo 1A, Aciertos del grupo 1A por categoría, Lo que falla el grupo 1A: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1A, "
+      "Grupo 1B, Aciertos del grupo 1B por categoría, Lo que falla el grupo 1B: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil, en el grupo 1B, "
+      "Toda la clase, Aciertos de la clase por categoría, Lo que la clase falla: cada palabra y categoría, "
+      "Palabras, de la más difícil a la más fácil");
+  EXPECT_EQ(lista(sin["titulos"]), lista(r["titulos"]));
 }
 
 }  // namespace

@@ -152,13 +152,80 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.ficheroCa, "");
   EXPECT_EQ(a.msConexion, 20000);
   EXPECT_EQ(a.msTotal, 60000);
-  EXPECT_EQ(leeWeb(), "");  // the example leaves it out: the link opens the guide
+  EXPECT_EQ(leeWeb(), "");            // the example leaves it out: the link opens the guide
+  EXPECT_EQ(leeCentro().nombre, "");  // and the program's own names stay
+}
+
+// The school's names the example shows, once the school takes away their ";".
+TEST(AjustesCorreo, ExampleSchoolNamesReadOnceWritten) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  QByteArray texto = ejemplo.readAll();
+  for (const char* clave : {"Nombre=", "Departamento=", "Curso=", "Autor="})
+    texto.replace(QByteArray("\n;") + clave, QByteArray("\n") + clave);
+  c.escribeSistema(texto);
+  const AjustesCentro a = leeCentro();
+  EXPECT_EQ(a.nombre, "IES Miguel de Cervantes");
+  EXPECT_EQ(a.departamento, "Departamento de Lengua");
+  EXPECT_EQ(a.curso, "2026/2027");
+  EXPECT_EQ(a.autor, QStringLiteral("Elena Mar\u00edn"));
 }
 
 TEST(AjustesCorreo, WebIsEmptyWhenNoFileGivesIt) {
   CarpetasAjustes c;
   EXPECT_EQ(leeWeb(), "");
 }
+
+// The school's names: each from the first file that gives it a value, as
+// written (commas and accents kept, blanks around it dropped); empty where
+// no file does, and empty when a file cannot be read at all.
+struct CasoCentro {
+  const char* nombre;
+  const char* usuario;  // nullptr: no file
+  const char* sistema;
+  AjustesCentro esperado;
+};
+
+void PrintTo(const CasoCentro& c, std::ostream* os) { *os << c.nombre; }
+
+class CentroTest : public ::testing::TestWithParam<CasoCentro> {};
+
+TEST_P(CentroTest, EachNameFromTheFirstFileThatGivesIt) {
+  const CasoCentro& c = GetParam();
+  CarpetasAjustes carpetas;
+  if (c.usuario) carpetas.escribeUsuario(c.usuario);
+  if (c.sistema) carpetas.escribeSistema(c.sistema);
+  const AjustesCentro a = leeCentro();
+  EXPECT_EQ(a.nombre, c.esperado.nombre);
+  EXPECT_EQ(a.departamento, c.esperado.departamento);
+  EXPECT_EQ(a.curso, c.esperado.curso);
+  EXPECT_EQ(a.autor, c.esperado.autor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AjustesCentro, CentroTest,
+    ::testing::Values(
+        CasoCentro{"NingunArchivo", nullptr, nullptr, {}},
+        CasoCentro{
+            "ArchivosSinLaSeccion", "[correo]\nHost=smtp.colegio.example\n", "[informacion]\nWeb=x.es\n", {}},
+        CasoCentro{"ElDelEquipoParaTodos",
+                   nullptr,
+                   "[centro]\nNombre=IES Miguel de Cervantes\nDepartamento=Departamento de Lengua\n"
+                   "Curso=2026/2027\nAutor=Juan P\xc3\xa9rez\n",
+                   {"IES Miguel de Cervantes", "Departamento de Lengua", "2026/2027", "Juan P\u00e9rez"}},
+        CasoCentro{"ElDelAlumnoPrimeroYElDelEquipoCompleta",
+                   "[centro]\nNombre=Colegio San Jos\xc3\xa9\nCurso=\n",
+                   "[centro]\nNombre=IES Cervantes\nCurso=2026/2027\nAutor=Ana\n",
+                   {"Colegio San Jos\u00e9", "", "2026/2027", "Ana"}},
+        CasoCentro{"ComasYBlancos",
+                   nullptr,
+                   "[centro]\nNombre=IES Cervantes, Alcal\xc3\xa1\nDepartamento=\"Lengua, Literatura\"\n"
+                   "Autor=   Ana   Ruiz  \n",
+                   {"IES Cervantes, Alcal\u00e1", "Lengua, Literatura", "", "Ana Ruiz"}},
+        CasoCentro{
+            "UnArchivoQueNoSeLee", "[centro\nNombre=IES Cervantes\n", "[centro]\nCurso=2026/2027\n", {}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoMalo {
   const char* nombre;
@@ -167,6 +234,7 @@ struct CasoMalo {
   // The whole text after "No se pudo enviar el correo: "; %u and %s stand for
   // the pupil's file and the school's.
   std::string leido;
+  friend void PrintTo(const CasoMalo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 constexpr const char* kCorrijaUsuario =
@@ -199,8 +267,8 @@ TEST_P(AjusteMaloTest, PupilIsSentToTheTeacherWithTheKeyAndTheFile) {
 }
 
 constexpr const char* kFaltaEn =
-    " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todo "
-    "el centro, en %s).";
+    " Pide a tu profesor que lo escriba en la sección [correo] del archivo %u (o, para todos "
+    "los alumnos de este equipo, en %s).";
 
 std::string falta(const char* clave) { return std::string("falta el ajuste ") + clave + "." + kFaltaEn; }
 std::string mal(const char* ajusteYMotivo) {
@@ -297,6 +365,7 @@ struct CasoOrigen {
   const char* sistema;  // the system-wide file, nullptr: none
   const char* usuario;  // the user's file (mode 0600), nullptr: none
   std::string error;
+  friend void PrintTo(const CasoOrigen& c, std::ostream* os) { *os << c.nombre; }
 };
 
 constexpr const char* kBuzonCompleto =
@@ -438,7 +507,7 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
       {nullptr,
        "[correo]\nHost=smtp.colegio.example\nFrom=telvio@colegio.example\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: faltan los ajustes Username y Password. Pide a tu profesor que los "
-       "escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s)."},
+       "escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s)."},
       {nullptr,
        "[correo]\nHost=smtp/x\nPort=0\nUsername=u\nPassword=p\nFrom=yo\nRecipients=p@colegio.example\n",
        "No se pudo enviar el correo: el ajuste Host (smtp/x) no es un nombre de servidor; el ajuste Port (0) "
@@ -450,7 +519,8 @@ TEST(AjustesCorreo, EveryProblemOfTheSectionInOneMessage) {
       {"[correo]\nPort=smtps\nTimeout=0\n",
        "[correo]\nHost=smtp.colegio.example\nPassword=a,b\nDetalle=quizá\n",
        "No se pudo enviar el correo: faltan los ajustes Username, From y Recipients. Pide a tu profesor que "
-       "los escriba en la sección [correo] del archivo %u (o, para todo el centro, en %s). El ajuste Port "
+       "los escriba en la sección [correo] del archivo %u (o, para todos los alumnos de este equipo, en %s). "
+       "El ajuste Port "
        "(smtps) no es un número de puerto entre 1 y 65535; el ajuste Timeout (0) no es un número de "
        "segundos entre 0 y 3600. Pide a tu profesor que los corrija en la sección [correo] del archivo %s. "
        "El ajuste Detalle (quizá) no es «sí» ni «no». Pide a tu profesor que lo corrija en la sección "
@@ -485,7 +555,7 @@ TEST(AjustesCorreo, NoFilesAtAllNamesBothPlaces) {
   EXPECT_EQ(errorDe([] { leeAjustesCorreo(); }),
             sustituye("No se pudo enviar el correo: faltan los ajustes Host, Username, Password, From y "
                       "Recipients. Pide a tu profesor que los escriba en la sección [correo] del archivo %u "
-                      "(o, para todo el centro, en %s).",
+                      "(o, para todos los alumnos de este equipo, en %s).",
                       c));
 }
 

@@ -75,6 +75,7 @@ struct CasoAsunto {
   const char* nombre;
   std::string asunto;
   bool codificado;
+  friend void PrintTo(const CasoAsunto& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class AsuntoTest : public ::testing::TestWithParam<CasoAsunto> {};
@@ -107,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasoCuerpo {
   const char* nombre;
   std::string cuerpo;
+  friend void PrintTo(const CasoCuerpo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class CuerpoQPTest : public ::testing::TestWithParam<CasoCuerpo> {};
@@ -158,6 +160,10 @@ TEST(CodificaQP, WritesReadableTextLiterallyAndBreaksSoftlyAt76) {
 struct CasoDireccion {
   const char* direccion;
   bool valida;
+  // The address itself, quoted, its line breaks written out.
+  friend void PrintTo(const CasoDireccion& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.direccion));
+  }
 };
 
 class DireccionTest : public ::testing::TestWithParam<CasoDireccion> {};

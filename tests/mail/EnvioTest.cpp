@@ -337,6 +337,7 @@ struct CasoFallo {
   Cancela cancela = Cancela::No;
   // The server must never see the credentials nor a MAIL FROM.
   bool nadaAlServidor = false;
+  friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class FalloTest : public EnvioTest, public ::testing::WithParamInterface<CasoFallo> {};

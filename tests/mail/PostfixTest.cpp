@@ -104,6 +104,7 @@ struct CasoPostfix {
   const char* original = nullptr;  // part of those words
   // What the SMTP session did, as Postfix sums it up when it ends.
   const char* sesion = nullptr;
+  friend void PrintTo(const CasoPostfix& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class EnvioPostfixTest : public PostfixTest, public ::testing::WithParamInterface<CasoPostfix> {};

@@ -26,6 +26,7 @@ struct CasoCausa {
   const char* nombre;
   Fallo fallo;
   Causa causa;
+  friend void PrintTo(const CasoCausa& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class CausaTest : public ::testing::TestWithParam<CasoCausa> {};

@@ -166,12 +166,14 @@ for orden in telvio telvio-check telvio-editor telvio-informe; do
   fi
 done
 
-# Binaries stripped, and every library they ask for found on this system.
+# Binaries stripped as Debian strips them (no compiler notes in .comment,
+# which lintian reports), and every library they ask for found on this system.
 find "$raiz" -type f | while read -r f; do
   tipo=$(file -b "$f")
   case $tipo in
     ELF*)
       case $tipo in *"not stripped"*) echo "FALLO: sin strip: ${f#"$raiz"}" ;; esac
+      if readelf -SW "$f" | grep -q ' \.comment '; then echo "FALLO: con la sección .comment: ${f#"$raiz"}"; fi
       ldd "$f" | grep 'not found' | sed "s|^|FALLO: ${f#"$raiz"}: |"
       ;;
   esac

@@ -15,9 +15,8 @@ struct CasoLinea {
   const char* nombre;
   std::string alumno, grupo, fichero;  // Windows-1252, as the engine keeps them
   int pa = 0, pf = 0;
+  friend void PrintTo(const CasoLinea& c, std::ostream* os) { *os << c.nombre; }
 };
-
-void PrintTo(const CasoLinea& c, std::ostream* os) { *os << c.nombre; }
 
 class LineaResultadosTest : public ::testing::TestWithParam<CasoLinea> {};
 
@@ -118,9 +117,8 @@ struct CasoCampo {
   const char* nombre;
   std::string valor;    // UTF-8
   std::string escrito;  // as it stands in the file
+  friend void PrintTo(const CasoCampo& c, std::ostream* os) { *os << c.nombre; }
 };
-
-void PrintTo(const CasoCampo& c, std::ostream* os) { *os << c.nombre; }
 
 class CampoCsvTest : public ::testing::TestWithParam<CasoCampo> {};
 
@@ -163,9 +161,8 @@ struct CasoNombre {
   const char* nombre;
   std::string fichero, alumno;  // Windows-1252
   std::string esperado;
+  friend void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
 };
-
-void PrintTo(const CasoNombre& c, std::ostream* os) { *os << c.nombre; }
 
 class NombreAdjuntoTest : public ::testing::TestWithParam<CasoNombre> {};
 

@@ -6,7 +6,8 @@ set -eu
 build=$1 fuente=$2 conPrograma=$3 bindir=$4 datadir=$5
 
 destino=$(mktemp -d)
-trap 'rm -rf "$destino"' EXIT
+partidas=$(mktemp)
+trap 'rm -rf "$destino" "$partidas"' EXIT
 cmake --install "$build" --prefix "$destino" >/dev/null
 
 fallos=0
@@ -72,6 +73,23 @@ done
 for manual in $(find "$destino" -name '*.1.gz'); do
   avisos=$(gzip -dc "$manual" | groff -k -man -ww -z -Tutf8 2>&1) || falla "groff no lee ${manual#"$destino"/}"
   [ -z "$avisos" ] || falla "${manual#"$destino"/}: $avisos"
+done
+
+# No word of a manual page is broken at a line's end where the text has no
+# hyphen: groff's hyphenation patterns are English ones ("pal-abras"). Each
+# page is laid out at three widths; a line ending in a hyphen joined with the
+# next line's first word must be a word the page itself writes with one.
+for manual in $(find "$destino" -name '*.1.gz'); do
+  texto=$(gzip -dc "$manual" | sed 's/\\-/-/g')
+  for ancho in 50 65 80; do
+    gzip -dc "$manual" | groff -man -Tutf8 -rLL=${ancho}n -P-cbou 2>/dev/null |
+      LC_ALL=C awk 'partida != "" { split($0, w, " "); print partida "-" w[1] }
+        { partida = "" }
+        /[[:alpha:]]\342\200\220$/ { n = split($0, w, " "); partida = substr(w[n], 1, length(w[n]) - 3) }'
+  done | sort -u >"$partidas"
+  while read -r palabra; do
+    printf '%s\n' "$texto" | grep -qF -- "$palabra" || falla "${manual#"$destino"/} parte «$palabra» al final de una línea"
+  done <"$partidas"
 done
 
 for ajustes in telvio.ini.example telvio-profesor.ini.example; do

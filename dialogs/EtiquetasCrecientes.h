@@ -4,7 +4,12 @@
 // auto-size labels do (a right-aligned one keeps its right edge);
 // `telvio_crece` labels keep their place in the form as long as the text the
 // program writes fits, grow from it keeping their alignment, stay within their
-// page, and write a text wider than the page smaller.
+// page, and write a text wider than the page smaller. A word-wrapped growing
+// label keeps its place and writes its lines smaller until they fit it. A
+// growing label with `telvio_sombra_de` set to another's name is that one's
+// shadow: same font and size, always the design's few pixels away from it.
+// `telvio_desde_x` keeps a growing label right of that x, clear of the
+// controls at its left.
 
 class QLabel;
 class QWidget;
