@@ -330,8 +330,8 @@ void Motor::CorreoClick() {
 
 MensajeCorreo Motor::mensajeResultados() {
   VerEstadisticaClick();
-  return {std::string(kPrefijoAsunto), lineaResultados(e_.NombreAlumno, e_.CursoAlumno, v_.leeTexto(Control::Memo1)),
-          e_, nombreFichero_};
+  return {std::string(kPrefijoAsunto),
+          lineaResultados(e_.NombreAlumno, e_.CursoAlumno, v_.leeTexto(Control::Memo1)), e_, nombreFichero_};
 }
 
 bool Motor::guardaResultados() {

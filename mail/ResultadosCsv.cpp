@@ -22,10 +22,9 @@ std::string csvResultados(const Ejercicio& e, std::string_view fichero, std::str
       if (registro.veredicto == Veredicto::Ninguno) continue;
       const std::string esperada = cp1252AUtf8(e.Soluciones[k][w]);
       const std::string respuesta = cp1252AUtf8(registro.respuesta);
-      const std::string categoria = cp1252AUtf8(kNombresCategoria[k - 1]);
       const bool acierto = registro.veredicto == Veredicto::Acierto;
-      anadeFilaCsv(salida, {alumno, grupo, nombreFichero, fecha, palabra, categoria, esperada, respuesta,
-                            acierto ? kAciertoSi : kAciertoNo});
+      anadeFilaCsv(salida, {alumno, grupo, nombreFichero, fecha, palabra, categoriaCsv(k), esperada,
+                            respuesta, acierto ? kAciertoSi : kAciertoNo});
     }
   }
   return salida;

@@ -1,5 +1,7 @@
 #include "FormatoResultados.h"
 
+#include <cstdio>
+
 #include "Texto.h"
 
 namespace telvio {
@@ -119,6 +121,53 @@ std::string nombreAdjunto(std::string_view fichero, std::string_view alumno) {
 bool esAdjuntoResultados(std::string_view tipo, std::string_view nombre) {
   const std::string_view sinParametros = kTipoAdjunto.substr(0, kTipoAdjunto.find(';'));
   return tipo == sinParametros || nombre.ends_with(kExtensionAdjunto);
+}
+
+std::string textoFechaCsv(const FechaCsv& f) {
+  char t[48];
+  std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d", f.anio, f.mes, f.dia, f.hora, f.minuto,
+                f.segundo);
+  return t;
+}
+
+std::optional<FechaCsv> leeFechaCsv(std::string_view texto) {
+  // Digits where "2026-12-15 10:31" has them, its marks between.
+  constexpr std::string_view kForma = "0000-00-00 00:00";
+  if (texto.size() < kForma.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kForma.size(); ++i) {
+    const bool cifra = texto[i] >= '0' && texto[i] <= '9';
+    if (kForma[i] == '0' ? !cifra : texto[i] != kForma[i]) return std::nullopt;
+  }
+  auto numero = [texto](std::size_t desde, std::size_t cifras) {
+    int n = 0;
+    for (std::size_t i = desde; i < desde + cifras; ++i) n = n * 10 + (texto[i] - '0');
+    return n;
+  };
+  FechaCsv f;
+  f.anio = numero(0, 4);
+  f.mes = numero(5, 2);
+  f.dia = numero(8, 2);
+  f.hora = numero(11, 2);
+  f.minuto = numero(14, 2);
+  if (texto.size() >= 19 && texto[16] == ':' && texto[17] >= '0' && texto[17] <= '9' && texto[18] >= '0' &&
+      texto[18] <= '9')
+    f.segundo = numero(17, 2);
+  return f;
+}
+
+const std::string& categoriaCsv(int categoria) {
+  static const auto kNombres = [] {
+    std::array<std::string, kNumCategorias + 1> n;
+    for (int k = 1; k <= kNumCategorias; ++k) n[k] = cp1252AUtf8(kNombresCategoria[k - 1]);
+    return n;
+  }();
+  return kNombres.at(static_cast<std::size_t>(categoria));
+}
+
+int numeroCategoriaCsv(std::string_view nombre) {
+  for (int k = 1; k <= kNumCategorias; ++k)
+    if (nombre == categoriaCsv(k)) return k;
+  return 0;
 }
 
 std::string campoCsv(std::string_view utf8) {

@@ -71,6 +71,35 @@ inline constexpr std::array<std::string_view, 9> kColumnasCsv{"Alumno",
                                                               "Respuesta esperada",
                                                               "Respuesta del alumno",
                                                               "Acierto"};
+// Where each column stands in a row.
+enum ColumnaCsv : std::size_t {
+  kCsvAlumno,
+  kCsvGrupo,
+  kCsvFichero,
+  kCsvFecha,
+  kCsvPalabra,
+  kCsvCategoria,
+  kCsvEsperada,
+  kCsvRespuesta,
+  kCsvAcierto,
+};
+static_assert(kColumnasCsv.size() == kCsvAcierto + 1);
+
+// The Fecha column: the moment of sending on the pupil's clock,
+// "2026-12-15 10:31:05".
+struct FechaCsv {
+  int anio = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
+};
+std::string textoFechaCsv(const FechaCsv& f);
+// Read back down to the minute (the seconds may be missing); nothing when
+// the text does not start with that form.
+std::optional<FechaCsv> leeFechaCsv(std::string_view texto);
+
+// The Categoría column: a category (1..7) named by its key as word files
+// write it, in UTF-8 ("GÉNERO"); and back, 0 for a name that is none.
+const std::string& categoriaCsv(int categoria);
+int numeroCategoriaCsv(std::string_view nombre);
+
 // The Acierto column.
 inline constexpr std::string_view kAciertoSi = "sí";
 inline constexpr std::string_view kAciertoNo = "no";

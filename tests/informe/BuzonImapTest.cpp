@@ -22,6 +22,8 @@
 #include "ClienteSmtps.h"
 #include "CorreosPrueba.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
+#include "TablaInforme.h"
 #include "ServidorImap.h"
 #include "CacheBuzon.h"
 #include <QDir>

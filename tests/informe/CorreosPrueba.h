@@ -42,7 +42,8 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   d.remitente = "telvio@colegio.example";
   d.destinatarios = {"profesora@colegio.example"};
   d.asunto = std::string(kPrefijoAsunto) + "15/12/26 10:31";
-  d.cuerpo = cp1252AUtf8(lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados(fichero, pa, pf)) + "\r\n");
+  d.cuerpo = cp1252AUtf8(lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados(fichero, pa, pf)) +
+                         "\r\n");
   d.fecha = fecha;
   static int numero = 0;
   d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";

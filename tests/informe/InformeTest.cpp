@@ -12,6 +12,8 @@
 
 #include "CorreoMime.h"
 #include "CorreosPrueba.h"
+#include "PaginaInforme.h"
+#include "TablaInforme.h"
 
 namespace telvio {
 namespace {

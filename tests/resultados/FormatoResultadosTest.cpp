@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 
 #include "Texto.h"
 
@@ -25,7 +26,8 @@ class LineaResultadosTest : public ::testing::TestWithParam<CasoLinea> {};
 // has turned it into UTF-8.
 TEST_P(LineaResultadosTest, ReadsBackWhatWasWritten) {
   const CasoLinea& c = GetParam();
-  const std::string linea = lineaResultados(c.alumno, c.grupo, resumenResultados(c.fichero, c.pa, c.pf) + "\r\n");
+  const std::string linea =
+      lineaResultados(c.alumno, c.grupo, resumenResultados(c.fichero, c.pa, c.pf) + "\r\n");
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
     const auto como = [utf8](const std::string& s) { return utf8 ? cp1252AUtf8(s) : s; };
@@ -41,31 +43,32 @@ TEST_P(LineaResultadosTest, ReadsBackWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, LineaResultadosTest,
-    ::testing::Values(
-        CasoLinea{"Plain", "Ana", "1A", "palabras1.txt", 38, 62},
-        CasoLinea{"Accents",
-                  "Mar\xED"
-                  "a Pe\xF1"
-                  "a",
-                  "6\xBA B", "acentuaci\xF3n.txt", 50, 50},
-        CasoLinea{"CommaInTheName",
-                  "N\xFA\xF1"
-                  "ez Gil, Luc\xED"
-                  "a",
-                  "6\xBA B", "f.txt", 75, 25},
-        CasoLinea{"CommasAndBlanksInTheFileName", "Ana", "1A", "tema 3, palabras (2).txt", 12, 88},
-        CasoLinea{"DoubleBlanksInNameAndGroup", "Ana  P\xE9rez", "6\xBA  B", "f.txt", 88, 12},
-        CasoLinea{"BlankAtTheEndOfTheGroup", "Ana", "1A ", "f.txt", 50, 50},
-        CasoLinea{"MarksInTheName", "Ana = Aciertos: 1% Fallos:2%", "1A", "f.txt", 40, 60},
-        CasoLinea{"NoGroup", "Ana", "", "f.txt", 100, 0},
-        CasoLinea{"NoWordFileLoaded", "Ana", "1A", "", 0, 0},
-        CasoLinea{"NeitherGroupNorFile", "Ana", "", "", 0, 0},
-        CasoLinea{"AllWrong", "Luis", "2B", "f.txt", 0, 100},
-        CasoLinea{"Longest", std::string(kLargoLinea, '\xD1'), std::string(kLargoLinea, 'g'), "f.txt", 100, 0},
-        CasoLinea{"UndefinedBytes",
-                  "\x81"
-                  "Ana\x9D",
-                  "\x8D", "\x8F\x90.txt", 1, 99}),
+    ::testing::Values(CasoLinea{"Plain", "Ana", "1A", "palabras1.txt", 38, 62},
+                      CasoLinea{"Accents",
+                                "Mar\xED"
+                                "a Pe\xF1"
+                                "a",
+                                "6\xBA B", "acentuaci\xF3n.txt", 50, 50},
+                      CasoLinea{"CommaInTheName",
+                                "N\xFA\xF1"
+                                "ez Gil, Luc\xED"
+                                "a",
+                                "6\xBA B", "f.txt", 75, 25},
+                      CasoLinea{"CommasAndBlanksInTheFileName", "Ana", "1A", "tema 3, palabras (2).txt", 12,
+                                88},
+                      CasoLinea{"DoubleBlanksInNameAndGroup", "Ana  P\xE9rez", "6\xBA  B", "f.txt", 88, 12},
+                      CasoLinea{"BlankAtTheEndOfTheGroup", "Ana", "1A ", "f.txt", 50, 50},
+                      CasoLinea{"MarksInTheName", "Ana = Aciertos: 1% Fallos:2%", "1A", "f.txt", 40, 60},
+                      CasoLinea{"NoGroup", "Ana", "", "f.txt", 100, 0},
+                      CasoLinea{"NoWordFileLoaded", "Ana", "1A", "", 0, 0},
+                      CasoLinea{"NeitherGroupNorFile", "Ana", "", "", 0, 0},
+                      CasoLinea{"AllWrong", "Luis", "2B", "f.txt", 0, 100},
+                      CasoLinea{"Longest", std::string(kLargoLinea, '\xD1'), std::string(kLargoLinea, 'g'),
+                                "f.txt", 100, 0},
+                      CasoLinea{"UndefinedBytes",
+                                "\x81"
+                                "Ana\x9D",
+                                "\x8D", "\x8F\x90.txt", 1, 99}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(LineaResultados, WritesTheMarksAsTheStatisticsPageShowsThem) {
@@ -77,11 +80,12 @@ TEST(LineaResultados, WritesTheMarksAsTheStatisticsPageShowsThem) {
 TEST(LineaResultados, RefusesALineOfAnotherForm) {
   const std::string bien = "Ana, 1A  f.txt = Aciertos: 50% Fallos:50%";
   ASSERT_TRUE(leeLineaResultados(bien));
-  for (const char* malo : {"Ana, 1A  f.txt = Aciertos: 50 Fallos:50%", "Ana, 1A  f.txt = Aciertos: 50% Fallos:50",
-                           "Ana, 1A  f.txt = Aciertos: 101% Fallos:0%", "Ana, 1A  f.txt = Aciertos: % Fallos:0%",
-                           "Ana, 1A  f.txt = Aciertos: 50% Fallos:50% y algo", "Ana, 1A f.txt = Aciertos: 50% Fallos:50%",
-                           "Ana 1A  f.txt = Aciertos: 50% Fallos:50%", ", 1A  f.txt = Aciertos: 50% Fallos:50%",
-                           "Ana, 1A  f.txt = Aciertos: 10000% Fallos:0%", ""}) {
+  for (const char* malo :
+       {"Ana, 1A  f.txt = Aciertos: 50 Fallos:50%", "Ana, 1A  f.txt = Aciertos: 50% Fallos:50",
+        "Ana, 1A  f.txt = Aciertos: 101% Fallos:0%", "Ana, 1A  f.txt = Aciertos: % Fallos:0%",
+        "Ana, 1A  f.txt = Aciertos: 50% Fallos:50% y algo", "Ana, 1A f.txt = Aciertos: 50% Fallos:50%",
+        "Ana 1A  f.txt = Aciertos: 50% Fallos:50%", ", 1A  f.txt = Aciertos: 50% Fallos:50%",
+        "Ana, 1A  f.txt = Aciertos: 10000% Fallos:0%", ""}) {
     SCOPED_TRACE(malo);
     EXPECT_FALSE(leeLineaResultados(malo));
   }
@@ -102,6 +106,33 @@ TEST(AdjuntoResultados, TheWordFilesPartIsTheOneInTheName) {
     EXPECT_EQ(nombreAdjunto(fichero, "Ana"), "resultados-" + parteFicheroResultados(fichero) + "-Ana.csv");
   }
   EXPECT_EQ(nombreResultados("palabras1.txt", "Ana", ".eml"), "resultados-palabras1-Ana.eml");
+}
+
+TEST(ColumnasCsv, DatesAndCategoriesReadBackAsWritten) {
+  for (const FechaCsv& f : {FechaCsv{2026, 12, 15, 10, 31, 5}, FechaCsv{1999, 1, 1, 0, 0, 0},
+                            FechaCsv{2024, 2, 29, 23, 59, 59}}) {
+    const std::string texto = textoFechaCsv(f);
+    SCOPED_TRACE(texto);
+    const std::optional<FechaCsv> leida = leeFechaCsv(texto);
+    ASSERT_TRUE(leida);
+    EXPECT_EQ(std::tie(leida->anio, leida->mes, leida->dia, leida->hora, leida->minuto, leida->segundo),
+              std::tie(f.anio, f.mes, f.dia, f.hora, f.minuto, f.segundo));
+  }
+  EXPECT_EQ(textoFechaCsv({2026, 12, 5, 14, 3, 0}), "2026-12-05 14:03:00");
+  ASSERT_TRUE(leeFechaCsv("2026-12-15 10:31")) << "the seconds may be missing";
+  EXPECT_EQ(leeFechaCsv("2026-12-15 10:31")->segundo, 0);
+  for (const char* malo : {"", "2026-12-15", "2026/12/15 10:31:05", "26-12-15 10:31:05",
+                           "2026-12-15T10:31:05", "2026-1x-15 10:31:05"}) {
+    SCOPED_TRACE(malo);
+    EXPECT_FALSE(leeFechaCsv(malo));
+  }
+  for (int k = 1; k <= kNumCategorias; ++k) {
+    EXPECT_EQ(categoriaCsv(k), cp1252AUtf8(kNombresCategoria[k - 1]));
+    EXPECT_EQ(numeroCategoriaCsv(categoriaCsv(k)), k);
+  }
+  EXPECT_EQ(categoriaCsv(6), "GÉNERO");
+  for (const char* otra : {"", "RAÍZ", "genero", "GENERO", "LEXEMA "})
+    EXPECT_EQ(numeroCategoriaCsv(otra), 0) << otra;
 }
 
 TEST(FilaCsv, EveryFieldWrittenSafelyBetweenSeparators) {
