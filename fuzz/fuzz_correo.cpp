@@ -166,7 +166,7 @@ void compruebaMensaje(const DatosMensaje& d) {
 // attachment byte for byte, and from it every answer of the state.
 void compruebaConAdjunto(DatosMensaje d, const Ejercicio& e, const std::string& fichero) {
   const std::string csv = csvResultados(e, fichero, "2026-12-15 10:31:05");
-  d.adjuntos = {{nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8", csv}};
+  d.adjuntos = {{nombreAdjunto(fichero, e.NombreAlumno), std::string(kTipoAdjunto), csv}};
   const std::string m = componeMensaje(d);
   compruebaLineas(m);
   CorreoMime leido;

@@ -48,7 +48,7 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   static int numero = 0;
   d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";
   if (conAdjunto) {
-    d.adjuntos.push_back({nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8",
+    d.adjuntos.push_back({nombreAdjunto(fichero, e.NombreAlumno), std::string(kTipoAdjunto),
                           csvResultados(e, fichero, "2026-12-15 10:31:05")});
   }
   return componeMensaje(d);
