@@ -249,8 +249,9 @@ QStringList ficherosAjustes() {
 namespace {
 
 // Host, Port, Username, Password and CaFile, read and checked alike in both sections.
+// `conCuenta` false: Username and Password are not needed (nor read).
 void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario, std::string& password,
-                 std::string& ficheroCa) {
+                 std::string& ficheroCa, bool conCuenta = true) {
   const QString nombreHost = l.obligatorio("Host");
   if (nombreHost.isEmpty()) {
     // Named among the missing ones.
@@ -270,10 +271,12 @@ void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario
     }
   }
 
-  usuario = l.obligatorio("Username").toStdString();
-  if (tieneSaltoLinea(usuario)) l.fallaValor("Username", "contiene un salto de línea");
-  password = l.obligatorio("Password").toStdString();
-  if (tieneSaltoLinea(password)) l.fallaValor("Password", "contiene un salto de línea");
+  if (conCuenta) {
+    usuario = l.obligatorio("Username").toStdString();
+    if (tieneSaltoLinea(usuario)) l.fallaValor("Username", "contiene un salto de línea");
+    password = l.obligatorio("Password").toStdString();
+    if (tieneSaltoLinea(password)) l.fallaValor("Password", "contiene un salto de línea");
+  }
 
   const QString ca = l.opcional("CaFile");
   if (!ca.isEmpty()) {
@@ -286,10 +289,30 @@ void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario
 
 }  // namespace
 
+namespace {
+
+// [correo] Autenticacion; unwritten, the account's password.
+Autenticacion leeAutenticacion(Lector& l) {
+  const QString texto = l.opcional("Autenticacion").trimmed();
+  if (texto.isEmpty() || texto.compare("contrasena", Qt::CaseInsensitive) == 0 ||
+      texto.compare("contraseña", Qt::CaseInsensitive) == 0)
+    return Autenticacion::Contrasena;
+  if (texto.compare("ninguna", Qt::CaseInsensitive) == 0) return Autenticacion::Ninguna;
+  if (texto.compare("oauth2", Qt::CaseInsensitive) == 0) return Autenticacion::OAuth2;
+  l.fallaValor("Autenticacion", QString("(%1) no es «contrasena», «ninguna» ni «oauth2»").arg(texto));
+  return Autenticacion::Contrasena;
+}
+
+}  // namespace
+
 AjustesCorreo leeAjustesCorreo() {
   Lector l;
   AjustesCorreo a;
-  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+  a.autenticacion = leeAutenticacion(l);
+  // A relay that trusts the school's network needs no account; an OAuth 2.0
+  // sending account is named by Username, and signs in with its token.
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa,
+              a.autenticacion == Autenticacion::Contrasena);
 
   // Unwritten, the port decides, as common mail programs infer it.
   const QString seguridad = l.opcional("Seguridad").trimmed();
@@ -317,6 +340,7 @@ AjustesCorreo leeAjustesCorreo() {
 
   a.msConexion = milisegundos(l, "ConnectTimeout", a.msConexion);
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
+  if (!l.opcional("Timeout").isEmpty()) a.msReintentos = a.msTotal;
   l.termina();
   return a;
 }

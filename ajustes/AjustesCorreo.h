@@ -19,18 +19,29 @@ enum class Seguridad {
   Starttls,  // a plain greeting, then STARTTLS, then everything inside TLS (port 587)
 };
 
+// How the sending account signs in, [correo] Autenticacion.
+enum class Autenticacion {
+  Contrasena,  // contrasena: AUTH LOGIN with Username and Password
+  Ninguna,     // ninguna: no AUTH at all; the relay trusts the school's network
+  OAuth2,      // oauth2: SASL XOAUTH2 with a token the teacher's command prepared
+};
+
 struct AjustesCorreo {
   std::string host;
   int puerto = 465;
   Seguridad seguridad = Seguridad::Ssl;  // Seguridad; unwritten: starttls on 587, ssl elsewhere
-  std::string usuario;
-  std::string password;
+  Autenticacion autenticacion = Autenticacion::Contrasena;
+  std::string usuario;                     // empty with Autenticacion=ninguna
+  std::string password;                    // empty with Autenticacion=ninguna
   std::string remitente;                   // From
   std::vector<std::string> destinatarios;  // Recipients, one or more
   std::string ficheroCa;                   // CaFile; empty: the system's store
   int msConexion = 20000;                  // ConnectTimeout
   int msTotal = 60000;                     // Timeout
-  bool detalle = true;                     // Detalle: every answer attached as CSV
+  // How long a busy server (a temporary refusal) is tried again: Timeout
+  // when written, two minutes otherwise.
+  int msReintentos = 120000;
+  bool detalle = true;  // Detalle: every answer attached as CSV
 };
 
 // The teacher's mailbox that the class report reads, section [buzon].

@@ -12,7 +12,7 @@
 
 #include "Accesibilidad.h"
 #include "Cajas.h"
-#include "Recursos.h"
+#include "Icono.h"
 #include "TextoQt.h"
 
 #include "DatosTelvio.h"
@@ -111,8 +111,7 @@ int PrTelvio(int argc, char** argv, Arranque arranque) {
   instalaAccesibilidad();
   // Every window of the program (the main one, the dialogs, the boxes) shows
   // Telvio's icon, the menu entry's, drawn from the program's own copy.
-  iniciaRecursosVentana();
-  AplicacionTelvio::setWindowIcon(QIcon(rutaDibujo(QStringLiteral("telvio"))));
+  AplicacionTelvio::setWindowIcon(QIcon(rutaIcono()));
   // The program ends when the main window is closed, even with a dialog open.
   AplicacionTelvio::setQuitOnLastWindowClosed(false);
 

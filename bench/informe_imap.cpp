@@ -1,8 +1,16 @@
 // The class report from a real Dovecot holding 10 000 results mails over
 // IMAPS, in one run, against a plain fetch of the same bodies with one
 // UID FETCH: the first report (empty cache), a report with nothing new, a
-// report after one new mail. Then the same through a small relay that delays
+// report after one new mail dropped into the Maildir's new/ (as an MTA that
+// writes the Maildir itself delivers), the next with nothing new again, and
+// one after a mail delivered by Dovecot's own agent, which brings the index
+// up to date on delivery. Then the same through a small relay that delays
 // every byte by 40 ms each way, as a slow school link would.
+//
+// A plain session's EXAMINE is timed beside them, with nothing new and as
+// the first session after a delivery: Dovecot brings a 10 000-mail folder up
+// to date on the first EXAMINE that follows a new mail, however delivered,
+// and any mail program pays that time, the report's as much as another's.
 //
 // The same mails are in two folders. The first report is measured on both:
 // on "Sin listar", which no program has searched or listed (Dovecot then
@@ -182,6 +190,15 @@ std::size_t lecturaPlana(int puerto, const std::string& ca, const std::string& c
   return total;
 }
 
+// A plain session that signs in and EXAMINEs the folder, after the same
+// pause as a report.
+double examina(int puerto, const std::string& ca) {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto t = Reloj::now();
+  lecturaPlana(puerto, ca, kListada, "NOOP");
+  return segundosDesde(t);
+}
+
 // One report as the teacher's run makes it: read through the cache, written out.
 struct Informe {
   double total, abrir, leer, escribir;  // seconds
@@ -240,6 +257,14 @@ int main(int argc, char** argv) {
     for (const char* carpeta : carpetas)
       imap.entrega(correo, QString("%1.M%2.equipo").arg(1765791000 + i).arg(i), carpeta);
   };
+  auto entregaPorDovecot = [&] {
+    const int i = numero++;
+    imap.entregaPorDovecot(
+        telvio::prueba::correoResultados(
+            telvio::prueba::ejercicioDe("Alumno " + std::to_string(i % 30), "6\xBA B", 14, 3), "leccion0.txt",
+            "Tue, 15 Dec 2026 11:00:00 +0100"),
+        kListada);
+  };
   for (int i = 0; i < correos; ++i) entrega({kSinListar, kListada});
   // Dovecot indexes each folder once, untimed; a mail program lists one.
   lecturaPlana(imap.puerto(), ca, kSinListar);
@@ -265,6 +290,14 @@ int main(int argc, char** argv) {
     const Informe nada = informe(puerto, ca, kListada, c, o);
     entrega({kListada});
     const Informe uno = informe(puerto, ca, kListada, c, o);
+    // The same, delivered as a server that delivers with Dovecot does: its
+    // index brought up to date on delivery rather than on the next EXAMINE.
+    const Informe igual = informe(puerto, ca, kListada, c, o);
+    entregaPorDovecot();
+    const Informe unoDovecot = informe(puerto, ca, kListada, c, o);
+    const double examinaNada = examina(puerto, ca);
+    entregaPorDovecot();
+    const double examinaNuevo = examina(puerto, ca);
     std::printf("%s: %d correos, %.1f MB\n", lento ? "con 40 ms de retardo en cada sentido" : "sin retardo",
                 numero, static_cast<double>(bytes) / 1e6);
     std::printf("  %-36s %7.3f s\n", "lectura plana (un UID FETCH)", plana);
@@ -282,6 +315,14 @@ int main(int argc, char** argv) {
     std::printf("  %-36s %7.3f s  (%zu descargados)\n", "informe tras un correo nuevo", uno.total,
                 uno.descargados);
     detalle(uno);
+    std::printf("  %-36s %7.3f s  (%zu descargados)\n", "otra vez sin nada nuevo", igual.total,
+                igual.descargados);
+    detalle(igual);
+    std::printf("  %-36s %7.3f s  (%zu descargados)\n", "tras uno entregado por Dovecot", unoDovecot.total,
+                unoDovecot.descargados);
+    detalle(unoDovecot);
+    std::printf("  %-36s %7.3f s sin nada nuevo; %.3f s la primera tras una entrega\n",
+                "solo EXAMINE (sesión plana)", examinaNada, examinaNuevo);
   }
   // The relay's detached threads end with the program; Dovecot is stopped here.
   return 0;

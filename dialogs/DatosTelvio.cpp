@@ -9,7 +9,7 @@
 #include "Centro.h"
 #include "EtiquetasCrecientes.h"
 #include "Motor.h"
-#include "Recursos.h"
+#include "Icono.h"
 #include "TextoQt.h"
 #include "Titulos.h"
 
@@ -31,7 +31,6 @@ QLineEdit* campoDatos(QWidget* padre, const char* nombre, const QRect& lugar) {
 }  // namespace
 
 TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), motor_(motor) {
-  telvio::iniciaRecursosVentana();
   setObjectName(QStringLiteral("DatosBox"));
   setWindowTitle(QStringLiteral("Datos del alumno"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -48,7 +47,7 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
   auto* icono = new QLabel(this);
   icono->setObjectName(QStringLiteral("ProgramIcon"));
   icono->setGeometry(32, 20, 64, 64);
-  icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
+  icono->setPixmap(telvio::iconoTelvio({64, 64}));
 
   const telvio::Centro centro = telvio::leeCentroAjustes();
   auto* creditos =

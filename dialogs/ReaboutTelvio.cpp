@@ -14,7 +14,7 @@
 #include "Centro.h"
 #include "EtiquetasCrecientes.h"
 #include "DireccionWeb.h"
-#include "Recursos.h"
+#include "Icono.h"
 #include "Titulos.h"
 
 using namespace telvio::aspecto;
@@ -36,7 +36,6 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
     : QDialog(parent),
       centro_(telvio::leeCentroAjustes()),
       direccion_(telvio::esDireccionWebValida(direccion) ? direccion : telvio::direccionWeb()) {
-  telvio::iniciaRecursosVentana();
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("Información"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -52,7 +51,7 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& direccion, LectorMemoria le
   auto* icono = new QLabel(this);
   icono->setObjectName(QStringLiteral("ProgramIcon"));
   icono->setGeometry(16, 12, 64, 64);
-  icono->setPixmap(telvio::dibujoVentana(QStringLiteral("telvio"), {64, 64}));
+  icono->setPixmap(telvio::iconoTelvio({64, 64}));
 
   Label1 = etiqueta(this, "Label1", {88, 14, 318, 40}, telvio::titulos::tituloLargo(),
                     fuente(kMsSansSerif, 16, true), kTeal);

@@ -74,6 +74,7 @@ Apertura abreDocumento(const std::string& bytes) {
   // The program stops at a 15th word: the rest is read again from there, as
   // another reading whose lines are counted from that one.
   long long desde = 1;
+  long long lineaFln = 0;
   while (desde >= 1) {
     const long long antes = desde - 1;
     long long siguiente = 0;
@@ -155,6 +156,9 @@ Apertura abreDocumento(const std::string& bytes) {
         case Suceso::LineaCortada:
           if (hayFila) marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
           break;
+        case Suceso::Fin:
+          lineaFln = linea;
+          break;
         case Suceso::PalabraSobrante:
           siguiente = linea;
           marca(kColumnaPalabra, linea,
@@ -175,8 +179,29 @@ Apertura abreDocumento(const std::string& bytes) {
   const Comprobacion informe = compruebaPalabras(todo);
   a.hallazgos = informe.hallazgos;
 
-  // Text after a Ctrl-Z: the program never reads it.
+  // Text after the end marker, up to a Ctrl-Z and beyond: the program never reads it.
   const std::size_t ctrlZ = bytes.find(static_cast<char>(kCtrlZ));
+  if (lineaFln > 0) {
+    std::vector<std::string> tras(lineas.begin() + std::min<std::ptrdiff_t>(lineaFln, std::ssize(lineas)),
+                                  lineas.end());
+    if (ctrlZ != std::string::npos) {
+      std::string cola = bytes.substr(ctrlZ + 1);
+      std::erase(cola, static_cast<char>(kCtrlZ));
+      for (std::string& l : lineasDesde(cola, 1, a.codificacion)) tras.push_back(std::move(l));
+    }
+    while (!tras.empty() && recortado(tras.back()).empty()) tras.pop_back();
+    if (!tras.empty()) {
+      a.noLeidoDesde = lineaFln;
+      a.motivo = "tras la marca de fin «FLN», el programa no lee nada más";
+      a.lineasNoLeidas = std::move(tras);
+      if (!filas.empty())
+        marca(kColumnaPalabra, lineaFln,
+              "tras la marca de fin «FLN» hay " + std::to_string(a.lineasNoLeidas.size()) +
+                  (a.lineasNoLeidas.size() == 1 ? " línea que ni el programa ni el editor leen"
+                                                : " líneas que ni el programa ni el editor leen"));
+      return a;
+    }
+  }
   if (ctrlZ != std::string::npos &&
       bytes.find_first_not_of(std::string(" \t\r\n\x1A", 5), ctrlZ) != std::string::npos) {
     const long long linea = 1 + static_cast<long long>(std::count(
@@ -213,7 +238,7 @@ Admitido admite(std::string_view utf8, std::size_t largo, const std::string& dem
     std::string c(utf8.substr(i, u.largo));
     i += u.largo;
     if (u.estado == EstadoUtf8::Valido && unicodeACp1252(u.punto) < 0) {
-      motivo("«" + c + "» no existe en Windows-1252: el programa lo mostraría como «?»");
+      motivo(noCabeEnFichero(c) + ": el programa lo mostraría como «?»");
       continue;
     }
     if (std::string m = regla(c, r.texto); !m.empty()) {
@@ -302,7 +327,7 @@ std::vector<ProblemaCelda> compruebaDocumento(const Documento& d) {
     const std::string palabra = recortado(f.palabra);
     for (Problema& p : compruebaPalabra(palabra)) r.push_back({fila, kColumnaPalabra, std::move(p)});
     if (i >= static_cast<std::size_t>(kMaxPalabras) && !palabra.empty()) {
-      Problema p = problemaPalabraSobrante(palabra);
+      Problema p = problemaPalabraSobrante(palabra, fila + 1);
       p.nivel = Nivel::Error;
       p.mensaje += ": quite palabras hasta dejar " + std::to_string(kMaxPalabras);
       r.push_back({fila, kColumnaPalabra, std::move(p)});

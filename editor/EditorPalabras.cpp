@@ -15,31 +15,33 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
+#include "AlPerderFoco.h"
+#include "DatosInstalados.h"
+#include "DelegadoCelda.h"
 #include "DireccionWeb.h"
 #include "DocumentoPalabras.h"
+#include "TablaPalabras.h"
 
 using telvio::Nivel;
 
@@ -50,6 +52,13 @@ namespace {
 
 constexpr qint64 kMaxBytesFichero = 4 * 1024 * 1024;  // far above any lesson
 const char* const kFiltro = "Ficheros de palabras (*.txt *.TXT);;Todos los ficheros (*)";
+// The page beside the guide that opens it at the teacher's part.
+const char* const kGuiaProfesorado = "guia-profesorado.html";
+// How many warnings the question before saving lists; the rest are counted.
+constexpr int kAvisosListados = 12;
+constexpr int kAnchoPalabra = 130;  // pixels
+constexpr int kAnchoDivision = 140;
+constexpr int kAnchoCategoria = 95;
 constexpr int kRolFila = Qt::UserRole;
 constexpr int kRolColumna = Qt::UserRole + 1;
 
@@ -60,174 +69,73 @@ QString fallo(telvio::FalloFichero f, const QString& nombre, int codigoErrno) {
   return aQt(telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
 }
 
-// What a cell can hold, applied as it is typed or pasted: the text keeps only
-// what the file can carry, and the reason goes to the window.
-class ValidadorCelda : public QValidator {
- public:
-  ValidadorCelda(int columnaRegla, std::function<void(const QString&)> rechazo, QObject* padre)
-      : QValidator(padre), columna_(columnaRegla), rechazo_(std::move(rechazo)) {}
-
-  State validate(QString& texto, int& pos) const override {
-    const telvio::Admitido a = telvio::admiteEnCelda(columna_, texto.toStdString());
-    if (a.motivo.empty()) return Acceptable;
-    const QString limpio = aQt(a.texto);
-    pos =
-        std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
-    texto = limpio;
-    rechazo_(aQt(a.motivo));
-    return Acceptable;
-  }
-
- private:
-  int columna_;
-  std::function<void(const QString&)> rechazo_;
-};
-
-// Cells are edited in a line edit whose every keystroke reaches the model, so
-// the checks follow the typing; one session of the editor undoes as one step.
-class DelegadoCelda : public QStyledItemDelegate {
- public:
-  DelegadoCelda(ModeloPalabras& modelo, std::function<void(const QString&)> rechazo, QObject* padre)
-      : QStyledItemDelegate(padre), modelo_(modelo), rechazo_(std::move(rechazo)) {}
-
-  QWidget* createEditor(QWidget* padre, const QStyleOptionViewItem&,
-                        const QModelIndex& indice) const override {
-    modelo_.nuevaSesion();
-    auto* campo = new QLineEdit(padre);
-    campo->setFrame(false);
-    campo->setValidator(new ValidadorCelda(ModeloPalabras::columnaDeRegla(indice.column()), rechazo_, campo));
-    connect(campo, &QLineEdit::textEdited, this,
-            [this, campo] { emit const_cast<DelegadoCelda*>(this)->commitData(campo); });
-    return campo;
-  }
-
-  void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
-    auto* campo = static_cast<QLineEdit*>(editor);
-    const QString texto = indice.data(Qt::EditRole).toString();
-    // The model answering a keystroke must not move the cursor.
-    if (campo->text() != texto) campo->setText(texto);
-  }
-
- private:
-  ModeloPalabras& modelo_;
-  std::function<void(const QString&)> rechazo_;
-};
-
-// The table with the keys of a spreadsheet: Enter goes down, Delete empties
-// the selected cells, Tab past the last cell adds a word; typing into the
-// division or into an empty table is never lost without a word.
-class TablaPalabras : public QTableView {
- public:
-  struct Acciones {
-    std::function<void()> anadeAlFinal;           // a new last row
-    std::function<void(const QString&)> explica;  // why a key did nothing
-  };
-
-  TablaPalabras(ModeloPalabras& modelo, Acciones acciones, QWidget* padre)
-      : QTableView(padre), modelo_(modelo), acciones_(std::move(acciones)) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* evento) override {
-    if (state() != EditingState) {
-      const QModelIndex actual = currentIndex();
-      switch (evento->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-          if (evento->modifiers() == Qt::NoModifier) {
-            bajaUna();
-            return;
-          }
-          break;
-        case Qt::Key_Delete:
-          if (evento->modifiers() == Qt::NoModifier) {
-            modelo_.vaciaCeldas(selectionModel()->selectedIndexes());
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      const bool escribe = !evento->text().isEmpty() && evento->text().at(0).isPrint() &&
-                           !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-      if (escribe && modelo_.rowCount() == 0) {
-        // The first key typed into an empty table starts the first word.
-        acciones_.anadeAlFinal();
-        const QModelIndex primera = modelo_.index(0, ModeloPalabras::kColPalabra);
-        setCurrentIndex(primera);
-        edit(primera, AnyKeyPressed, evento);
-        return;
-      }
-      if (escribe && actual.isValid() && actual.column() == ModeloPalabras::kColDivision) {
-        acciones_.explica(
-            QStringLiteral("La división no se escribe: se calcula con las respuestas. Escriba "
-                           "cada parte en la columna de su categoría."));
-        return;
-      }
-    }
-    QTableView::keyPressEvent(evento);
-  }
-
-  QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override {
-    const QModelIndex actual = currentIndex();
-    if (accion == MoveNext && actual.isValid() && actual.row() == modelo_.rowCount() - 1 &&
-        actual.column() == ModeloPalabras::kColumnas - 1 && modelo_.puedeAnadir()) {
-      acciones_.anadeAlFinal();
-      return modelo_.index(modelo_.rowCount() - 1, ModeloPalabras::kColPalabra);
-    }
-    QModelIndex destino = QTableView::moveCursor(accion, modificadores);
-    // Tab passes over the computed division.
-    if ((accion == MoveNext || accion == MovePrevious) && destino.column() == ModeloPalabras::kColDivision)
-      destino = modelo_.index(destino.row(), accion == MoveNext ? ModeloPalabras::kColPrimeraCategoria
-                                                                : ModeloPalabras::kColPalabra);
-    return destino;
-  }
-
-  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint pista) override {
-    QTableView::closeEditor(editor, pista);
-    // Enter in a cell being typed: the cell below, as in a spreadsheet.
-    if (pista == QAbstractItemDelegate::SubmitModelCache) bajaUna();
-  }
-
-  void paintEvent(QPaintEvent* evento) override {
-    QTableView::paintEvent(evento);
-    if (modelo_.rowCount() > 0) return;
-    QPainter p(viewport());
-    p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("Para empezar, escriba la primera palabra (o pulse «Añadir palabra»); después, "
-                              "cada parte en la columna de su categoría. Tab pasa a la celda siguiente."));
-  }
-
- private:
-  void bajaUna() {
-    const QModelIndex actual = currentIndex();
-    if (actual.isValid() && actual.row() + 1 < modelo_.rowCount())
-      setCurrentIndex(modelo_.index(actual.row() + 1, actual.column()));
-  }
-
-  ModeloPalabras& modelo_;
-  Acciones acciones_;
-};
-
-// Calls `accion` when the watched widget loses the focus.
-class AlPerderFoco : public QObject {
- public:
-  AlPerderFoco(QObject* padre, std::function<void()> accion) : QObject(padre), accion_(std::move(accion)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* evento) override {
-    if (evento->type() == QEvent::FocusOut) accion_();
-    return false;
-  }
-
- private:
-  std::function<void()> accion_;
-};
-
 QString nombreColumna(int columnaRegla) {
   if (columnaRegla == telvio::kColumnaPalabra) return QStringLiteral("palabra");
   if (columnaRegla == telvio::kColumnaNotas) return QStringLiteral("notas");
   return aQt(telvio::nombreCategoria(columnaRegla));
+}
+
+// "…, palabra 3 (niñas), LEXEMA: …": where `donde` points to and what is
+// said there, as the list of problems and the refusal to save tell it.
+QString enSuCelda(QString donde, const telvio::Documento& documento, int fila, int columna,
+                  const std::string& mensaje) {
+  if (const std::string& palabra = documento.filas[fila].palabra; !palabra.empty())
+    donde += QStringLiteral(" (%1)").arg(aQt(palabra));
+  return donde + QStringLiteral(", ") + nombreColumna(columna) + QStringLiteral(": ") + aQt(mensaje);
+}
+
+QString textoProblema(const telvio::Documento& documento, const telvio::ProblemaCelda& p) {
+  return enSuCelda(QStringLiteral("Palabra %1").arg(p.fila + 1), documento, p.fila, p.columna,
+                   p.problema.mensaje);
+}
+
+// A line of the list of problems that a double click takes to its cell.
+void anadeALista(QListWidget* lista, const QIcon& icono, const QString& texto, int fila, int columna) {
+  auto* item = new QListWidgetItem(icono, texto, lista);
+  item->setData(kRolFila, fila);
+  item->setData(kRolColumna, columna);
+}
+
+// What the checker says of a file as it is on disk, a line each.
+QStringList textoHallazgos(const std::vector<telvio::Hallazgo>& hallazgos) {
+  QStringList r;
+  for (const telvio::Hallazgo& h : hallazgos)
+    r << QStringLiteral("línea %1: %2: %3")
+             .arg(h.linea)
+             .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"),
+                  aQt(h.mensaje));
+  return r;
+}
+
+// Why a file with `graves` errors is not saved.
+QString porQueNoSeGuarda(qsizetype graves) {
+  return graves == 1 ? QStringLiteral(
+                           "Hay 1 problema que haría que el programa no leyera las palabras tal como se ven "
+                           "aquí. Corríjalo y vuelva a guardar: está en rojo en la tabla y en la lista de "
+                           "problemas.")
+                     : QStringLiteral(
+                           "Hay %1 problemas que harían que el programa no leyera las palabras tal como se "
+                           "ven aquí. Corríjalos y vuelva a guardar: están en rojo en la tabla y en la lista "
+                           "de problemas.")
+                           .arg(graves);
+}
+
+// The question before saving a file with `avisos` warnings.
+QString avisosAlGuardar(qsizetype avisos) {
+  return avisos == 1 ? QStringLiteral(
+                           "Hay 1 aviso (en amarillo en la tabla). El programa leerá el fichero, pero "
+                           "compruebe antes si es lo que usted quiere:")
+                     : QStringLiteral(
+                           "Hay %1 avisos (en amarillo en la tabla). El programa leerá el fichero, pero "
+                           "compruebe antes si es lo que usted quiere:")
+                           .arg(avisos);
+}
+
+// The documents folder, where a copy of a file that cannot be written goes;
+// the home folder when there is none.
+QString carpetaDocumentos() {
+  const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documentos.isEmpty() && QDir(documentos).exists() ? documentos : QDir::homePath();
 }
 
 std::vector<std::string> lineasDeNotas(const QString& texto) {
@@ -243,6 +151,17 @@ QString textoDeNotas(const std::vector<std::string>& notas) {
   return l.join(QLatin1Char('\n'));
 }
 
+// An action with the theme's icon (the style's where the theme has none).
+template <class Ranura>
+QAction* creaAccion(EditorPalabras* ventana, const QString& texto, const char* tema,
+                    QStyle::StandardPixmap estandar, const QKeySequence& atajo, Ranura ranura) {
+  auto* a = new QAction(QIcon::fromTheme(QLatin1String(tema), ventana->style()->standardIcon(estandar)),
+                        texto, ventana);
+  if (!atajo.isEmpty()) a->setShortcut(atajo);
+  QObject::connect(a, &QAction::triggered, ventana, ranura);
+  return a;
+}
+
 }  // namespace
 
 EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
@@ -252,10 +171,22 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
   setWindowIcon(QIcon(QStringLiteral(":/editor/telvio-editor.svg")));
   construyeCentro();
   construyeAcciones();
+  enlazaModelo();
+  cuenta_ = new QLabel(this);
+  cuenta_->setObjectName(QStringLiteral("CuentaPalabras"));
+  statusBar()->addPermanentWidget(cuenta_);
+  resize(1180, 660);
+  nuevo();
+}
+
+void EditorPalabras::enlazaModelo() {
   connect(&modelo_, &ModeloPalabras::problemasCambiados, this, &EditorPalabras::actualizaProblemas);
   connect(&modelo_, &ModeloPalabras::textoRechazado, this, &EditorPalabras::muestraRechazo);
   connect(&modelo_, &ModeloPalabras::notasCambiadas, this, [this](int fila) {
-    if (fila == filaActual()) muestraNotas();
+    // The notes being typed reach the model as they are typed: only a change
+    // from elsewhere (undo) is shown again, which would move the cursor.
+    if (fila == filaActual() && lineasDeNotas(notas_->toPlainText()) != modelo_.documento().filas[fila].notas)
+      muestraNotas();
   });
   connect(&modelo_.pila(), &QUndoStack::cleanChanged, this,
           [this](bool limpio) { setWindowModified(!limpio); });
@@ -269,15 +200,32 @@ EditorPalabras::EditorPalabras(Preguntas preguntas, QWidget* padre)
   connect(&modelo_, &QAbstractItemModel::rowsRemoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::rowsMoved, this, &EditorPalabras::actualizaEstado);
   connect(&modelo_, &QAbstractItemModel::modelReset, this, &EditorPalabras::actualizaEstado);
-  resize(1180, 660);
-  nuevo();
 }
 
 void EditorPalabras::construyeCentro() {
   auto* centro = new QWidget(this);
   auto* columna = new QVBoxLayout(centro);
+  columna->addWidget(construyeAviso(centro));
+  // Created in the order the Tab key visits them.
+  QWidget* tabla = construyeTabla(centro);
 
-  aviso_ = new QLabel(centro);
+  auto* abajo = new QWidget(centro);
+  auto* fila = new QHBoxLayout(abajo);
+  fila->setContentsMargins(0, 0, 0, 0);
+  fila->addWidget(construyeNotas(abajo), 1);
+  fila->addWidget(construyeProblemas(abajo), 2);
+
+  auto* division = new QSplitter(Qt::Vertical, centro);
+  division->addWidget(tabla);
+  division->addWidget(abajo);
+  division->setStretchFactor(0, 3);
+  division->setStretchFactor(1, 1);
+  columna->addWidget(division);
+  setCentralWidget(centro);
+}
+
+QWidget* EditorPalabras::construyeAviso(QWidget* padre) {
+  aviso_ = new QLabel(padre);
   aviso_->setObjectName(QStringLiteral("AvisoApertura"));
   aviso_->setWordWrap(true);
   aviso_->setTextFormat(Qt::PlainText);
@@ -285,10 +233,12 @@ void EditorPalabras::construyeCentro() {
       QStringLiteral("QLabel { background: #fff4ce; border: 1px solid #e0c060; "
                      "border-radius: 4px; padding: 6px; }"));
   aviso_->hide();
-  columna->addWidget(aviso_);
+  return aviso_;
+}
 
+QWidget* EditorPalabras::construyeTabla(QWidget* padre) {
   auto rechazo = [this](const QString& motivo) { muestraRechazo(motivo); };
-  tabla_ = new TablaPalabras(modelo_, {[this] { modelo_.anadeFila(modelo_.rowCount()); }, rechazo}, centro);
+  tabla_ = new TablaPalabras(modelo_, {[this] { modelo_.anadeFila(modelo_.rowCount()); }, rechazo}, padre);
   tabla_->setObjectName(QStringLiteral("Tabla"));
   tabla_->setModel(&modelo_);
   tabla_->setItemDelegate(new DelegadoCelda(modelo_, rechazo, tabla_));
@@ -298,101 +248,119 @@ void EditorPalabras::construyeCentro() {
   tabla_->setAlternatingRowColors(true);
   tabla_->horizontalHeader()->setStretchLastSection(true);
   tabla_->verticalHeader()->setDefaultSectionSize(28);
-  tabla_->setColumnWidth(ModeloPalabras::kColPalabra, 140);
-  tabla_->setColumnWidth(ModeloPalabras::kColDivision, 150);
+  // Every column in view on a screen 1024 pixels wide; the last one takes
+  // what a wider window has to spare.
+  tabla_->setColumnWidth(ModeloPalabras::kColPalabra, kAnchoPalabra);
+  tabla_->setColumnWidth(ModeloPalabras::kColDivision, kAnchoDivision);
   for (int c = ModeloPalabras::kColPrimeraCategoria; c < ModeloPalabras::kColumnas; ++c)
-    tabla_->setColumnWidth(c, 105);
+    tabla_->setColumnWidth(c, kAnchoCategoria);
 
-  auto* abajo = new QWidget(centro);
-  auto* fila = new QHBoxLayout(abajo);
-  fila->setContentsMargins(0, 0, 0, 0);
-  auto* grupoNotas = new QGroupBox(QStringLiteral("Notas de la palabra"), abajo);
-  auto* capaNotas = new QVBoxLayout(grupoNotas);
-  notas_ = new QPlainTextEdit(grupoNotas);
+  connect(tabla_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &EditorPalabras::quitaRechazo);
+  connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    guardaNotas();
+    muestraNotas();
+    actualizaEstado();
+  });
+  return tabla_;
+}
+
+QWidget* EditorPalabras::construyeNotas(QWidget* padre) {
+  auto* grupo = new QGroupBox(QStringLiteral("Notas de la palabra"), padre);
+  auto* capa = new QVBoxLayout(grupo);
+  notas_ = new QPlainTextEdit(grupo);
   notas_->setObjectName(QStringLiteral("Notas"));
   notas_->setPlaceholderText(
       QStringLiteral("Comentarios para el profesor; el programa no los muestra. "
                      "Sin «:» ni «*»."));
   notas_->installEventFilter(new AlPerderFoco(notas_, [this] { guardaNotas(); }));
   connect(notas_, &QPlainTextEdit::textChanged, this, &EditorPalabras::filtraNotas);
-  capaNotas->addWidget(notas_);
-  motivoNotas_ = new QLabel(grupoNotas);
+  capa->addWidget(notas_);
+  motivoNotas_ = new QLabel(grupo);
   motivoNotas_->setObjectName(QStringLiteral("MotivoNotas"));
   motivoNotas_->setWordWrap(true);
   motivoNotas_->setTextFormat(Qt::PlainText);
   motivoNotas_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
   motivoNotas_->hide();
-  capaNotas->addWidget(motivoNotas_);
-  auto* grupoProblemas = new QGroupBox(QStringLiteral("Problemas"), abajo);
-  auto* capaProblemas = new QVBoxLayout(grupoProblemas);
-  problemas_ = new QListWidget(grupoProblemas);
+  capa->addWidget(motivoNotas_);
+  return grupo;
+}
+
+QWidget* EditorPalabras::construyeProblemas(QWidget* padre) {
+  auto* grupo = new QGroupBox(QStringLiteral("Problemas"), padre);
+  auto* capa = new QVBoxLayout(grupo);
+  problemas_ = new QListWidget(grupo);
   problemas_->setObjectName(QStringLiteral("Problemas"));
   problemas_->setWordWrap(true);
   problemas_->setToolTip(QStringLiteral("Doble clic: ir a la celda"));
   connect(problemas_, &QListWidget::itemDoubleClicked, this, &EditorPalabras::irAProblema);
-  capaProblemas->addWidget(problemas_);
-  fila->addWidget(grupoNotas, 1);
-  fila->addWidget(grupoProblemas, 2);
-
-  auto* division = new QSplitter(Qt::Vertical, centro);
-  division->addWidget(tabla_);
-  division->addWidget(abajo);
-  division->setStretchFactor(0, 3);
-  division->setStretchFactor(1, 1);
-  columna->addWidget(division);
-  setCentralWidget(centro);
-
-  connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-    guardaNotas();
-    muestraNotas();
-    actualizaEstado();
-  });
+  capa->addWidget(problemas_);
+  return grupo;
 }
 
-void EditorPalabras::construyeAcciones() {
-  auto accion = [this](const QString& texto, const char* tema, QStyle::StandardPixmap estandar,
-                       const QKeySequence& atajo, auto ranura) {
-    auto* a =
-        new QAction(QIcon::fromTheme(QLatin1String(tema), style()->standardIcon(estandar)), texto, this);
-    if (!atajo.isEmpty()) a->setShortcut(atajo);
-    connect(a, &QAction::triggered, this, ranura);
-    return a;
-  };
-  QAction* nuevo = accion(QStringLiteral("&Nuevo"), "document-new", QStyle::SP_FileIcon, QKeySequence::New,
-                          &EditorPalabras::nuevo);
-  QAction* abrir = accion(QStringLiteral("&Abrir…"), "document-open", QStyle::SP_DialogOpenButton,
-                          QKeySequence::Open, &EditorPalabras::abreFichero);
-  QAction* guardar = accion(QStringLiteral("&Guardar"), "document-save", QStyle::SP_DialogSaveButton,
-                            QKeySequence::Save, &EditorPalabras::guarda);
-  QAction* guardarComo =
-      accion(QStringLiteral("Guardar &como…"), "document-save-as", QStyle::SP_DialogSaveButton,
-             QKeySequence::SaveAs, &EditorPalabras::guardaComo);
-  QAction* salir = accion(QStringLiteral("&Salir"), "application-exit", QStyle::SP_DialogCloseButton,
-                          QKeySequence::Quit, &QWidget::close);
-  anadir_ = accion(QStringLiteral("Añadir palabra"), "list-add", QStyle::SP_FileDialogNewFolder,
-                   QKeySequence(Qt::CTRL | Qt::Key_Return), &EditorPalabras::anadePalabra);
-  quitar_ = accion(QStringLiteral("Quitar palabra"), "list-remove", QStyle::SP_TrashIcon,
-                   QKeySequence(Qt::CTRL | Qt::Key_Delete), &EditorPalabras::quitaPalabra);
-  subir_ = accion(QStringLiteral("Subir"), "go-up", QStyle::SP_ArrowUp, QKeySequence(Qt::ALT | Qt::Key_Up),
-                  &EditorPalabras::subePalabra);
-  bajar_ = accion(QStringLiteral("Bajar"), "go-down", QStyle::SP_ArrowDown,
-                  QKeySequence(Qt::ALT | Qt::Key_Down), &EditorPalabras::bajaPalabra);
-  QAction* probar = accion(QStringLiteral("&Probar"), "media-playback-start", QStyle::SP_MediaPlay,
-                           QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
-  probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
-  QAction* guia =
-      accion(QStringLiteral("&Guía del profesorado"), "help-contents", QStyle::SP_DialogHelpButton,
-             QKeySequence(QKeySequence::HelpContents), &EditorPalabras::ayuda);
-  guia->setToolTip(QStringLiteral("Cómo preparar una lección con el editor (F1)"));
+// The window's actions, each in the menus and most in the toolbar.
+struct EditorPalabras::Acciones {
+  QAction* nuevo;
+  QAction* abrir;
+  QAction* guardar;
+  QAction* guardarComo;
+  QAction* salir;
+  QAction* probar;
+  QAction* guia;
+  QAction* deshacer;
+  QAction* rehacer;
+};
 
-  // The stack's own actions put the step's name into their text, too long for
-  // the toolbar: the name goes to the tooltip instead.
+void EditorPalabras::construyeAcciones() {
+  const Acciones a = creaAcciones();
+  enlazaDeshacer(a);
+  construyeMenus(a);
+  construyeBarra(a);
+}
+
+EditorPalabras::Acciones EditorPalabras::creaAcciones() {
+  Acciones a{};
+  a.nuevo = creaAccion(this, QStringLiteral("&Nuevo"), "document-new", QStyle::SP_FileIcon, QKeySequence::New,
+                       &EditorPalabras::nuevo);
+  a.abrir = creaAccion(this, QStringLiteral("&Abrir…"), "document-open", QStyle::SP_DialogOpenButton,
+                       QKeySequence::Open, &EditorPalabras::abreFichero);
+  a.guardar = creaAccion(this, QStringLiteral("&Guardar"), "document-save", QStyle::SP_DialogSaveButton,
+                         QKeySequence::Save, &EditorPalabras::guarda);
+  a.guardarComo = creaAccion(this, QStringLiteral("Guardar &como…"), "document-save-as",
+                             QStyle::SP_DialogSaveButton, QKeySequence::SaveAs, &EditorPalabras::guardaComo);
+  a.salir = creaAccion(this, QStringLiteral("&Salir"), "application-exit", QStyle::SP_DialogCloseButton,
+                       QKeySequence::Quit, &QWidget::close);
+  anadir_ = creaAccion(this, QStringLiteral("Añadir palabra"), "list-add", QStyle::SP_FileDialogNewFolder,
+                       QKeySequence(Qt::CTRL | Qt::Key_Return), &EditorPalabras::anadePalabra);
+  quitar_ = creaAccion(this, QStringLiteral("Quitar palabra"), "list-remove", QStyle::SP_TrashIcon,
+                       QKeySequence(Qt::CTRL | Qt::Key_Delete), &EditorPalabras::quitaPalabra);
+  subir_ = creaAccion(this, QStringLiteral("Subir"), "go-up", QStyle::SP_ArrowUp,
+                      QKeySequence(Qt::ALT | Qt::Key_Up), &EditorPalabras::subePalabra);
+  bajar_ = creaAccion(this, QStringLiteral("Bajar"), "go-down", QStyle::SP_ArrowDown,
+                      QKeySequence(Qt::ALT | Qt::Key_Down), &EditorPalabras::bajaPalabra);
+  a.probar = creaAccion(this, QStringLiteral("&Probar"), "media-playback-start", QStyle::SP_MediaPlay,
+                        QKeySequence(Qt::Key_F5), &EditorPalabras::prueba);
+  a.probar->setToolTip(QStringLiteral("Abre este fichero en el programa de los alumnos (F5)"));
+  a.guia =
+      creaAccion(this, QStringLiteral("&Guía del profesorado"), "help-contents", QStyle::SP_DialogHelpButton,
+                 QKeySequence(QKeySequence::HelpContents), &EditorPalabras::ayuda);
+  a.guia->setToolTip(QStringLiteral("Cómo preparar una lección con el editor (F1)"));
   QUndoStack& pila = modelo_.pila();
-  QAction* deshacer = accion(QStringLiteral("Deshacer"), "edit-undo", QStyle::SP_ArrowBack,
-                             QKeySequence(Qt::CTRL | Qt::Key_Z), [&pila] { pila.undo(); });
-  QAction* rehacer = accion(QStringLiteral("Rehacer"), "edit-redo", QStyle::SP_ArrowForward,
-                            QKeySequence(Qt::CTRL | Qt::Key_Y), [&pila] { pila.redo(); });
-  rehacer->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  a.deshacer = creaAccion(this, QStringLiteral("Deshacer"), "edit-undo", QStyle::SP_ArrowBack,
+                          QKeySequence(Qt::CTRL | Qt::Key_Z), [&pila] { pila.undo(); });
+  a.rehacer = creaAccion(this, QStringLiteral("Rehacer"), "edit-redo", QStyle::SP_ArrowForward,
+                         QKeySequence(Qt::CTRL | Qt::Key_Y), [&pila] { pila.redo(); });
+  a.rehacer->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  return a;
+}
+
+// The stack's own actions put the step's name into their text, too long for
+// the toolbar: the name goes to the tooltip instead.
+void EditorPalabras::enlazaDeshacer(const Acciones& a) {
+  QUndoStack& pila = modelo_.pila();
+  QAction* deshacer = a.deshacer;
+  QAction* rehacer = a.rehacer;
   deshacer->setEnabled(false);
   rehacer->setEnabled(false);
   connect(&pila, &QUndoStack::canUndoChanged, deshacer, &QAction::setEnabled);
@@ -403,32 +371,39 @@ void EditorPalabras::construyeAcciones() {
   connect(&pila, &QUndoStack::redoTextChanged, rehacer, [rehacer](const QString& t) {
     rehacer->setToolTip(QStringLiteral("Rehacer: ") + t + QStringLiteral(" (Ctrl+Y)"));
   });
+}
 
+void EditorPalabras::construyeMenus(const Acciones& a) {
   QMenu* archivo = menuBar()->addMenu(QStringLiteral("&Archivo"));
-  archivo->addActions({nuevo, abrir, guardar, guardarComo});
+  archivo->addActions({a.nuevo, a.abrir, a.guardar, a.guardarComo});
   archivo->addSeparator();
-  archivo->addAction(probar);
+  archivo->addAction(a.probar);
   archivo->addSeparator();
-  archivo->addAction(salir);
+  archivo->addAction(a.salir);
   QMenu* editar = menuBar()->addMenu(QStringLiteral("&Editar"));
-  editar->addActions({deshacer, rehacer});
+  editar->addActions({a.deshacer, a.rehacer});
   editar->addSeparator();
   editar->addActions({anadir_, quitar_, subir_, bajar_});
   QMenu* menuAyuda = menuBar()->addMenu(QStringLiteral("A&yuda"));
-  menuAyuda->addAction(guia);
+  menuAyuda->addAction(a.guia);
+}
 
+void EditorPalabras::construyeBarra(const Acciones& a) {
+  // Moving and undoing are known by their pictures (and tooltips), so that the
+  // toolbar keeps the help in view on a screen 1024 pixels wide.
+  for (QAction* baja : {subir_, bajar_, a.deshacer, a.rehacer}) baja->setPriority(QAction::LowPriority);
   QToolBar* barra = addToolBar(QStringLiteral("Herramientas"));
   barra->setObjectName(QStringLiteral("Herramientas"));
   barra->setMovable(false);
   barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  barra->addActions({nuevo, abrir, guardar});
+  barra->addActions({a.nuevo, a.abrir, a.guardar});
   barra->addSeparator();
   barra->addActions({anadir_, quitar_, subir_, bajar_});
   barra->addSeparator();
-  barra->addActions({deshacer, rehacer});
+  barra->addActions({a.deshacer, a.rehacer});
   barra->addSeparator();
-  barra->addAction(probar);
-  barra->addAction(guia);
+  barra->addAction(a.probar);
+  barra->addAction(a.guia);
 }
 
 int EditorPalabras::filaActual() const {
@@ -453,38 +428,29 @@ void EditorPalabras::actualizaEstado() {
   notas_->setEnabled(f >= 0);
   const QString nombre = ruta_.isEmpty() ? QStringLiteral("Sin título") : QFileInfo(ruta_).fileName();
   setWindowTitle(nombre + QStringLiteral("[*] — Telvio: editor de lecciones"));
-  statusBar()->showMessage(QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras));
+  cuenta_->setText(n <= telvio::kMaxPalabras
+                       ? QStringLiteral("%1 de %2 palabras").arg(n).arg(telvio::kMaxPalabras)
+                       : QStringLiteral("%1 palabras: el programa lee solo las %2 primeras")
+                             .arg(n)
+                             .arg(telvio::kMaxPalabras));
 }
 
 void EditorPalabras::actualizaProblemas() {
   problemas_->clear();
-  const auto& documento = modelo_.documento();
+  const telvio::Documento& documento = modelo_.documento();
   // First what the opening changed, until the teacher confirms it.
   for (const telvio::Marca& m : modelo_.marcas()) {
     if (m.fila < 0 || m.fila >= modelo_.rowCount()) continue;
-    const std::string& palabra = documento.filas[m.fila].palabra;
-    QString donde = QStringLiteral("Al abrir, línea %1, palabra %2").arg(m.linea).arg(m.fila + 1);
-    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
-    auto* item = new QListWidgetItem(
-        style()->standardIcon(QStyle::SP_MessageBoxInformation),
-        donde + QStringLiteral(", ") + nombreColumna(m.columna) + QStringLiteral(": ") + aQt(m.mensaje),
-        problemas_);
-    item->setData(kRolFila, m.fila);
-    item->setData(kRolColumna, m.columna);
+    anadeALista(problemas_, style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                enSuCelda(QStringLiteral("Al abrir, línea %1, palabra %2").arg(m.linea).arg(m.fila + 1),
+                          documento, m.fila, m.columna, m.mensaje),
+                m.fila, m.columna);
   }
-  for (const telvio::ProblemaCelda& p : modelo_.problemas()) {
-    const std::string& palabra = documento.filas[p.fila].palabra;
-    QString donde = QStringLiteral("Palabra %1").arg(p.fila + 1);
-    if (!palabra.empty()) donde += QStringLiteral(" (%1)").arg(aQt(palabra));
-    auto* item = new QListWidgetItem(
-        style()->standardIcon(p.problema.nivel == Nivel::Error ? QStyle::SP_MessageBoxCritical
-                                                               : QStyle::SP_MessageBoxWarning),
-        donde + QStringLiteral(", ") + nombreColumna(p.columna) + QStringLiteral(": ") +
-            aQt(p.problema.mensaje),
-        problemas_);
-    item->setData(kRolFila, p.fila);
-    item->setData(kRolColumna, p.columna);
-  }
+  for (const telvio::ProblemaCelda& p : modelo_.problemas())
+    anadeALista(problemas_,
+                style()->standardIcon(p.problema.nivel == Nivel::Error ? QStyle::SP_MessageBoxCritical
+                                                                       : QStyle::SP_MessageBoxWarning),
+                textoProblema(documento, p), p.fila, p.columna);
   if (problemas_->count() == 0) {
     auto* item = new QListWidgetItem(
         QStringLiteral("Ningún problema: el programa leerá las palabras tal como se ven."), problemas_);
@@ -513,6 +479,8 @@ void EditorPalabras::muestraNotas() {
   const int f = filaActual();
   motivoNotas_->hide();
   filaNotas_ = f;
+  // What is typed in the notes of this word from now on undoes as one step.
+  modelo_.nuevaSesion();
   poniendoNotas_ = true;
   notas_->setPlainText(f >= 0 && f < modelo_.rowCount() ? textoDeNotas(modelo_.documento().filas[f].notas)
                                                         : QString());
@@ -531,7 +499,10 @@ void EditorPalabras::filtraNotas() {
     l = aQt(a.texto);
   }
   // The reason stays beside the box until the teacher turns to another word.
-  if (motivo.isEmpty()) return;
+  if (motivo.isEmpty()) {
+    guardaNotas();
+    return;
+  }
   const QString limpio = lineas.join(QLatin1Char('\n'));
   QTextCursor cursor = notas_->textCursor();
   const int pos = std::clamp(cursor.position() - static_cast<int>(texto.size() - limpio.size()), 0,
@@ -547,13 +518,32 @@ void EditorPalabras::filtraNotas() {
   notas_->setTextCursor(cursor);
   motivoNotas_->setText(QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.'));
   motivoNotas_->show();
+  guardaNotas();
 }
 
 void EditorPalabras::muestraRechazo(const QString& motivo) {
+  if (motivo.isEmpty()) return quitaRechazo();
   const QString texto = QStringLiteral("No se ha escrito: ") + motivo + QLatin1Char('.');
+  rechazo_ = texto;
   statusBar()->showMessage(texto, 8000);
   QWidget* donde = QApplication::focusWidget() ? QApplication::focusWidget() : tabla_;
   QToolTip::showText(donde->mapToGlobal(QPoint(0, donde->height())), texto, donde);
+}
+
+// Once the text that was refused is gone (the cell typed on, another cell),
+// its reason leaves the status bar and the tooltip.
+void EditorPalabras::quitaRechazo() {
+  if (rechazo_.isEmpty()) return;
+  if (statusBar()->currentMessage() == rechazo_) statusBar()->clearMessage();
+  if (QToolTip::text() == rechazo_) QToolTip::hideText();
+  rechazo_.clear();
+}
+
+QString EditorPalabras::guiaProfesorado() {
+  const QString guia = telvio::rutaGuia();
+  if (guia.isEmpty()) return {};
+  const QFileInfo pagina(QFileInfo(guia).dir().filePath(QLatin1String(kGuiaProfesorado)));
+  return pagina.isFile() ? pagina.absoluteFilePath() : QString();
 }
 
 void EditorPalabras::ayuda() {
@@ -563,8 +553,15 @@ void EditorPalabras::ayuda() {
             QStringLiteral("No se encuentra la guía (guia.html): reinstale el paquete telvio."));
     return;
   }
-  QUrl direccion = QUrl::fromLocalFile(guia);
-  direccion.setFragment(QStringLiteral("editor"));
+  // The page of the teacher's part, without a fragment: openers such as
+  // xdg-open drop it, and the browser would show the pupils' part.
+  QUrl direccion;
+  if (const QString profesorado = guiaProfesorado(); !profesorado.isEmpty()) {
+    direccion = QUrl::fromLocalFile(profesorado);
+  } else {
+    direccion = QUrl::fromLocalFile(guia);
+    direccion.setFragment(QStringLiteral("editor"));
+  }
   const bool abierta =
       preguntas_.abreDireccion ? preguntas_.abreDireccion(direccion) : QDesktopServices::openUrl(direccion);
   if (!abierta)
@@ -589,61 +586,49 @@ void EditorPalabras::nuevo() {
 }
 
 bool EditorPalabras::abre(const QString& ruta) {
-  const QString nombre = QFileInfo(ruta).fileName();
-  std::string bytes;
-  {
-    errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
-        telvio::abreFicheroDePalabras(QFile::encodeName(ruta).toStdString()), &std::fclose);
-    if (!f) {
-      informa(QStringLiteral("No se puede abrir"), fallo(telvio::FalloFichero::Abrir, nombre, errno));
-      return false;
-    }
-    char buf[1 << 16];
-    while (const std::size_t k = std::fread(buf, 1, sizeof buf, f.get())) {
-      bytes.append(buf, k);
-      if (static_cast<qint64>(bytes.size()) > kMaxBytesFichero) {
-        informa(QStringLiteral("No se puede abrir"),
-                QStringLiteral("«%1» es demasiado grande para ser un fichero de palabras.").arg(nombre));
-        return false;
-      }
-    }
-    if (std::ferror(f.get())) {
-      informa(QStringLiteral("No se puede leer"), fallo(telvio::FalloFichero::Leer, nombre, errno));
-      return false;
-    }
-  }
-  const telvio::Apertura a = telvio::abreDocumento(bytes);
+  const std::optional<std::string> bytes = leeFichero(ruta);
+  if (!bytes) return false;
+  const telvio::Apertura a = telvio::abreDocumento(*bytes);
   modelo_.ponDocumento(a.documento, a.marcas);
   ruta_ = ruta;
   lecturaIncompleta_ = a.noLeidoDesde.has_value();
+  cuentaApertura(a, QFileInfo(ruta).fileName());
+  tabla_->setCurrentIndex(modelo_.index(0, ModeloPalabras::kColPalabra));
+  muestraNotas();
+  actualizaEstado();
+  return true;
+}
 
-  QStringList hallazgos;
-  for (const telvio::Hallazgo& h : a.hallazgos)
-    hallazgos << QStringLiteral("línea %1: %2: %3")
-                     .arg(h.linea)
-                     .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"),
-                          aQt(h.mensaje));
-  if (lecturaIncompleta_) {
-    QStringList noLeidas;
-    for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
-    const QString siguen =
-        noLeidas.size() == 1
-            ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
-            : QStringLiteral("Las %1 líneas que siguen no se han cargado en el editor").arg(noLeidas.size());
-    const QString resumen =
-        QStringLiteral(
-            "«%1» se ha abierto solo hasta la línea %2: %3.\n%4. Al guardar se le pedirá otro "
-            "nombre, para que el original las conserve.")
-            .arg(nombre)
-            .arg(*a.noLeidoDesde)
-            .arg(aQt(a.motivo), siguen);
-    aviso_->setText(resumen);
-    aviso_->show();
-    informa(QStringLiteral("No se ha leído todo el fichero"), resumen,
-            QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
-                QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") +
-                hallazgos.join(QLatin1Char('\n')));
+std::optional<std::string> EditorPalabras::leeFichero(const QString& ruta) {
+  const QString nombre = QFileInfo(ruta).fileName();
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+      telvio::abreFicheroDePalabras(QFile::encodeName(ruta).toStdString()), &std::fclose);
+  if (!f) {
+    informa(QStringLiteral("No se puede abrir"), fallo(telvio::FalloFichero::Abrir, nombre, errno));
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buf[1 << 16];
+  while (const std::size_t k = std::fread(buf, 1, sizeof buf, f.get())) {
+    bytes.append(buf, k);
+    if (static_cast<qint64>(bytes.size()) > kMaxBytesFichero) {
+      informa(QStringLiteral("No se puede abrir"),
+              QStringLiteral("«%1» es demasiado grande para ser un fichero de palabras.").arg(nombre));
+      return std::nullopt;
+    }
+  }
+  if (std::ferror(f.get())) {
+    informa(QStringLiteral("No se puede leer"), fallo(telvio::FalloFichero::Leer, nombre, errno));
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void EditorPalabras::cuentaApertura(const telvio::Apertura& a, const QString& nombre) {
+  const QStringList hallazgos = textoHallazgos(a.hallazgos);
+  if (a.noLeidoDesde) {
+    cuentaLecturaIncompleta(a, nombre, hallazgos);
   } else if (!a.marcas.empty()) {
     aviso_->setText(QStringLiteral("«%1» no se ha abierto tal como lo lee el programa: la lista de problemas "
                                    "dice, en azul, qué se ha leído de otro modo. Compruébelo; al guardar, el "
@@ -659,19 +644,52 @@ bool EditorPalabras::abre(const QString& ruta) {
   } else {
     aviso_->hide();
   }
-  tabla_->setCurrentIndex(modelo_.index(0, ModeloPalabras::kColPalabra));
-  muestraNotas();
-  actualizaEstado();
-  return true;
+}
+
+void EditorPalabras::cuentaLecturaIncompleta(const telvio::Apertura& a, const QString& nombre,
+                                             const QStringList& hallazgos) {
+  QStringList noLeidas;
+  for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
+  const QString siguen =
+      noLeidas.size() == 1
+          ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
+          : QStringLiteral("Las %1 líneas que siguen no se han cargado en el editor").arg(noLeidas.size());
+  const QString resumen =
+      QStringLiteral(
+          "«%1» se ha abierto solo hasta la línea %2: %3.\n%4. Al guardar se le pedirá otro "
+          "nombre, para que el original las conserve.")
+          .arg(nombre)
+          .arg(*a.noLeidoDesde)
+          .arg(aQt(a.motivo), siguen);
+  aviso_->setText(resumen);
+  aviso_->show();
+  informa(QStringLiteral("No se ha leído todo el fichero"), resumen,
+          QStringLiteral("Líneas no leídas:\n") + noLeidas.join(QLatin1Char('\n')) +
+              QStringLiteral("\n\nLo que dice el comprobador del fichero:\n") +
+              hallazgos.join(QLatin1Char('\n')));
 }
 
 void EditorPalabras::abreFichero() {
   if (!puedeDescartar()) return;
   const QString carpeta = ruta_.isEmpty() ? QDir::currentPath() : QFileInfo(ruta_).absolutePath();
-  const QString ruta = preguntas_.pideRuta
-                           ? preguntas_.pideRuta(false, carpeta)
-                           : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir fichero de palabras"),
-                                                          carpeta, QString::fromUtf8(kFiltro));
+  QString ruta;
+  if (preguntas_.pideRuta) {
+    ruta = preguntas_.pideRuta(false, carpeta);
+  } else {
+    QFileDialog dialogo(this, QStringLiteral("Abrir fichero de palabras"), carpeta,
+                        QString::fromUtf8(kFiltro));
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    // The prepared lessons among the places, as in the pupils' dialog.
+    if (const QString lecciones = telvio::carpetaLecciones(); !lecciones.isEmpty()) {
+      QList<QUrl> lugares = dialogo.sidebarUrls();
+      const QUrl url = QUrl::fromLocalFile(lecciones);
+      if (!lugares.contains(url)) lugares << url;
+      dialogo.setSidebarUrls(lugares);
+    }
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
+      ruta = dialogo.selectedFiles().front();
+  }
   if (!ruta.isEmpty()) abre(ruta);
 }
 
@@ -697,55 +715,96 @@ bool EditorPalabras::guardaEn(const QString& ruta) {
   return true;
 }
 
-bool EditorPalabras::guarda() {
-  if (ruta_.isEmpty() || lecturaIncompleta_) return guardaComo();
+bool EditorPalabras::sePuedeEscribir(const QString& ruta) {
+  const QFileInfo fichero(ruta);
+  const QFileInfo carpeta(fichero.absolutePath());
+  return carpeta.isDir() && carpeta.isWritable() && (!fichero.exists() || fichero.isWritable());
+}
+
+bool EditorPalabras::listoParaGuardar() {
   guardaNotas();
   // A file the program would refuse or read otherwise is never written.
-  QStringList graves;
+  QStringList graves, avisos;
   for (const telvio::ProblemaCelda& p : modelo_.problemas())
-    if (p.problema.nivel == Nivel::Error)
-      graves << QStringLiteral("Palabra %1, %2: %3")
-                    .arg(p.fila + 1)
-                    .arg(nombreColumna(p.columna), aQt(p.problema.mensaje));
+    (p.problema.nivel == Nivel::Error ? graves : avisos) << textoProblema(modelo_.documento(), p);
   if (!graves.isEmpty()) {
-    informa(QStringLiteral("No se ha guardado"),
-            graves.size() == 1
-                ? QStringLiteral(
-                      "Hay 1 problema que haría que el programa no leyera las palabras tal como se ven "
-                      "aquí. Corríjalo y vuelva a guardar: está en rojo en la tabla y en la lista de "
-                      "problemas.")
-                : QStringLiteral(
-                      "Hay %1 problemas que harían que el programa no leyera las palabras tal como se "
-                      "ven aquí. Corríjalos y vuelva a guardar: están en rojo en la tabla y en la lista "
-                      "de problemas.")
-                      .arg(graves.size()),
+    informa(QStringLiteral("No se ha guardado"), porQueNoSeGuarda(graves.size()),
             graves.join(QLatin1Char('\n')));
     return false;
   }
-  return guardaEn(ruta_);
+  if (avisos.isEmpty()) return true;
+  // Warnings: the program reads the file, but a pupil may meet a fault that is
+  // the lesson's; the teacher decides with the list in front of them.
+  const QString texto = avisosAlGuardar(avisos.size());
+  if (preguntas_.guardarConAvisos) return preguntas_.guardarConAvisos(texto, avisos);
+  return preguntaGuardarConAvisos(texto, avisos);
+}
+
+bool EditorPalabras::preguntaGuardarConAvisos(const QString& texto, const QStringList& avisos) {
+  QMessageBox caja(QMessageBox::Warning, QStringLiteral("Guardar con avisos"), texto, QMessageBox::NoButton,
+                   this);
+  QStringList listados = avisos.mid(0, kAvisosListados);
+  if (avisos.size() > kAvisosListados)
+    listados
+        << QStringLiteral("… y %1 más (todos en «Mostrar detalles»).").arg(avisos.size() - kAvisosListados);
+  caja.setInformativeText(QStringLiteral("• ") + listados.join(QStringLiteral("\n• ")));
+  if (avisos.size() > kAvisosListados) caja.setDetailedText(avisos.join(QLatin1Char('\n')));
+  QPushButton* guardar = caja.addButton(QStringLiteral("Guardar de todos modos"), QMessageBox::AcceptRole);
+  QPushButton* volver = caja.addButton(QStringLiteral("Volver"), QMessageBox::RejectRole);
+  caja.setDefaultButton(volver);
+  caja.setEscapeButton(volver);
+  caja.exec();
+  return caja.clickedButton() == guardar;
+}
+
+bool EditorPalabras::guarda() {
+  if (ruta_.isEmpty() || lecturaIncompleta_) return guardaComo();
+  if (!listoParaGuardar()) return false;
+  if (sePuedeEscribir(ruta_)) return guardaEn(ruta_);
+  // A prepared lesson, or any file the teacher may not change: a copy of it
+  // goes to the documents folder, under the same name unless they choose another.
+  const QFileInfo i(ruta_);
+  const QString lecciones = telvio::carpetaLecciones();
+  QString porque;
+  if (!lecciones.isEmpty() && QFileInfo(i.absolutePath()).canonicalFilePath() == lecciones)
+    porque = QStringLiteral(
+                 "«%1» es una de las lecciones preparadas de Telvio, que nadie puede cambiar en "
+                 "su carpeta.")
+                 .arg(i.fileName());
+  else if (i.exists() && !i.isWritable())
+    porque = QStringLiteral("«%1» es de solo lectura: usted no puede cambiarlo.").arg(i.fileName());
+  else
+    porque = QStringLiteral("Usted no puede escribir en la carpeta de «%1» (%2).")
+                 .arg(i.fileName(), QDir::toNativeSeparators(i.absolutePath()));
+  informa(QStringLiteral("Guardar como…"),
+          porque + QStringLiteral(" Guarde sus cambios en una copia: se le propone su carpeta de documentos, "
+                                  "con el mismo nombre. El original queda como estaba."));
+  return pideYGuarda(QDir(carpetaDocumentos()).filePath(i.fileName()));
 }
 
 bool EditorPalabras::guardaComo() {
+  if (!listoParaGuardar()) return false;
   QString sugerido = ruta_.isEmpty() ? QDir::current().filePath(QStringLiteral("palabras.txt")) : ruta_;
   if (lecturaIncompleta_) {
     const QFileInfo i(ruta_);
-    sugerido = i.dir().filePath(i.completeBaseName() + QStringLiteral("-editado.txt"));
+    const QString nombre = i.completeBaseName() + QStringLiteral("-editado.txt");
+    const QString carpeta =
+        sePuedeEscribir(QDir(i.absolutePath()).filePath(nombre)) ? i.absolutePath() : carpetaDocumentos();
+    sugerido = QDir(carpeta).filePath(nombre);
+  } else if (!ruta_.isEmpty() && !sePuedeEscribir(ruta_)) {
+    sugerido = QDir(carpetaDocumentos()).filePath(QFileInfo(ruta_).fileName());
   }
+  return pideYGuarda(sugerido);
+}
+
+bool EditorPalabras::pideYGuarda(const QString& sugerido) {
   QString ruta = preguntas_.pideRuta
                      ? preguntas_.pideRuta(true, sugerido)
                      : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar fichero de palabras"),
                                                     sugerido, QString::fromUtf8(kFiltro));
   if (ruta.isEmpty()) return false;
   if (QFileInfo(ruta).suffix().isEmpty()) ruta += QStringLiteral(".txt");
-  const QString anterior = ruta_;
-  const bool incompleta = lecturaIncompleta_;
-  ruta_ = ruta;
-  lecturaIncompleta_ = false;
-  if (guarda()) return true;
-  ruta_ = anterior;
-  lecturaIncompleta_ = incompleta;
-  actualizaEstado();
-  return false;
+  return guardaEn(ruta);
 }
 
 void EditorPalabras::anadePalabra() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ModeloPalabras.h"
 
@@ -30,6 +31,9 @@ class EditorPalabras : public QMainWindow {
     std::function<int(const QString& texto)> guardarCambios;
     // A yes/no question.
     std::function<bool(const QString& texto)> confirma;
+    // Saving a file with warnings: the question and the list of warnings;
+    // true for "Guardar de todos modos", false for "Volver".
+    std::function<bool(const QString& texto, const QStringList& avisos)> guardarConAvisos;
     // A file to open (`guardar` false) or to save to; empty when cancelled.
     std::function<QString(bool guardar, const QString& sugerido)> pideRuta;
     // Starts a program; false when it cannot be started.
@@ -46,12 +50,21 @@ class EditorPalabras : public QMainWindow {
   QPlainTextEdit* notas() const { return notas_; }
   // Why the notes box refused what was typed last (hidden when nothing was).
   QLabel* motivoNotas() const { return motivoNotas_; }
+  // How many words there are, in the status bar.
+  QLabel* cuentaPalabras() const { return cuenta_; }
   const QString& ruta() const { return ruta_; }
 
   // Opens a word file; false (after telling the teacher) when it cannot be read.
   bool abre(const QString& ruta);
   // Saves to `ruta` through a temporary file renamed over it.
   bool guardaEn(const QString& ruta);
+  // Whether a file can be saved at `ruta`: the file (when it exists) and its
+  // folder, where the temporary file is written, must be writable.
+  static bool sePuedeEscribir(const QString& ruta);
+  // The page that opens the guide at the teacher's part (a page of its own,
+  // since a desktop's opener may drop the fragment of an address); empty when
+  // the guide is not installed.
+  static QString guiaProfesorado();
   // The pupils' program, `telvio` beside this program (as installed, and in the
   // build tree).
   static QString programaAlumnos();
@@ -73,14 +86,39 @@ class EditorPalabras : public QMainWindow {
   void closeEvent(QCloseEvent* evento) override;
 
  private:
-  void construyeAcciones();
+  struct Acciones;
+
   void construyeCentro();
+  QWidget* construyeAviso(QWidget* padre);
+  QWidget* construyeTabla(QWidget* padre);
+  QWidget* construyeNotas(QWidget* padre);
+  QWidget* construyeProblemas(QWidget* padre);
+  void construyeAcciones();
+  Acciones creaAcciones();
+  void enlazaDeshacer(const Acciones& acciones);
+  void construyeMenus(const Acciones& acciones);
+  void construyeBarra(const Acciones& acciones);
+  void enlazaModelo();
+  // The bytes of a word file; nothing (after telling the teacher) when it
+  // cannot be read.
+  std::optional<std::string> leeFichero(const QString& ruta);
+  // What the teacher is told of a file just opened, above the table.
+  void cuentaApertura(const telvio::Apertura& apertura, const QString& nombre);
+  void cuentaLecturaIncompleta(const telvio::Apertura& apertura, const QString& nombre,
+                               const QStringList& hallazgos);
   void actualizaEstado();
   void actualizaProblemas();
   void muestraNotas();
   void guardaNotas();
   void filtraNotas();
   void muestraRechazo(const QString& motivo);
+  void quitaRechazo();
+  // No error, and the teacher has seen the warnings and wants to save.
+  bool listoParaGuardar();
+  // The question before saving with warnings, as a message box.
+  bool preguntaGuardarConAvisos(const QString& texto, const QStringList& avisos);
+  // Asks where to save, proposing `sugerido`, and saves there.
+  bool pideYGuarda(const QString& sugerido);
   void irAProblema(QListWidgetItem* item);
   bool puedeDescartar();
   int filaActual() const;
@@ -95,6 +133,8 @@ class EditorPalabras : public QMainWindow {
   QListWidget* problemas_ = nullptr;
   QPlainTextEdit* notas_ = nullptr;
   QLabel* aviso_ = nullptr;
+  QLabel* cuenta_ = nullptr;
+  QString rechazo_;
   QLabel* motivoNotas_ = nullptr;
   QAction* anadir_ = nullptr;
   QAction* quitar_ = nullptr;

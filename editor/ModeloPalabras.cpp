@@ -3,7 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QUndoCommand>
+
+#include "ComandosPalabras.h"
 
 using telvio::FilaPalabra;
 using telvio::kNumCategorias;
@@ -16,103 +17,30 @@ const QColor kFondoAviso(255, 238, 186);
 const QColor kTextoDivision(70, 90, 120);
 const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not type into
 const QColor kFondoMarca(205, 225, 255);
-const QString kAyudaDivision = QStringLiteral(
-    "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su categoría, "
-    "y aquí se ve la palabra dividida, como «joven-c-it-a-s». Entre corchetes, las letras que ninguna "
-    "respuesta cubre.");
-
 QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The typing of one cell: successive edits of one session merge into one step.
-class CambiaTexto : public QUndoCommand {
- public:
-  CambiaTexto(ModeloPalabras& m, int fila, int columna, std::string antes, std::string despues, int sesion)
-      : m_(m),
-        fila_(fila),
-        columna_(columna),
-        antes_(std::move(antes)),
-        despues_(std::move(despues)),
-        sesion_(sesion) {
-    setText(columna == telvio::kColumnaPalabra
-                ? QStringLiteral("escribir la palabra")
-                : QStringLiteral("escribir %1").arg(aQt(telvio::nombreCategoria(columna))));
-  }
-  void redo() override { m_.cambiaTexto(fila_, columna_, despues_); }
-  void undo() override { m_.cambiaTexto(fila_, columna_, antes_); }
-  int id() const override { return 1; }
-  bool mergeWith(const QUndoCommand* otro) override {
-    const auto* o = static_cast<const CambiaTexto*>(otro);
-    if (o->fila_ != fila_ || o->columna_ != columna_ || o->sesion_ != sesion_) return false;
-    despues_ = o->despues_;
-    // Back to where it started: the step vanishes.
-    if (despues_ == antes_) setObsolete(true);
-    return true;
-  }
+// The word the column tooltips take their examples from, with the answers
+// they give for it.
+FilaPalabra ejemploJovencitas() {
+  return FilaPalabra{"jovencitas", {"joven", "", "c", "it", "", "a", "s"}, {}};
+}
 
- private:
-  ModeloPalabras& m_;
-  int fila_, columna_;
-  std::string antes_, despues_;
-  int sesion_;
-};
-
-class InsertaFila : public QUndoCommand {
- public:
-  InsertaFila(ModeloPalabras& m, int posicion, FilaPalabra fila, const QString& texto)
-      : QUndoCommand(texto), m_(m), posicion_(posicion), fila_(std::move(fila)) {}
-  void redo() override { m_.insertaFila(posicion_, fila_); }
-  void undo() override { m_.borraFila(posicion_); }
-
- private:
-  ModeloPalabras& m_;
-  int posicion_;
-  FilaPalabra fila_;
-};
-
-class BorraFila : public QUndoCommand {
- public:
-  BorraFila(ModeloPalabras& m, int posicion, FilaPalabra fila)
-      : QUndoCommand(QStringLiteral("quitar la palabra")),
-        m_(m),
-        posicion_(posicion),
-        fila_(std::move(fila)) {}
-  void redo() override { m_.borraFila(posicion_); }
-  void undo() override { m_.insertaFila(posicion_, fila_); }
-
- private:
-  ModeloPalabras& m_;
-  int posicion_;
-  FilaPalabra fila_;
-};
-
-class TrasladaFila : public QUndoCommand {
- public:
-  TrasladaFila(ModeloPalabras& m, int fila, int destino)
-      : QUndoCommand(QStringLiteral("mover la palabra")), m_(m), fila_(fila), destino_(destino) {}
-  void redo() override { m_.trasladaFila(fila_, destino_); }
-  void undo() override { m_.trasladaFila(destino_, fila_); }
-
- private:
-  ModeloPalabras& m_;
-  int fila_, destino_;
-};
-
-class CambiaNotas : public QUndoCommand {
- public:
-  CambiaNotas(ModeloPalabras& m, int fila, std::vector<std::string> antes, std::vector<std::string> despues)
-      : QUndoCommand(QStringLiteral("cambiar las notas")),
-        m_(m),
-        fila_(fila),
-        antes_(std::move(antes)),
-        despues_(std::move(despues)) {}
-  void redo() override { m_.cambiaNotas(fila_, despues_); }
-  void undo() override { m_.cambiaNotas(fila_, antes_); }
-
- private:
-  ModeloPalabras& m_;
-  int fila_;
-  std::vector<std::string> antes_, despues_;
-};
+// The division's tooltip shows the division the editor computes for the
+// example, so the two cannot disagree.
+QString ayudaDivision() {
+  const FilaPalabra ejemplo = ejemploJovencitas();
+  QStringList partes;  // "LEXEMA «joven»", … in category order
+  for (int k = 0; k < kNumCategorias; ++k)
+    if (!ejemplo.respuestas[k].empty())
+      partes << aQt(telvio::cp1252AUtf8(telvio::kNombresCategoria[k])) + QStringLiteral(" «") +
+                    aQt(ejemplo.respuestas[k]) + QStringLiteral("»");
+  const QString ultima = partes.takeLast();
+  return QStringLiteral(
+             "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su "
+             "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con %3 y %4). Entre corchetes, las "
+             "letras que ninguna respuesta cubre.")
+      .arg(aQt(telvio::division(ejemplo)), aQt(ejemplo.palabra), partes.join(QStringLiteral(", ")), ultima);
+}
 
 }  // namespace
 
@@ -164,7 +92,7 @@ void ModeloPalabras::mueveFila(int fila, int destino) {
 
 void ModeloPalabras::ponNotas(int fila, const std::vector<std::string>& notas) {
   if (fila < 0 || fila >= rowCount() || documento_.filas[fila].notas == notas) return;
-  pila_.push(new CambiaNotas(*this, fila, documento_.filas[fila].notas, notas));
+  pila_.push(new CambiaNotas(*this, fila, documento_.filas[fila].notas, notas, sesion_));
 }
 
 std::string ModeloPalabras::texto(int fila, int columnaRegla) const {
@@ -262,28 +190,34 @@ int ModeloPalabras::columnCount(const QModelIndex& padre) const { return padre.i
 QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
   if (!indice.isValid() || indice.row() >= rowCount()) return {};
   const int fila = indice.row();
-  if (indice.column() == kColDivision) {
-    switch (rol) {
-      case Qt::DisplayRole:
-        return aQt(telvio::division(documento_.filas[fila]));
-      case Qt::ForegroundRole:
-        return QBrush(kTextoDivision);
-      case Qt::BackgroundRole:
-        return QBrush(kFondoCalculado);
-      case Qt::FontRole: {
-        QFont f;
-        f.setItalic(true);
-        return f;
-      }
-      case Qt::ToolTipRole:
-        return kAyudaDivision;
-      default:
-        return {};
-    }
-  }
+  if (indice.column() == kColDivision) return datoDivision(fila, rol);
   const int columna = columnaDeRegla(indice.column());
   if (rol == Qt::DisplayRole || rol == Qt::EditRole) return aQt(texto(fila, columna));
-  if (rol != Qt::BackgroundRole && rol != Qt::ToolTipRole) return {};
+  if (rol == Qt::BackgroundRole || rol == Qt::ToolTipRole) return datoProblemas(fila, columna, rol);
+  return {};
+}
+
+QVariant ModeloPalabras::datoDivision(int fila, int rol) const {
+  switch (rol) {
+    case Qt::DisplayRole:
+      return aQt(telvio::division(documento_.filas[fila]));
+    case Qt::ForegroundRole:
+      return QBrush(kTextoDivision);
+    case Qt::BackgroundRole:
+      return QBrush(kFondoCalculado);
+    case Qt::FontRole: {
+      QFont f;
+      f.setItalic(true);
+      return f;
+    }
+    case Qt::ToolTipRole:
+      return ayudaDivision();
+    default:
+      return {};
+  }
+}
+
+QVariant ModeloPalabras::datoProblemas(int fila, int columna, int rol) const {
   QStringList mensajes;
   bool error = false;
   for (const telvio::ProblemaCelda& p : problemas_) {
@@ -310,10 +244,7 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
   // What the file cannot carry is taken out, and the reason told.
   telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
-  if (!admitido.motivo.empty()) {
-    ultimoRechazo_ = admitido.motivo;
-    emit textoRechazado(aQt(admitido.motivo));
-  }
+  if (!admitido.motivo.empty()) emit textoRechazado(aQt(admitido.motivo));
   std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;
@@ -331,19 +262,23 @@ QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, in
   if (rol == Qt::ToolTipRole && orientacion == Qt::Horizontal) {
     if (seccion == kColPalabra)
       return QStringLiteral("La palabra tal como la ve el alumno, por ejemplo «jovencitas».");
-    if (seccion == kColDivision) return kAyudaDivision;
+    if (seccion == kColDivision) return ayudaDivision();
+    // Each category's example, and when its column stays empty.
     static const char* const kEjemplos[kNumCategorias] = {
-        "El lexema: «joven» en «jovencitas», «niñ» en «niñas».",
-        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir».",
-        "El interfijo: «c» en «jovencitas».",
-        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades».",
-        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos».",
-        "El morfema de género: «a» en «niñas».",
-        "El morfema de número: «s» en «niñas», «es» en «árboles».",
+        "El lexema: «joven» en «jovencitas», «niñ» en «niñas». Toda palabra tiene lexema: esta columna "
+        "no se deja vacía.",
+        "Los prefijos, unidos por un guion si son varios: «re-des» en «redescubrir». Déjela vacía si la "
+        "palabra no tiene ninguno.",
+        "El interfijo: «c» en «jovencitas». Déjela vacía si la palabra no tiene ninguno.",
+        "Los sufijos, unidos por un guion: «al-idad» en «nacionalidades». Déjela vacía si la palabra no "
+        "tiene ninguno.",
+        "La desinencia verbal: «ir» en «redescubrir», «ábamos» en «cantábamos». Déjela vacía si la "
+        "palabra no es un verbo.",
+        "El morfema de género: «a» en «niñas». Déjela vacía si la palabra no lo tiene.",
+        "El morfema de número: «s» en «niñas», «es» en «árboles». Déjela vacía si la palabra no lo tiene.",
     };
     if (seccion >= kColPrimeraCategoria && seccion < kColumnas)
-      return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]) +
-             QStringLiteral(" Déjela vacía si la palabra no tiene ninguno.");
+      return QString::fromUtf8(kEjemplos[seccion - kColPrimeraCategoria]);
     return {};
   }
   if (rol != Qt::DisplayRole) return {};

@@ -33,9 +33,6 @@ class ModeloPalabras : public QAbstractTableModel {
   // cell's marks go when the teacher changes that cell; all go once saved.
   const std::vector<telvio::Marca>& marcas() const { return marcas_; }
   void quitaMarcas();
-  // What the cell holds, as typed, is cleaned to what the file can carry:
-  // the reason for the last text refused, for the window to show.
-  const std::string& ultimoRechazo() const { return ultimoRechazo_; }
 
   // The column of the table for a column of the rules (word, category, notes: -1).
   static int columnaDeTabla(int columnaRegla);
@@ -48,6 +45,7 @@ class ModeloPalabras : public QAbstractTableModel {
   void anadeFila(int posicion);
   void quitaFila(int fila);
   void mueveFila(int fila, int destino);
+  // The notes of a row; successive notes of one session undo as one step.
   void ponNotas(int fila, const std::vector<std::string>& notas);
 
   // Typing in a cell: the edits of one session of a cell editor undo as one step.
@@ -76,11 +74,15 @@ class ModeloPalabras : public QAbstractTableModel {
 
  private:
   void recalcula();
+  // What the computed division shows in `rol`.
+  QVariant datoDivision(int fila, int rol) const;
+  // A cell's colour (BackgroundRole) or tooltip: its problems, then what the
+  // opening read otherwise.
+  QVariant datoProblemas(int fila, int columnaRegla, int rol) const;
 
   telvio::Documento documento_;
   std::vector<telvio::ProblemaCelda> problemas_;
   std::vector<telvio::Marca> marcas_;
-  std::string ultimoRechazo_;
   QUndoStack pila_;
   int sesion_ = 0;
 };

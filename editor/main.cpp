@@ -2,19 +2,57 @@
 //   telvio-editor [FICHERO]
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "EditorPalabras.h"
+#include "Pantalla.h"
 #include "TextosEspanoles.h"
 
+namespace {
+
+constexpr const char* kUso =
+    "Uso: telvio-editor [FICHERO]\n"
+    "  Abre el editor de lecciones de Telvio: las palabras de un fichero de palabras en una\n"
+    "  tabla, comprobadas mientras se escriben y guardadas tal como las lee el programa de\n"
+    "  los alumnos. Con FICHERO, el editor empieza con ese fichero; sin él, con una lección\n"
+    "  vacía.\n"
+    "  -h, --help  muestra esta ayuda y termina\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before the toolkit starts, so that it needs no display.
+  if (telvio::pideUso(argc, argv)) {
+    std::fputs(kUso, stdout);
+    return 0;
+  }
+  if (!telvio::compruebaPantalla("telvio-editor", argc, argv)) return telvio::kSinPantalla;
   QApplication aplicacion(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Telvio: editor de lecciones"));
   QApplication::setDesktopFileName(QStringLiteral("telvio-editor"));
   telvio::instalaTextosEspanoles(aplicacion);
 
+  // The toolkit has taken its own options out; "--" ends the options, so a
+  // file may begin with '-'.
+  QString fichero, error;
+  bool opciones = true;
+  for (const QString& a : QApplication::arguments().mid(1)) {
+    if (opciones && a == QLatin1String("--"))
+      opciones = false;
+    else if (opciones && a.size() > 1 && a.startsWith(QLatin1Char('-')))
+      error = QStringLiteral("opción desconocida «%1»").arg(a);
+    else if (!fichero.isEmpty())
+      error = QStringLiteral("sobra «%1»: se abre un solo fichero de palabras").arg(a);
+    else
+      fichero = a;
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "telvio-editor: %s\n%s", error.toLocal8Bit().constData(), kUso);
+      return 2;
+    }
+  }
   EditorPalabras editor;
-  const QStringList argumentos = QApplication::arguments();
-  if (argumentos.size() > 1) editor.abre(argumentos.at(1));
+  if (!fichero.isEmpty()) editor.abre(fichero);
   editor.show();
   return aplicacion.exec();
 }

@@ -3,14 +3,9 @@
 // only: the folder is opened with EXAMINE, the results mails are found with
 // UID SEARCH and fetched with BODY.PEEK[], so no flag of any mail changes.
 //
-// The connection and the login are the shared mail transfer's, in its
-// connect-only form (TLS 1.2 or later, the server's chain and name verified
-// against the system's store or the CaFile, time limits, failures explained
-// to the teacher). The
-// IMAP commands after the login go over that same connection with
-// curl_easy_send / curl_easy_recv, because libcurl hands a custom command's
-// untagged lines to the application but not the literals that carry the
-// messages themselves.
+// Made of: the connection (TransporteImap.h), the server's responses read
+// from its bytes (RespuestaImap.h), the commands and their pipelining
+// (SesionImap.h), and the mails handed out with the cache (RepartoBuzon.h).
 
 #include <atomic>
 #include <memory>

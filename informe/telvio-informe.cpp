@@ -18,6 +18,7 @@
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
+#include "Pantalla.h"
 #include "Texto.h"
 
 namespace {
@@ -81,6 +82,10 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
 // window, the browser. The desktop file name lets the desktop show the menu
 // entry's icon for these windows too.
 int desdeEscritorio(int argc, char** argv) {
+  if (!telvio::compruebaPantalla("telvio-informe", argc, argv,
+                                 "Sin pantalla, el informe se escribe con «telvio-informe ORIGEN CARPETA» "
+                                 "(véase telvio-informe --help)."))
+    return telvio::kSinPantalla;
   QApplication app(argc, argv);
   QApplication::setApplicationName("telvio-informe");
   QApplication::setApplicationDisplayName("Informe de la clase");

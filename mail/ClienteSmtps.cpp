@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <random>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -55,8 +57,10 @@ void compruebaAjustes(const AjustesCorreo& a) {
   };
   if (a.host.empty() || a.host.find_first_of("/@:?#[] \r\n") != std::string::npos) mal("Host");
   if (a.puerto < 1 || a.puerto > 65535) mal("Port");
-  if (a.usuario.empty() || tieneSaltoLinea(a.usuario)) mal("Username");
-  if (a.password.empty() || tieneSaltoLinea(a.password)) mal("Password");
+  if (a.autenticacion == Autenticacion::Contrasena) {
+    if (a.usuario.empty() || tieneSaltoLinea(a.usuario)) mal("Username");
+    if (a.password.empty() || tieneSaltoLinea(a.password)) mal("Password");
+  }
   if (!esDireccionSimple(a.remitente)) mal("From");
   if (a.destinatarios.empty()) mal("Recipients");
   for (const auto& d : a.destinatarios) {
@@ -64,6 +68,7 @@ void compruebaAjustes(const AjustesCorreo& a) {
   }
   if (a.msConexion <= 0) mal("ConnectTimeout");
   if (a.msTotal <= 0) mal("Timeout");
+  if (a.msReintentos < 0) mal("Timeout");
 }
 
 // The results message for the given settings at the given moment.
@@ -91,10 +96,20 @@ ConexionCurl conexionSmtps(const AjustesCorreo& a) {
   c.host = a.host;
   c.puerto = a.puerto;
   c.ruta = nombreEquipo();
-  c.usuario = a.usuario;
-  c.password = a.password;
-  // Without it libcurl prefers PLAIN where the server offers both.
-  c.opcionesLogin = "AUTH=LOGIN";
+  switch (a.autenticacion) {
+    case Autenticacion::Contrasena:
+      c.usuario = a.usuario;
+      c.password = a.password;
+      // Without it libcurl prefers PLAIN where the server offers both.
+      c.opcionesLogin = "AUTH=LOGIN";
+      break;
+    case Autenticacion::Ninguna:
+      // No user name: libcurl then sends no AUTH, whatever the server offers.
+      break;
+    case Autenticacion::OAuth2:
+      // conecta() refuses it before a connection is prepared.
+      break;
+  }
   c.ficheroCa = a.ficheroCa;
   c.msConexion = a.msConexion;
   c.msTotal = a.msTotal;
@@ -116,6 +131,20 @@ bool igualSinMayusculas(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
+}
+
+// A busy server is tried again after a wait that doubles each time, from
+// about a second up to half a minute, each wait drawn at random between half
+// and all of it: a class that pressed "Enviar correo" at the same moment
+// spreads out instead of knocking again all together.
+constexpr int kMsPrimeraEspera = 1000;
+constexpr int kMsEsperaMaxima = 30000;
+
+// Waits before the attempt after `intento` failed ones.
+std::chrono::milliseconds esperaTras(int intento) {
+  static thread_local std::mt19937 azar{std::random_device{}()};
+  const int techo = std::min(kMsEsperaMaxima, kMsPrimeraEspera << std::min(intento, 15));
+  return std::chrono::milliseconds(std::uniform_int_distribution<int>(techo / 2, techo)(azar));
 }
 
 // The pupil's words for what to do: the settings are the teacher's to mend.
@@ -185,6 +214,9 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     autenticado_ = false;
     lineaAuth_.clear();
     verbo_.clear();
+    rechazo_.clear();
+    continua_ = false;
+    verboRechazado_.clear();
     codigoRechazo_ = 0;
     peticionRechazada_ = Peticion::Otra;
   }
@@ -209,11 +241,21 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
       }
     }
     if (codigo >= 400) {
+      // A refusal of several lines ("534-5.7.9 Application-specific password
+      // required...", "534 5.7.9 https://..."): its words are all its lines.
+      if (continua_ && codigo == codigoRechazo_) {
+        rechazo_ += " " + std::string(sinCodigos(linea, rechazo_));
+      } else {
+        rechazo_ = std::string(linea.substr(0, 3)) + " " +
+                   std::string(linea.substr(std::min<std::size_t>(4, linea.size())));
+      }
+      continua_ = linea.size() > 3 && linea[3] == '-';
       codigoRechazo_ = codigo;
+      verboRechazado_ = verbo_;
       peticionRechazada_ = verbo_ == "RCPT"   ? Peticion::Destinatario
                            : verbo_ == "AUTH" ? Peticion::Acceso
                                               : Peticion::Otra;
-      anotaRechazo(std::string(linea));
+      anotaRechazo(rechazo_);
     }
   }
 
@@ -230,12 +272,14 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
 
   // libcurl goes on without signing in when the EHLO lists no AUTH at all:
   // the request (MAIL FROM) must not start then.
-  bool puedePedir() override { return autenticado_; }
+  // Without a sign-in in the settings there is nothing to wait for.
+  bool puedePedir() override { return autenticado_ || ajustes.autenticacion == Autenticacion::Ninguna; }
 
   void completaFallo(Fallo& f) const override {
     f.codigoRespuesta = codigoRechazo_;
     f.peticion = peticionRechazada_;
-    f.sinMecanismo = !loginOfrecido_;
+    f.sinMecanismo = ajustes.autenticacion == Autenticacion::Contrasena && !loginOfrecido_;
+    f.autenticacionPedida = ajustes.autenticacion == Autenticacion::Ninguna && pideAutenticacion();
     // A port with TLS from the first byte waits for the handshake in silence.
     f.quizaTlsDirecto = ajustes.seguridad == Seguridad::Starttls && lineas_ == 0;
     if (f.sinMecanismo && (f.codigo == CURLE_LOGIN_DENIED || f.codigo == CURLE_ABORTED_BY_CALLBACK)) {
@@ -256,6 +300,32 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     return cuantos;
   }
 
+  // The settings say the relay needs no sign-in, and the server refuses the
+  // message for want of one: "530 5.7.0 Authentication required" (RFC 4954;
+  // Google and Microsoft 365 say so), or a policy refusal (5.7.x) of the
+  // sender or a recipient from a server that offered AUTH in its EHLO.
+  bool pideAutenticacion() const {
+    if (codigoRechazo_ == 530) return true;
+    const bool peticionDelMensaje =
+        verboRechazado_ == "MAIL" || verboRechazado_ == "RCPT" || verboRechazado_ == "DATA";
+    return authOfrecida_ && peticionDelMensaje && codigoRechazo_ / 100 == 5 &&
+           std::string_view(rechazo_).substr(std::min<std::size_t>(4, rechazo_.size())).starts_with("5.7.");
+  }
+
+  // A continuation line without its reply code, and without the enhanced
+  // status code when the first line already gave it.
+  static std::string_view sinCodigos(std::string_view linea, const std::string& primera) {
+    linea.remove_prefix(std::min<std::size_t>(4, linea.size()));
+    const std::size_t fin = primera.find(' ', 4);
+    const std::string_view mejorado =
+        std::string_view(primera).substr(4, fin == std::string::npos ? 0 : fin - 4);
+    if (!mejorado.empty() && mejorado[0] >= '2' && mejorado[0] <= '5' && linea.starts_with(mejorado)) {
+      linea.remove_prefix(mejorado.size());
+    }
+    while (!linea.empty() && linea.front() == ' ') linea.remove_prefix(1);
+    return linea;
+  }
+
   struct BorraLista {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
   };
@@ -269,6 +339,9 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   bool autenticado_ = false;
   std::string lineaAuth_;
   std::string verbo_;
+  std::string rechazo_;    // the refusal's lines as one text
+  bool continua_ = false;  // the refusal goes on in the next line
+  std::string verboRechazado_;
   int codigoRechazo_ = 0;
   Peticion peticionRechazada_ = Peticion::Otra;
 };
@@ -287,8 +360,17 @@ void ClienteSmtps::ponObservador(ObservadorCorreo* observador) { observador_ = o
 void ClienteSmtps::conecta() {
   desconecta();
   cancelado_ = false;
+  esperando_ = false;
   AjustesCorreo ajustes = fuente_();
   compruebaAjustes(ajustes);
+  // The way in for the sending account the teacher authorizes once: its
+  // token comes from the teacher's command, which this build does not have.
+  if (ajustes.autenticacion == Autenticacion::OAuth2) {
+    fallaUtf8(std::string(kNoEnviado) +
+              "los ajustes dicen Autenticacion=oauth2, y el Telvio de este ordenador todavía no puede "
+              "usar esa forma de iniciar sesión, así que no se ha enviado nada. Pide a tu profesor que "
+              "revise el ajuste Autenticacion.");
+  }
   auto t = std::make_unique<Transferencia>(std::move(ajustes), cancelado_);
   t->avisoServidor = [this](const std::string& linea) {
     if (ObservadorCorreo* o = observador_) o->IdSMTP1Status(utf8ACp1252(linea));
@@ -314,11 +396,51 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   }
   t->ponDatos(mensaje_);
 
-  const CURLcode resultado = t->ejecuta();
-  // A message the server has accepted is sent, whatever was pressed meanwhile.
-  if (resultado == CURLE_OK) return;
-  if (t->cancelada()) fallaUtf8(kCancelado);
-  fallaUtf8(explicaFallo(t->fallo(resultado), destinoAlumno(t->ajustes.host, t->ajustes.puerto)));
+  // A busy server (a 4xx reply: too many connections from this address or
+  // account, a full queue) is tried again until the settings' bound. That
+  // never sends a message twice: a 4xx is the server's word that it took
+  // nothing, even after the message's final dot (RFC 5321, 4.2.5), and any
+  // earlier refusal ends the dialogue before the data. The one unclear case is
+  // a connection that drops after the final dot, before any reply: the server
+  // may have taken the message, so that is never tried again (ConexionCortada
+  // with the data delivered: the pupil is told it may have arrived).
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(t->ajustes.msReintentos);
+  for (int intento = 0;; ++intento) {
+    const CURLcode resultado = t->ejecuta();
+    // A message the server has accepted is sent, whatever was pressed meanwhile.
+    if (resultado == CURLE_OK) return;
+    if (t->cancelada()) fallaUtf8(kCancelado);
+    const Fallo fallo = t->fallo(resultado);
+    if (causaDe(fallo) == Causa::ServidorOcupado) {
+      const auto espera = esperaTras(intento);
+      if (std::chrono::steady_clock::now() + espera <= limite) {
+        esperaReintento(espera);
+        continue;
+      }
+    }
+    fallaUtf8(explicaFallo(fallo, destinoAlumno(t->ajustes.host, t->ajustes.puerto)));
+  }
+}
+
+void ClienteSmtps::esperaReintento(std::chrono::milliseconds espera) {
+  // The last attempt's message was refused, even if it went whole: during the
+  // wait nothing is out, and after a cancel in it nothing goes out either (the
+  // flag stays up until the next conecta, for the cancel's own question).
+  esperando_ = true;
+  const auto fin = std::chrono::steady_clock::now() + espera;
+  std::unique_lock<std::mutex> cerrojo(mutexEspera_);
+  while (!cancelado_) {
+    const auto queda = fin - std::chrono::steady_clock::now();
+    if (queda <= std::chrono::steady_clock::duration::zero()) break;
+    // Whole seconds, rounded up, so the count ends at 1 and never shows 0.
+    const auto segundos = std::chrono::ceil<std::chrono::seconds>(queda);
+    if (avisoEspera_) avisoEspera_(static_cast<int>(segundos.count()));
+    despertador_.wait_for(cerrojo, queda - (segundos - std::chrono::seconds(1)),
+                          [this] { return cancelado_.load(); });
+  }
+  if (cancelado_) fallaUtf8(kCancelado);
+  esperando_ = false;
+  if (avisoEspera_) avisoEspera_(0);
 }
 
 void ClienteSmtps::guarda(const MensajeCorreo& mensaje, const std::string& ruta) {
@@ -365,11 +487,15 @@ void ClienteSmtps::desconecta() {
 
 bool ClienteSmtps::mensajeFuera() {
   std::lock_guard<std::mutex> cerrojo(mutex_);
-  return transferencia_ && transferencia_->pasadoSinVuelta();
+  return transferencia_ && transferencia_->pasadoSinVuelta() && !esperando_;
 }
 
 void ClienteSmtps::cancela() {
-  cancelado_ = true;
+  {
+    std::lock_guard<std::mutex> cerrojo(mutexEspera_);
+    cancelado_ = true;
+  }
+  despertador_.notify_all();
   std::lock_guard<std::mutex> cerrojo(mutex_);
   if (transferencia_) transferencia_->despierta();
 }

@@ -17,8 +17,15 @@
 //                the QUIT only where the dialogue broke off: a refused login, a
 //                dropped or timed-out connection). A server that does not offer
 //                AUTH LOGIN gets no MAIL FROM at all: nothing leaves without the
-//                sign-in, and the credentials go by no other mechanism. Blocks;
+//                sign-in, and the credentials go by no other mechanism. With
+//                Autenticacion=ninguna no AUTH is ever sent, TLS and its checks
+//                all the same; a server that then refuses the message for want
+//                of a sign-in is told so (Causa::AutenticacionPedida). Blocks;
 //                may run on a worker thread.
+//                A temporary refusal (4xx at the greeting, the sign-in, MAIL,
+//                RCPT or after the message, as a server at its limit of
+//                connections answers) is tried again by itself after a wait
+//                that grows, within the settings' bound (msReintentos).
 //  desconecta()  releases the transfer; it never throws. Calling it is needed
 //                even after a failure; it is harmless twice.
 //
@@ -28,6 +35,8 @@
 // password or the client's side of the AUTH exchange.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,16 +80,30 @@ class ClienteSmtps : public ClienteCorreo {
   // to the server, so a cancel now comes too late.
   bool mensajeFuera();
 
+  // From the worker thread, before every attempt made again: the seconds
+  // left of the wait for a busy server, once each second down to 1, then 0
+  // as the new attempt starts. Set it before envia.
+  using AvisoEspera = std::function<void(int segundos)>;
+  void ponAvisoEspera(AvisoEspera aviso) { avisoEspera_ = std::move(aviso); }
+
   // The last message sent, as composed (for tests and the benchmark).
   const std::string& ultimoMensaje() const { return mensaje_; }
 
  private:
   class Transferencia;
 
+  // Waits before trying a busy server again; throws the cancel's ErrorCorreo
+  // as soon as cancela() is called.
+  void esperaReintento(std::chrono::milliseconds espera);
+
   FuenteAjustes fuente_;
   std::atomic<ObservadorCorreo*> observador_{nullptr};
   std::atomic<bool> cancelado_{false};
-  std::mutex mutex_;  // guards transferencia_ against cancela()
+  std::mutex mutexEspera_;  // with despertador_, wakes a wait on cancela()
+  std::condition_variable despertador_;
+  AvisoEspera avisoEspera_;
+  std::atomic<bool> esperando_{false};  // between attempts, waiting for a busy server
+  std::mutex mutex_;                    // guards transferencia_ against cancela()
   // Owns the libcurl handles and the sink of the TLS status callback, which
   // must outlive them (OpenSSL calls it during the close too).
   std::unique_ptr<Transferencia> transferencia_;

@@ -14,6 +14,7 @@ constexpr const char* kEnviando = "Enviando los resultados…";
 constexpr const char* kCancelando = "Cancelando el envío…";
 constexpr const char* kDemasiadoTarde = "El mensaje ya ha salido: esperando la respuesta del servidor…";
 constexpr const char* kYaEnviando = "Ya se están enviando los resultados.";
+constexpr const char* kOcupado = "El servidor está ocupado; se vuelve a intentar en %1 s…";
 
 [[noreturn]] void fallaUtf8(const char* texto) { throw ErrorCorreo(utf8ACp1252(texto)); }
 }  // namespace
@@ -88,6 +89,12 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
     return QString::fromUtf8(cliente_->mensajeFuera() ? kDemasiadoTarde : kCancelando);
   });
 
+  // A busy server's wait counts down in the dialog; "Cancelar" still ends it.
+  cliente_->ponAvisoEspera([&dialogo](int segundos) {
+    dialogo.avanza(0, 0,
+                   segundos > 0 ? QString::fromUtf8(kOcupado).arg(segundos) : QString::fromUtf8(kEnviando));
+  });
+
   enviando_ = true;
   dialogo_ = &dialogo;
   std::exception_ptr fallo;
@@ -97,6 +104,7 @@ void CorreoQt::envia(const MensajeCorreo& mensaje) {
   } catch (...) {
     fallo = std::current_exception();
   }
+  cliente_->ponAvisoEspera({});
   dialogo_ = nullptr;
   enviando_ = false;
   // Every status line of this attempt reaches the observer before we return.

@@ -6,7 +6,9 @@
 // act on it meanwhile. Cancelling (the button, Escape or the close box) ends
 // the attempt with an ErrorCorreo "Envío cancelado...", unless the whole
 // message has already gone: then the dialog says so and the server's answer
-// decides. Status lines reach the observer on the GUI thread.
+// decides. While a busy server is waited for before the next attempt, the
+// dialog counts the seconds down ("El servidor está ocupado; se vuelve a
+// intentar en N s…"). Status lines reach the observer on the GUI thread.
 // The settings are read again at every conecta(), so a corrected settings file
 // takes effect without restarting the program.
 

@@ -44,6 +44,10 @@ std::string ocultaSecreto(std::string texto, const std::string& password) {
 
 Causa causaDe(const Fallo& f) {
   const int clase = f.codigoRespuesta / 100;
+  if (f.autenticacionPedida) return Causa::AutenticacionPedida;
+  // Whatever the request, a 4xx reply is the server's "not now": nothing it
+  // answered so was taken, the message after its final dot included.
+  if (clase == 4) return Causa::ServidorOcupado;
   switch (f.codigo) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return Causa::ServidorDesconocido;
@@ -53,8 +57,7 @@ Causa causaDe(const Fallo& f) {
       return Causa::SinRespuesta;
     case CURLE_LOGIN_DENIED:
       if (f.sinMecanismo) return Causa::SinMecanismo;
-      // A temporary refusal (454) is not a wrong password.
-      return (f.codigoRespuesta == 0 || clase == 5) ? Causa::AccesoDenegado : Causa::Otra;
+      return Causa::AccesoDenegado;
     case CURLE_ABORTED_BY_CALLBACK:
       return f.sinMecanismo ? Causa::SinMecanismo : Causa::Otra;
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -207,8 +210,12 @@ bool TransferenciaCurl::prepara() {
   }
   pon(curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, alCrearContexto));
   pon(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this));
-  pon(curl_easy_setopt(h, CURLOPT_USERNAME, conexion_.usuario.c_str()));
-  pon(curl_easy_setopt(h, CURLOPT_PASSWORD, conexion_.password.c_str()));
+  // Without a user name there is no sign-in: libcurl takes even an empty one
+  // as an account and signs in with it wherever the server offers AUTH.
+  if (!conexion_.usuario.empty()) {
+    pon(curl_easy_setopt(h, CURLOPT_USERNAME, conexion_.usuario.c_str()));
+    pon(curl_easy_setopt(h, CURLOPT_PASSWORD, conexion_.password.c_str()));
+  }
   if (!conexion_.opcionesLogin.empty()) {
     pon(curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, conexion_.opcionesLogin.c_str()));
   }

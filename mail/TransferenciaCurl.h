@@ -37,8 +37,8 @@ struct ConexionCurl {
   std::string esquema;  // "smtps", "imaps"; "smtp": STARTTLS, required
   std::string host;     // a plain host name or address (checked settings)
   int puerto = 0;
-  std::string ruta;  // after "host:port/", already URL-escaped
-  std::string usuario;
+  std::string ruta;     // after "host:port/", already URL-escaped
+  std::string usuario;  // empty: no sign-in at all
   std::string password;
   std::string opcionesLogin;  // CURLOPT_LOGIN_OPTIONS, e.g. "AUTH=LOGIN"; empty: none
   std::string ficheroCa;      // empty: the system's store
@@ -60,6 +60,7 @@ struct Fallo {
   int codigoRespuesta = 0;             // the server's refusal (SMTP 535, 550...); 0: none
   Peticion peticion = Peticion::Otra;  // the request that refusal answered
   bool sinMecanismo = false;           // the server does not offer the sign-in the settings need
+  bool autenticacionPedida = false;    // the settings say no sign-in, and the server asks for one
   long verificacionTls = 0;            // X509 verify result; 0 (X509_V_OK): chain trusted
   int alertaTls = -1;                  // description of the last TLS alert; -1: none
   bool respuestaSinTls = false;        // the server answered the TLS handshake with no TLS record
@@ -74,6 +75,8 @@ enum class Causa {
   SinRespuesta,           // a time limit ran out
   AccesoDenegado,         // user name or password refused
   SinMecanismo,           // the server does not offer the sign-in the settings need
+  AutenticacionPedida,    // the settings say no sign-in, and the server asks for one
+  ServidorOcupado,        // a temporary refusal (4xx): too many connections, a full queue...
   CertificadoNoFiable,    // the chain does not lead to a trusted CA (or is expired...)
   CertificadoOtroNombre,  // a trusted certificate, but for another name
   TlsAntiguo,             // the server only speaks TLS older than 1.2

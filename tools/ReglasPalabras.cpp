@@ -35,6 +35,13 @@ std::string primeroSinWindows1252(std::string_view utf8) {
   return {};
 }
 
+// Accented letters (and ñ, ç) as their plain letters, for a comparison that
+// overlooks them; one byte for one, so positions carry over.
+std::string sinAcentos(std::string t) {
+  for (char& c : t) c = quitaAcento(c);
+  return t;
+}
+
 std::string delaRespuesta(int categoria) { return "la respuesta de " + nombreCategoria(categoria); }
 
 Problema problema(Regla r, Nivel n, std::string m) { return Problema{r, n, std::move(m)}; }
@@ -110,17 +117,22 @@ Problema problemaRespuestaLarga(int categoria, std::string_view valor) {
                       finalDe(guardado, 12));
 }
 
-Problema problemaPalabraSobrante(std::string_view palabra) {
+Problema problemaPalabraSobrante(std::string_view palabra, int numero) {
   return problema(Regla::PalabraSobrante, Nivel::Aviso,
-                  citaUtf8(palabra) + " sería la palabra " + std::to_string(kMaxPalabras + 1) +
-                      ": el programa carga como mucho " + std::to_string(kMaxPalabras) +
-                      " palabras y deja de leer aquí");
+                  citaUtf8(palabra) + " sería la palabra " + std::to_string(numero) +
+                      ": el programa carga como mucho " + std::to_string(kMaxPalabras) + " palabras y " +
+                      (numero == kMaxPalabras + 1 ? "deja de leer aquí" : "no llega a leerla"));
+}
+
+std::string noCabeEnFichero(std::string_view caracter) {
+  return "«" + std::string(caracter) +
+         "» no cabe en un fichero de palabras, que solo guarda las letras latinas (con tildes y "
+         "diéresis, la ñ, la ç) y los signos más comunes";
 }
 
 Problema problemaSinWindows1252(std::string_view caracter) {
-  return problema(
-      Regla::SinWindows1252, Nivel::Aviso,
-      "«" + std::string(caracter) + "» no existe en Windows-1252: el programa lo muestra como «?»");
+  return problema(Regla::SinWindows1252, Nivel::Aviso,
+                  noCabeEnFichero(caracter) + ": el programa lo muestra como «?»");
 }
 
 Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado) {
@@ -218,9 +230,19 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
   if (enPalabra.empty()) return p;
   for (const std::string& t : terminos(n)) {
     if (enPalabra.find(mayusculas(t)) != std::string::npos) continue;
-    p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
-                         citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
-                             ": el alumno escribe cada término tal como se ve en la palabra"));
+    // Only the accents differ: the pupil copies them from the word, and the
+    // correction tells "arbol" from "árbol".
+    const std::size_t donde = mayusculas(sinAcentos(enPalabra)).find(mayusculas(sinAcentos(t)));
+    if (donde != std::string::npos) {
+      const std::string copiado = comoPrograma(palabra).substr(donde, t.size());
+      p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
+                           citaUtf8(aUtf8(t)) + " no aparece tal cual en " + citaUtf8(palabra) +
+                               ": el alumno que escriba " + citaUtf8(aUtf8(copiado)) + " tendrá un fallo"));
+    } else {
+      p.push_back(problema(Regla::NoEstaEnPalabra, Nivel::Aviso,
+                           citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
+                               ": el alumno escribe cada término tal como se ve en la palabra"));
+    }
     break;
   }
   return p;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Texto.h"
+
 namespace telvio {
 
 enum class Nivel { Error, Aviso };
@@ -88,8 +90,12 @@ std::vector<Problema> compruebaNota(std::string_view nota);
 Problema problemaUnaLetra(std::string_view linea);
 Problema problemaLineaLarga(std::string_view leido);
 Problema problemaRespuestaLarga(int categoria, std::string_view valor);
-Problema problemaPalabraSobrante(std::string_view palabra);
+// `numero`: the word's place in the file (the 15th is where the program stops).
+Problema problemaPalabraSobrante(std::string_view palabra, int numero = kMaxPalabras + 1);
 Problema problemaSinWindows1252(std::string_view caracter);
+// Why `caracter` (UTF-8) cannot be kept in a word file, which is Windows-1252,
+// in the words of a teacher who has never heard of code pages.
+std::string noCabeEnFichero(std::string_view caracter);
 Problema problemaRespuestaEsCategoria(int categoria, std::string_view escrito, std::string_view guardado);
 Problema problemaFilaVacia();
 Problema problemaSinRespuestas(std::string_view palabra);

@@ -247,20 +247,61 @@ TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
   }
 }
 
-TEST(Apertura, LoQueSigueAUnCtrlZSeDiceConSuLinea) {
-  const Apertura a = abreDocumento(
-      "casa\nLEXEMA: cas\n*\n\x1A"
-      "perro\n*\nFLN\n");
-  ASSERT_TRUE(a.noLeidoDesde);
-  EXPECT_EQ(*a.noLeidoDesde, 4);
-  EXPECT_EQ(a.lineasNoLeidas, (std::vector<std::string>{"perro", "*", "FLN"}));
-  EXPECT_EQ(a.documento.filas.size(), 1u);
-  ASSERT_EQ(a.marcas.size(), 1u);
-  EXPECT_EQ(a.marcas[0].linea, 4);
-  EXPECT_NE(a.marcas[0].mensaje.find("las 3 líneas que lo siguen"), std::string::npos) << a.marcas[0].mensaje;
+// What the program never reads (after a Ctrl-Z, after the end marker) is not
+// loaded, and the opening says from which line, why, and which lines.
+TEST(Apertura, LoQueElProgramaNoLeeSeDiceConSuLinea) {
+  struct {
+    const char* nombre;
+    std::string bytes;
+    long long desde;
+    std::string motivo;
+    std::vector<std::string> noLeidas;
+    std::string marca;  // on the last word
+  } casos[] = {
+      {"CtrlZ",
+       "casa\nLEXEMA: cas\n*\n\x1A"
+       "perro\n*\nFLN\n",
+       4,
+       "Ctrl-Z",
+       {"perro", "*", "FLN"},
+       "las 3 líneas que lo siguen"},
+      {"PalabrasTrasFln",
+       "casa\nLEXEMA: cas\n*\nFLN\nperro\nLEXEMA: perr\n*\n\n",
+       4,
+       "«FLN»",
+       {"perro", "LEXEMA: perr", "*"},
+       "hay 3 líneas que ni el programa ni el editor leen"},
+      {"NotaTrasFlnYTrasCtrlZ",
+       "casa\r\n*\r\nFLN\r\nrepasar\r\n\x1A"
+       "fin\r\n",
+       3,
+       "«FLN»",
+       {"repasar", "fin"},
+       "hay 2 líneas"},
+      {"UnaLineaTrasFlnEnUtf8",
+       "ni\xC3\xB1"
+       "a\n*\nFLN\nacentuación\n",
+       3,
+       "«FLN»",
+       {"acentuación"},
+       "hay 1 línea que"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Apertura a = abreDocumento(c.bytes);
+    ASSERT_TRUE(a.noLeidoDesde);
+    EXPECT_EQ(*a.noLeidoDesde, c.desde);
+    EXPECT_NE(a.motivo.find(c.motivo), std::string::npos) << a.motivo;
+    EXPECT_EQ(a.lineasNoLeidas, c.noLeidas);
+    EXPECT_EQ(a.documento.filas.size(), 1u);
+    ASSERT_EQ(a.marcas.size(), 1u);
+    EXPECT_EQ(a.marcas[0].linea, c.desde);
+    EXPECT_NE(a.marcas[0].mensaje.find(c.marca), std::string::npos) << a.marcas[0].mensaje;
+  }
+  // Blank lines after the end marker hold nothing to lose.
+  EXPECT_FALSE(abreDocumento("casa\r\n*\r\nFLN\r\n\r\n   \r\n").noLeidoDesde);
 }
 
-// What a cell or a note line can hold as typed.
 TEST(Admision, LoQueElFicheroNoPuedeLlevarSeQuitaYSeDicePorQue) {
   struct {
     const char* nombre;
@@ -278,7 +319,7 @@ TEST(Admision, LoQueElFicheroNoPuedeLlevarSeQuitaYSeDicePorQue) {
       {"RespuestaConAsterisco", 1, "cas*", "cas", "una respuesta no puede llevar «*»"},
       {"RespuestaConDosPuntos", 4, "er:ía", "ería", "una respuesta no puede llevar «:»"},
       {"RespuestaLarga", 4, std::string(70, 'x'), std::string(66, 'x'), "como mucho 66"},
-      {"CaracterSinWindows1252", 1, "niñ→", "niñ", "«→» no existe en Windows-1252"},
+      {"CaracterSinWindows1252", 1, "niñ→", "niñ", "«→» no cabe en un fichero de palabras"},
       {"SaltoDeLineaPegado", 1, "d\r\no", "d  o", ""},
       {"PalabraConFln", kColumnaPalabra, "pFLNa", "pFLa", "«FLN»"},
       {"PalabraLarga", kColumnaPalabra, std::string(85, 'p'), std::string(80, 'p'), "como mucho 80"},

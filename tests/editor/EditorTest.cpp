@@ -18,7 +18,17 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <unistd.h>
 
+#include "DatosInstalados.h"
 #include "EditorPalabras.h"
 #include "LectorPalabras.h"
 
@@ -49,7 +59,14 @@ class Ventana : public ::testing::Test {
       return respuestaGuardar_;
     };
     preguntas_.confirma = [](const QString&) { return true; };
-    preguntas_.pideRuta = [this](bool, const QString&) { return rutaElegida_; };
+    preguntas_.pideRuta = [this](bool guardar, const QString& sugerido) {
+      if (guardar) sugeridos_ << sugerido;
+      return rutaElegida_;
+    };
+    preguntas_.guardarConAvisos = [this](const QString& texto, const QStringList& avisos) {
+      avisos_ << texto + QLatin1Char('\n') + avisos.join(QLatin1Char('\n'));
+      return guardarConAvisos_;
+    };
     preguntas_.lanza = [this](const QString& programa, const QStringList& argumentos) {
       lanzado_ = QStringList{programa} + argumentos;
       return true;
@@ -109,7 +126,71 @@ class Ventana : public ::testing::Test {
   int preguntasGuardar_ = 0;
   int respuestaGuardar_ = 0;
   QString rutaElegida_;
+  QStringList sugeridos_;  // what each save dialog proposed
+  QStringList avisos_;     // each question before saving with warnings
+  bool guardarConAvisos_ = true;
   QStringList lanzado_;
+};
+
+// Writes `bytes` to `ruta`.
+::testing::AssertionResult escribeFichero(const QString& ruta, const QByteArray& bytes) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    return ::testing::AssertionFailure() << "cannot write " << ruta.toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+QByteArray leeFichero(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Calls `accion` on the first modal dialog of type T the editor opens.
+template <class T>
+void alAbrirse(std::function<void(T&)> accion) {
+  auto* reloj = new QTimer;
+  reloj->setInterval(20);
+  QObject::connect(reloj, &QTimer::timeout, [reloj, accion] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      reloj->stop();
+      reloj->deleteLater();
+      accion(*d);
+    }
+  });
+  reloj->start();
+}
+
+// A folder nobody may write into, as /usr/share/telvio/lecciones is for a
+// teacher: its permissions for a user, a read-only mount of it for root,
+// whom permissions do not stop. Undone when it goes.
+class CarpetaDeSoloLectura {
+ public:
+  explicit CarpetaDeSoloLectura(const QString& carpeta) : carpeta_(carpeta) {
+    if (geteuid() != 0) {
+      for (const QString& f : QDir(carpeta).entryList(QDir::Files))
+        QFile::setPermissions(QDir(carpeta).filePath(f),
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+      lista_ = QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+      return;
+    }
+    montada_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), carpeta, carpeta}) == 0;
+    lista_ = montada_ &&
+             QProcess::execute(QStringLiteral("mount"),
+                               {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), carpeta}) == 0;
+  }
+  ~CarpetaDeSoloLectura() {
+    if (montada_)
+      QProcess::execute(QStringLiteral("umount"), {carpeta_});
+    else
+      QFile::setPermissions(carpeta_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  bool lista() const { return lista_; }
+
+ private:
+  QString carpeta_;
+  bool montada_ = false;
+  bool lista_ = false;
 };
 
 constexpr int kPalabra = ModeloPalabras::kColPalabra;
@@ -428,26 +509,6 @@ TEST_F(Ventana, TeclasComoEnUnaHojaDeCalculoYAyuda) {
     EXPECT_TRUE(
         e.modelo().headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().contains(QStringLiteral("«")))
         << c;
-
-  // F1 opens the teacher's part of the guide.
-  QUrl abierta;
-  EditorPalabras::Preguntas p = preguntas_;
-  p.abreDireccion = [&abierta](const QUrl& u) {
-    abierta = u;
-    return true;
-  };
-  EditorPalabras conAyuda(p);
-  conAyuda.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&conAyuda));
-  conAyuda.activateWindow();
-  conAyuda.tabla()->setFocus();
-  QTest::keyClick(conAyuda.tabla(), Qt::Key_F1);
-  ASSERT_TRUE(abierta.isLocalFile()) << abierta.toString().toStdString();
-  EXPECT_TRUE(abierta.toLocalFile().endsWith(QStringLiteral("/guia.html")));
-  EXPECT_EQ(abierta.fragment(), QStringLiteral("editor"));
-  QFile guia(abierta.toLocalFile());
-  ASSERT_TRUE(guia.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(guia.readAll().contains("id=\"editor\""));
 }
 
 // Whatever is typed or pasted, what the editor saves is what the program reads
@@ -524,4 +585,335 @@ TEST_F(Ventana, LoQueGuardaLoLeeElProgramaTalComoSeVe) {
   }
 }
 
+// A prepared lesson cannot be changed where it is installed: Ctrl+S says why
+// and saves a copy under the same name, proposed in the documents folder.
+TEST_F(Ventana, UnaLeccionQueNoSePuedeEscribirSeGuardaComoCopiaEnDocumentos) {
+  const QString carpeta = carpeta_.filePath(QStringLiteral("lecciones"));
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  const QString ruta = QDir(carpeta).filePath(QStringLiteral("01-plurales.txt"));
+  const QByteArray original = "casas\r\nLEXEMA: cas\r\n*\r\nFLN\r\n";
+  ASSERT_TRUE(escribeFichero(ruta, original));
+  CarpetaDeSoloLectura soloLectura(carpeta);
+  if (!soloLectura.lista()) GTEST_SKIP() << "this machine cannot make a folder read-only for this user";
+  ASSERT_FALSE(EditorPalabras::sePuedeEscribir(ruta));
+  EXPECT_TRUE(EditorPalabras::sePuedeEscribir(carpeta_.filePath(QStringLiteral("otra.txt"))));
+
+  EditorPalabras e(preguntas_);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  ASSERT_TRUE(e.abre(ruta));
+  escribe(e, 0, columna(7), QStringLiteral("s"));
+  rutaElegida_ = carpeta_.filePath(QStringLiteral("copia/01-plurales.txt"));
+  ASSERT_TRUE(QDir().mkpath(carpeta_.filePath(QStringLiteral("copia"))));
+  e.activateWindow();
+  e.tabla()->setFocus();
+  QTest::keyClick(e.tabla(), Qt::Key_S, Qt::ControlModifier);
+
+  ASSERT_EQ(informes_.size(), 1) << informes_.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(informes_[0].startsWith(QStringLiteral("Guardar como…: «01-plurales.txt» es de solo lectura")))
+      << informes_[0].toStdString();
+  EXPECT_TRUE(informes_[0].contains(QStringLiteral("carpeta de documentos, con el mismo nombre")));
+  ASSERT_EQ(sugeridos_.size(), 1);
+  QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(documentos).exists()) documentos = QDir::homePath();
+  EXPECT_EQ(sugeridos_[0], QDir(documentos).filePath(QStringLiteral("01-plurales.txt")));
+  EXPECT_EQ(e.ruta(), rutaElegida_);
+  EXPECT_FALSE(e.isWindowModified());
+  EXPECT_EQ(leeFichero(rutaElegida_), QByteArray("casas\r\nLEXEMA: cas\r\nN\xDAMERO: s\r\n*\r\nFLN\r\n"));
+  EXPECT_EQ(leeFichero(ruta), original);
+  // The copy is the teacher's: the next Ctrl+S writes it without a question.
+  e.modelo().setData(e.modelo().index(0, columna(7)), QString(), Qt::EditRole);
+  ASSERT_TRUE(e.guarda());
+  EXPECT_EQ(sugeridos_.size(), 1);
+  EXPECT_EQ(leeFichero(rutaElegida_), original);
+}
+
+// The editor's Open dialog has the prepared lessons among its places, as the pupils' has.
+TEST_F(Ventana, AbrirOfreceLaCarpetaDeLasLecciones) {
+  const QString lecciones = telvio::carpetaLecciones();
+  ASSERT_FALSE(lecciones.isEmpty());
+  EditorPalabras::Preguntas p = preguntas_;
+  p.pideRuta = nullptr;
+  EditorPalabras e(p);
+  e.show();
+  QList<QUrl> lugares;
+  bool abierto = false;
+  alAbrirse<QFileDialog>([&](QFileDialog& d) {
+    abierto = true;
+    lugares = d.sidebarUrls();
+    d.reject();
+  });
+  e.abreFichero();
+  ASSERT_TRUE(abierto);
+  EXPECT_EQ(lugares.count(QUrl::fromLocalFile(lecciones)), 1);
+}
+
+// Warnings do not stop the saving, but the teacher sees them first.
+TEST_F(Ventana, GuardarConAvisosPreguntaAntesYVolverNoGuarda) {
+  EditorPalabras e(preguntas_);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  escribe(e, 0, kPalabra, QStringLiteral("árboles"));
+  escribe(e, 0, columna(1), QStringLiteral("arbol"));
+  escribe(e, 0, columna(7), QStringLiteral("es"));
+  rutaElegida_ = carpeta_.filePath(QStringLiteral("avisos.txt"));
+  guardarConAvisos_ = false;
+  EXPECT_FALSE(e.guarda());
+  EXPECT_FALSE(QFile::exists(rutaElegida_));
+  ASSERT_EQ(avisos_.size(), 1);
+  EXPECT_TRUE(avisos_[0].startsWith(QStringLiteral("Hay 1 aviso (en amarillo en la tabla)")))
+      << avisos_[0].toStdString();
+  EXPECT_TRUE(avisos_[0].contains(
+      QStringLiteral("Palabra 1 (árboles), LEXEMA: «arbol» no aparece tal cual en «árboles»: el alumno que "
+                     "escriba «árbol» tendrá un fallo")))
+      << avisos_[0].toStdString();
+  EXPECT_TRUE(e.isWindowModified());
+  guardarConAvisos_ = true;
+  EXPECT_TRUE(e.guarda());
+  EXPECT_EQ(avisos_.size(), 2);
+  EXPECT_TRUE(QFile::exists(rutaElegida_));
+
+  // The real question: its two buttons, the list in view, "Volver" on Escape.
+  EditorPalabras::Preguntas p = preguntas_;
+  p.guardarConAvisos = nullptr;
+  EditorPalabras real(p);
+  real.show();
+  escribe(real, 0, kPalabra, QStringLiteral("árboles"));
+  escribe(real, 0, columna(1), QStringLiteral("arbol"));
+  QStringList botones;
+  QString lista;
+  alAbrirse<QMessageBox>([&](QMessageBox& caja) {
+    for (QAbstractButton* b : caja.buttons()) botones << b->text();
+    lista = caja.informativeText();
+    captura(caja, "editor_guardar_con_avisos.png");
+    QTest::keyClick(&caja, Qt::Key_Escape);
+  });
+  rutaElegida_ = carpeta_.filePath(QStringLiteral("real.txt"));
+  EXPECT_FALSE(real.guarda());
+  EXPECT_FALSE(QFile::exists(rutaElegida_));
+  botones.sort();
+  EXPECT_EQ(botones, (QStringList{QStringLiteral("Guardar de todos modos"), QStringLiteral("Volver")}));
+  EXPECT_TRUE(lista.contains(QStringLiteral("LEXEMA: «arbol»"))) << lista.toStdString();
+  real.modelo().pila().setClean();
+}
+
+// A file whose end the editor did not load (text after FLN) or that has more
+// words than the program reads: Ctrl+S never writes over it and loses them.
+TEST_F(Ventana, CtrlSNoPierdeLasLineasQueNoSeLeyeron) {
+  struct Caso {
+    const char* nombre;
+    QByteArray bytes;
+    bool otroNombre;    // saved under another name, the original kept whole
+    const char* aviso;  // in the banner above the table, or in the refusal
+  };
+  QByteArray quince;
+  for (int i = 1; i <= telvio::kMaxPalabras + 2; ++i)
+    quince += "palabra" + QByteArray::number(i) + "\r\nLEXEMA: palabr\r\n*\r\n";
+  quince += "FLN\r\n";
+  const Caso casos[] = {
+      {"TextoTrasFln", "casas\r\nLEXEMA: cas\r\n*\r\nFLN\r\nperros\r\nLEXEMA: perr\r\n*\r\n", true,
+       "tras la marca de fin «FLN»"},
+      {"NotaTrasFlnYCtrlZ",
+       "casas\r\nLEXEMA: cas\r\n*\r\nFLN\r\nrepasar el jueves\r\n\x1A"
+       "fin\r\n",
+       true, "tras la marca de fin «FLN»"},
+      {"PalabrasTrasLaDecimocuarta", quince, false, "Hay 2 problemas que harían"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    informes_.clear();
+    sugeridos_.clear();
+    const QString ruta = carpeta_.filePath(QString::fromLatin1(c.nombre) + QStringLiteral(".txt"));
+    ASSERT_TRUE(escribeFichero(ruta, c.bytes));
+    EditorPalabras e(preguntas_);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(e.abre(ruta));
+    escribe(e, 0, columna(7), QStringLiteral("s"));
+    rutaElegida_ = carpeta_.filePath(QString::fromLatin1(c.nombre) + QStringLiteral("-copia.txt"));
+    e.activateWindow();
+    e.tabla()->setFocus();
+    QTest::keyClick(e.tabla(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(leeFichero(ruta), c.bytes) << "Ctrl+S wrote over the file";
+    const QString dicho = informes_.join(QLatin1Char('\n'));
+    EXPECT_TRUE(dicho.contains(QString::fromUtf8(c.aviso))) << dicho.toStdString();
+    if (c.otroNombre) {
+      ASSERT_EQ(sugeridos_.size(), 1);
+      EXPECT_EQ(sugeridos_[0],
+                carpeta_.filePath(QString::fromLatin1(c.nombre) + QStringLiteral("-editado.txt")));
+      EXPECT_TRUE(QFile::exists(rutaElegida_));
+      EXPECT_EQ(e.ruta(), rutaElegida_);
+    } else {
+      EXPECT_TRUE(sugeridos_.isEmpty());
+      EXPECT_FALSE(QFile::exists(rutaElegida_));
+      EXPECT_TRUE(e.isWindowModified());
+      e.modelo().pila().setClean();
+    }
+  }
+}
+
+// Texts a teacher reads: the tooltips, the word count, the number of a word past the 14th.
+TEST_F(Ventana, LosTextosDicenLoQueHaceElEditor) {
+  EditorPalabras e(preguntas_);
+  ModeloPalabras& m = e.modelo();
+  // The division's example is the one the editor computes for its answers.
+  telvio::FilaPalabra ejemplo{"jovencitas", {"joven", "", "c", "it", "", "a", "s"}, {}};
+  const QString calculada = QString::fromStdString(telvio::division(ejemplo));
+  EXPECT_EQ(calculada, QStringLiteral("joven-c-it-a-s"));
+  const QString ayuda = m.headerData(kDivision, Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_TRUE(ayuda.contains(QStringLiteral("«") + calculada + QStringLiteral("»")));
+  // …and names the answers it is computed from.
+  EXPECT_TRUE(ayuda.contains(QStringLiteral(
+      "jovencitas con LEXEMA «joven», INFIJO «c», SUFIJO «it», GÉNERO «a» y NÚMERO «s»")))
+      << ayuda.toStdString();
+  // Every word has a lexeme; the ending is feminine and only verbs have one.
+  const QString lexema = m.headerData(columna(1), Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_FALSE(lexema.contains(QStringLiteral("Déjela vacía"))) << lexema.toStdString();
+  const QString desinencia = m.headerData(columna(5), Qt::Horizontal, Qt::ToolTipRole).toString();
+  EXPECT_FALSE(desinencia.contains(QStringLiteral("ninguno"))) << desinencia.toStdString();
+
+  QByteArray dieciseis;
+  const char* const palabras[] = {"casas", "perros", "gatos", "mesas",  "sillas", "libros",
+                                  "lunas", "soles",  "mares", "ríos",   "peces",  "flores",
+                                  "nubes", "panes",  "voces", "ratones"};
+  for (const char* p : palabras)
+    dieciseis += telvio::utf8ACp1252(p).c_str() + QByteArray("\r\nLEXEMA: ") + QByteArray(p, 3) + "\r\n*\r\n";
+  dieciseis += "FLN\r\n";
+  const QString ruta = carpeta_.filePath(QStringLiteral("dieciseis.txt"));
+  ASSERT_TRUE(escribeFichero(ruta, dieciseis));
+  ASSERT_TRUE(e.abre(ruta));
+  ASSERT_EQ(m.rowCount(), 16);
+  EXPECT_EQ(e.cuentaPalabras()->text(), QStringLiteral("16 palabras: el programa lee solo las 14 primeras"));
+  const QString todas = lista(e).join(QLatin1Char('\n'));
+  EXPECT_TRUE(todas.contains(QStringLiteral("Palabra 15 (voces), palabra: «voces» sería la palabra 15:")))
+      << todas.toStdString();
+  EXPECT_TRUE(todas.contains(QStringLiteral("Palabra 16 (ratones), palabra: «ratones» sería la palabra 16:")))
+      << todas.toStdString();
+  e.tabla()->setCurrentIndex(m.index(15, kPalabra));
+  e.quitaPalabra();
+  e.quitaPalabra();
+  EXPECT_EQ(e.cuentaPalabras()->text(), QStringLiteral("14 de 14 palabras"));
+  m.pila().setClean();
+}
+
+// The problem list follows the notes as they are typed, and a refusal's
+// reason leaves the status bar once the text typed on is taken whole.
+TEST_F(Ventana, LaListaSigueALasNotasYElRechazoSeVaDeLaBarra) {
+  const QString ruta = carpeta_.filePath(QStringLiteral("nota.txt"));
+  ASSERT_TRUE(escribeFichero(ruta, "perro\r\nLEXEMA: perr\r\nOjo: sin tilde\r\n*\r\nFLN\r\n"));
+  EditorPalabras e(preguntas_);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  e.activateWindow();
+  ASSERT_TRUE(e.abre(ruta));
+  ASSERT_TRUE(lista(e).join(QLatin1Char('\n')).contains(QStringLiteral("la nota «Ojo: sin tilde»")));
+  e.notas()->setFocus();
+  QTextCursor cursor = e.notas()->textCursor();
+  cursor.setPosition(4);  // after "Ojo:"
+  e.notas()->setTextCursor(cursor);
+  QTest::keyClick(e.notas(), Qt::Key_Backspace);
+  ASSERT_TRUE(e.notas()->hasFocus());
+  EXPECT_EQ(e.modelo().documento().filas[0].notas, std::vector<std::string>{"Ojo sin tilde"});
+  EXPECT_FALSE(lista(e).join(QLatin1Char('\n')).contains(QStringLiteral("la nota")))
+      << lista(e).join(QLatin1Char('\n')).toStdString();
+  // Typed on in the box: still one step to undo, and the cursor stays where it is.
+  QTest::keyClicks(e.notas(), QStringLiteral("!"));
+  EXPECT_EQ(e.notas()->toPlainText(), QStringLiteral("Ojo! sin tilde"));
+  e.modelo().pila().undo();
+  EXPECT_EQ(e.modelo().documento().filas[0].notas, std::vector<std::string>{"Ojo: sin tilde"});
+
+  // A ':' typed into an answer is refused and said; typing on clears it.
+  const QModelIndex i = e.modelo().index(0, columna(7));
+  e.tabla()->setFocus();
+  e.tabla()->setCurrentIndex(i);
+  e.tabla()->edit(i);
+  auto* campo = qobject_cast<QLineEdit*>(e.tabla()->indexWidget(i));
+  ASSERT_NE(campo, nullptr);
+  QTest::keyClicks(campo, QStringLiteral("s:"));
+  EXPECT_TRUE(e.statusBar()->currentMessage().startsWith(
+      QStringLiteral("No se ha escrito: una respuesta no puede llevar «:»")))
+      << e.statusBar()->currentMessage().toStdString();
+  QTest::keyClicks(campo, QStringLiteral("x"));
+  EXPECT_EQ(campo->text(), QStringLiteral("sx"));
+  EXPECT_EQ(e.statusBar()->currentMessage(), QString());
+  // The word count is not a message that goes.
+  EXPECT_EQ(e.cuentaPalabras()->text(), QStringLiteral("1 de 14 palabras"));
+  QTest::keyClick(campo, Qt::Key_Escape);
+  e.modelo().pila().setClean();
+}
+
+// F1 opens a page without a fragment, which a desktop's opener cannot drop,
+// and the page goes on to the teacher's part of the guide.
+TEST_F(Ventana, LaAyudaLlegaALaParteDelProfesoradoSinFragmento) {
+  QUrl abierta;
+  EditorPalabras::Preguntas p = preguntas_;
+  p.abreDireccion = [&abierta](const QUrl& u) {
+    abierta = u;
+    return true;
+  };
+  EditorPalabras e(p);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  e.activateWindow();
+  e.tabla()->setFocus();
+  QTest::keyClick(e.tabla(), Qt::Key_F1);
+  ASSERT_TRUE(abierta.isLocalFile()) << abierta.toString().toStdString();
+  EXPECT_FALSE(abierta.hasFragment());
+  EXPECT_EQ(abierta.toLocalFile(), EditorPalabras::guiaProfesorado());
+  EXPECT_EQ(QFileInfo(abierta.toLocalFile()).fileName(), QStringLiteral("guia-profesorado.html"));
+
+  // Chromium, as the desktop opens it: the page lands on the guide, at its teacher's part.
+  const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+  ASSERT_FALSE(chromium.isEmpty()) << "Debian's chromium is needed (scripts/setup installs it)";
+  QTemporaryDir perfil;
+  QProcess navegador;
+  navegador.start(
+      chromium,
+      {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+       QStringLiteral("--user-data-dir=") + perfil.path(), QStringLiteral("--virtual-time-budget=5000"),
+       QStringLiteral("--dump-dom"), abierta.toString()});
+  ASSERT_TRUE(navegador.waitForFinished(60000));
+  const QByteArray dom = navegador.readAllStandardOutput();
+  EXPECT_TRUE(dom.contains("<h2 id=\"editor\">")) << "the page did not go on to the guide:\n"
+                                                  << dom.toStdString();
+  // It goes to the teacher's part of the guide beside it.
+  const QByteArray pagina = leeFichero(abierta.toLocalFile());
+  EXPECT_TRUE(pagina.contains("url=guia.html#editor\"")) << pagina.toStdString();
+  EXPECT_TRUE(leeFichero(QFileInfo(abierta.toLocalFile()).dir().filePath(QStringLiteral("guia.html")))
+                  .contains("id=\"editor\""));
+}
+
+// At 1024 pixels wide every column of the table and every toolbar button show.
+TEST_F(Ventana, A1024PixelesSeVenTodasLasColumnasYLaAyuda) {
+  EditorPalabras e(preguntas_);
+  e.resize(1024, 640);
+  e.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+  escribe(e, 0, kPalabra, QStringLiteral("panaderías"));
+  QCoreApplication::processEvents();
+  captura(e, "editor_1024.png");
+  EXPECT_EQ(e.width(), 1024);
+  QHeaderView* cabecera = e.tabla()->horizontalHeader();
+  const int ancho = e.tabla()->viewport()->width();
+  for (int c = 0; c < ModeloPalabras::kColumnas; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_LE(cabecera->sectionViewportPosition(c) + cabecera->sectionSize(c), ancho);
+    // The title reads whole.
+    const QString titulo = e.modelo().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QFont negrita = cabecera->font();
+    EXPECT_GE(cabecera->sectionSize(c), QFontMetrics(negrita).horizontalAdvance(titulo) + 8)
+        << titulo.toStdString();
+  }
+  auto* barra = e.findChild<QToolBar*>(QStringLiteral("Herramientas"));
+  ASSERT_NE(barra, nullptr);
+  for (QAction* a : barra->actions()) {
+    if (a->isSeparator()) continue;
+    SCOPED_TRACE(a->text().toStdString());
+    QWidget* boton = barra->widgetForAction(a);
+    ASSERT_NE(boton, nullptr);
+    EXPECT_TRUE(boton->isVisible());
+    EXPECT_LE(boton->mapTo(&e, QPoint(boton->width(), 0)).x(), e.width());
+  }
+  e.modelo().pila().setClean();
+}
 }  // namespace

@@ -319,8 +319,8 @@ struct CasoFallo {
   const char* nombre;
   std::function<void(AjustesBuzon&, const Certificados&)> cambia;
   const char* esperado;  // %u stands for the teacher's own settings file
-  friend void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 };
+void PrintTo(const CasoFallo& c, std::ostream* os) { *os << c.nombre; }
 
 // The teacher reads these: never the pupil's advice, the sending words or "tú".
 void compruebaQueHablaDeUsted(const std::string& error) {

@@ -118,6 +118,52 @@ TEST(AjustesCorreo, SeguridadIsWrittenOrFollowsThePort) {
   }
 }
 
+// The account's password unless the school says otherwise; a relay that
+// trusts the school's network needs no account at all, so neither Username
+// nor Password is asked for (nor kept, when a file still has them).
+TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
+  struct Caso {
+    const char* linea;
+    const char* quita;  // account keys left out
+    Autenticacion esperada;
+    const char* usuario;
+  };
+  const Caso casos[] = {
+      {"", "", Autenticacion::Contrasena, "u"},
+      {"Autenticacion=contrasena\n", "", Autenticacion::Contrasena, "u"},
+      {"Autenticacion=Contraseña\n", "", Autenticacion::Contrasena, "u"},
+      {"Autenticacion=ninguna\n", "Username=u\nPassword=p\n", Autenticacion::Ninguna, ""},
+      {"Autenticacion= NINGUNA \n", "", Autenticacion::Ninguna, ""},
+      {"Autenticacion=oauth2\n", "Password=p\n", Autenticacion::OAuth2, ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.linea);
+    CarpetasAjustes c;
+    QByteArray texto(
+        "[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
+        "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
+    texto.replace(caso.quita, "");
+    c.escribeUsuario(texto + caso.linea);
+    const AjustesCorreo a = leeAjustesCorreo();
+    EXPECT_EQ(a.autenticacion, caso.esperada);
+    EXPECT_EQ(a.usuario, caso.usuario);
+    if (caso.esperada != Autenticacion::Contrasena) {
+      EXPECT_EQ(a.password, "");
+    }
+  }
+}
+
+// A busy server is tried again for two minutes, or for Timeout when written.
+TEST(AjustesCorreo, TimeoutWrittenBoundsTheRetriesToo) {
+  CarpetasAjustes c;
+  c.escribeUsuario(kCompleto);
+  EXPECT_EQ(leeAjustesCorreo().msReintentos, 30000);
+  c.escribeUsuario(
+      "[correo]\nHost=smtp.colegio.example\nUsername=u\nPassword=p\n"
+      "From=telvio@colegio.example\nRecipients=p@colegio.example\n");
+  EXPECT_EQ(leeAjustesCorreo().msReintentos, 120000);
+}
+
 TEST(AjustesCorreo, SchoolFileFillsWhatThePupilsLeavesOutAndDefaultsApply) {
   CarpetasAjustes c;
   c.escribeSistema(
@@ -147,6 +193,7 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.host, "smtp.colegio.example");
   EXPECT_EQ(a.puerto, 465);
   EXPECT_EQ(a.seguridad, Seguridad::Ssl);
+  EXPECT_EQ(a.autenticacion, Autenticacion::Contrasena);
   EXPECT_EQ(a.password, "cambie-esta-contraseña");
   EXPECT_EQ(a.destinatarios, std::vector<std::string>{"profesora@colegio.example"});
   EXPECT_EQ(a.ficheroCa, "");
@@ -308,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "leer")},
         CasoMalo{"SeguridadNeitherSslNorStarttls", "", "Seguridad=tls\n",
                  mal("Seguridad (tls) no es «ssl» ni «starttls»")},
+        CasoMalo{"UnknownAutenticacion", "", "Autenticacion=kerberos\n",
+                 mal("Autenticacion (kerberos) no es «contrasena», «ninguna» ni «oauth2»")},
         CasoMalo{"DetalleNeitherYesNorNo", "", "Detalle=quizá\n", mal("Detalle (quizá) no es «sí» ni «no»")},
         CasoMalo{"PasswordWithUnquotedComma", "Password", "Password=s3creta,otra\n",
                  "el ajuste Password del archivo %u contiene una coma. Pide a tu profesor que "

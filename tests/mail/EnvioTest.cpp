@@ -239,19 +239,20 @@ TEST_F(EnvioTest, DetalleNoSendsTheOnePartMessage) {
 
 // The server each case talks to.
 enum class Servidor {
-  Normal,        // the suite's well-behaved server
-  OtroNombre,    // a certificate for another name
-  RechazaRcpt,   // refuses every recipient
-  CortaData,     // drops the connection once it has the whole message
-  RetieneRcpt,   // holds its reply to RCPT until released
-  SinAuth,       // lists no AUTH and takes mail from anyone
-  AuthSinLogin,  // offers AUTH PLAIN only
-  TlsAntiguo,    // TLS 1.0 and 1.1 only
-  Starttls,      // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
-  SinTls,        // plain text only: AUTH offered, no STARTTLS
-  Mudo,          // accepts the connection and never says a word
-  Cuelga,        // hangs up during the TLS handshake
-  Ninguno,       // nothing listens on the port
+  Normal,           // the suite's well-behaved server
+  OtroNombre,       // a certificate for another name
+  RechazaRcpt,      // refuses every recipient
+  CortaData,        // drops the connection once it has the whole message
+  RetieneRcpt,      // holds its reply to RCPT until released
+  SinAuth,          // lists no AUTH and takes mail from anyone
+  AuthSinLogin,     // offers AUTH PLAIN only
+  TlsAntiguo,       // TLS 1.0 and 1.1 only
+  Starttls,         // a submission port: plain greeting, STARTTLS, AUTH only inside TLS
+  SinTls,           // plain text only: AUTH offered, no STARTTLS
+  PideAppPassword,  // refuses the login as Google does without an app password
+  Mudo,             // accepts the connection and never says a word
+  Cuelga,           // hangs up during the TLS handshake
+  Ninguno,          // nothing listens on the port
 };
 
 const char* modoDe(Servidor s) {
@@ -272,6 +273,8 @@ const char* modoDe(Servidor s) {
       return "starttls";
     case Servidor::SinTls:
       return "sin-tls";
+    case Servidor::PideAppPassword:
+      return "pide-app-password";
     default:
       return "normal";
   }
@@ -475,6 +478,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. "
                   "Pide a tu profesor que revise los ajustes Username y Password.",
                   "535 5.7.8 Authentication credentials invalid"},
+        // Both lines of the refusal are the server's words.
+        CasoFallo{"GoogleWantsAnAppPassword", Servidor::PideAppPassword, nada,
+                  "Google pide una contraseña de aplicación para esta cuenta: su contraseña normal no "
+                  "sirve para enviar, así que no se ha enviado nada. Pide a tu profesor que revise el "
+                  "ajuste Password, que debe ser una contraseña de aplicación de la cuenta.",
+                  "534 5.7.9 Application-specific password required. Learn more at "
+                  "https://support.google.com/mail/?p=InvalidSecondFactor x1-2026 - gsmtp"},
         CasoFallo{"UnknownCa", Servidor::Normal,
                   [](AjustesCorreo& a) {
                     a.ficheroCa = a.ficheroCa.substr(0, a.ficheroCa.rfind('/')) + "/otra-ca.pem";
@@ -833,11 +843,122 @@ TEST(ClienteSmtps, RefusesSettingsThatAreNotPlainBeforeConnecting) {
   }
 }
 
+// The sending account the teacher authorizes once is not yet within this
+// client's reach: the pupil is told so before any connection.
+TEST_F(EnvioTest, OAuth2IsRefusedBeforeAnyConnection) {
+  AjustesCorreo a = ajustes(servidor_->puerto());
+  a.autenticacion = Autenticacion::OAuth2;
+  a.password.clear();
+  const Registro antes = servidor_->registro();
+  Puesto p([&] { return a; });
+  p.motor.CorreoClick();
+  EXPECT_FALSE(p.enviado());
+  EXPECT_EQ(p.ultimoError(),
+            "No se pudo enviar el correo: los ajustes dicen Autenticacion=oauth2, y el Telvio de este "
+            "ordenador todavía no puede usar esa forma de iniciar sesión, así que no se ha enviado nada. "
+            "Pide a tu profesor que revise el ajuste Autenticacion.");
+  EXPECT_EQ(servidor_->registro().mails, antes.mails);
+  EXPECT_EQ(servidor_->registro().ordenesAuth, antes.ordenesAuth);
+}
+
 TEST(OcultaSecreto, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {
   EXPECT_EQ(ocultaSecreto("535 bad secreto c2VjcmV0bw== secreto", "secreto"),
             "535 bad ******** ******** ********");
   EXPECT_EQ(ocultaSecreto("220 ready", ""), "220 ready");
 }
+
+// A busy server: the client waits and tries again by itself, counting the
+// wait down in the dialog, and a message counts as sent once, when the server
+// has taken it.
+struct CasoOcupado {
+  const char* nombre;
+  const char* modo;  // of servidor_smtp.py
+  int rechazos;      // busy refusals the server gives before it accepts
+  int msReintentos;  // the settings' bound on trying again
+  bool cancela;      // the pupil presses "Cancelar" during a wait
+  // What the pupil reads; nullptr: the results are sent.
+  const char* leido;
+  friend void PrintTo(const CasoOcupado& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class OcupadoTest : public EnvioTest, public ::testing::WithParamInterface<CasoOcupado> {};
+
+constexpr const char* kEsperaUnSegundo = "El servidor está ocupado; se vuelve a intentar en 1 s…";
+
+TEST_P(OcupadoTest, TriedAgainUntilTakenOnceOrTheBoundOrACancel) {
+  const CasoOcupado& caso = GetParam();
+  ServidorSmtp servidor(certs_->cert(), certs_->clave(), kUsuario, kPassword, caso.modo, true, caso.rechazos);
+  AjustesCorreo a = ajustes(servidor.puerto());
+  a.msReintentos = caso.msReintentos;
+  Puesto p([&] { return a; });
+  CorreoQt& correo = p.correo;
+
+  // What the dialog says, as often as the pupil could look.
+  QStringList rotulos;
+  bool cancelado = false;
+  QElapsedTimer desdeCancelar;
+  auto* sondeo = new QTimer(&correo);
+  sondeo->setInterval(10);
+  QObject::connect(sondeo, &QTimer::timeout, &correo, [&] {
+    QProgressDialog* d = correo.dialogo();
+    if (!d) return;
+    if (rotulos.isEmpty() || rotulos.back() != d->labelText()) rotulos << d->labelText();
+    if (caso.cancela && !cancelado && d->labelText() == kEsperaUnSegundo) {
+      auto* boton = d->findChild<QPushButton*>();
+      ASSERT_NE(boton, nullptr);
+      EXPECT_EQ(boton->text(), "Cancelar");
+      EXPECT_TRUE(boton->isEnabled());
+      desdeCancelar.start();
+      boton->click();
+      cancelado = true;
+      EXPECT_EQ(d->labelText(), "Cancelando el envío…");
+    }
+  });
+  QObject::connect(&correo, &CorreoQt::envioEmpezado, sondeo, qOverload<>(&QTimer::start));
+
+  p.motor.CorreoClick();
+  sondeo->stop();
+  const Registro r = servidor.registro();
+  RecordProperty("rotulos", rotulos.join(" | ").toStdString());
+
+  EXPECT_EQ(cancelado, caso.cancela);
+  EXPECT_TRUE(rotulos.contains(kEsperaUnSegundo)) << rotulos.join(" | ").toStdString();
+  if (!caso.leido) {
+    EXPECT_TRUE(p.enviado()) << p.ultimoError();
+    EXPECT_EQ(p.ventana.mensajes, std::vector<std::string>{kTituloEnviado});
+    EXPECT_EQ(r.ocupados, caso.rechazos) << "every refusal met";
+    EXPECT_EQ(r.mensajes.size(), 1) << "taken exactly once";
+    EXPECT_EQ(r.mails, caso.rechazos + 1) << "one attempt per refusal, and the one taken";
+    return;
+  }
+  EXPECT_FALSE(p.enviado());
+  EXPECT_TRUE(p.ventana.mensajes.empty()) << "no success box";
+  EXPECT_EQ(r.mensajes.size(), 0) << "nothing taken";
+  EXPECT_EQ(p.ultimoError().substr(0, std::string(caso.leido).size()), caso.leido);
+  if (caso.cancela) {
+    // The wait ends at the press, not when it would have.
+    EXPECT_LT(desdeCancelar.elapsed(), 500);
+    EXPECT_EQ(p.ultimoError(), caso.leido);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, OcupadoTest,
+    ::testing::Values(
+        CasoOcupado{"BusyAtRcptThenAccepted", "ocupado-rcpt", 2, 120000, false, nullptr},
+        CasoOcupado{"BusyAfterTheMessageThenAccepted", "ocupado-datos", 1, 120000, false, nullptr},
+        CasoOcupado{
+            "BusyBeyondTheBound", "ocupado-rcpt", 1000, 2500, false,
+            "No se pudo enviar el correo: el servidor localhost está ocupado y no ha aceptado el "
+            "mensaje, así que no se ha enviado nada. Inténtalo de nuevo dentro de un rato. (RCPT failed: "
+            "451; 451 4.7.1 Servidor ocupado, vuelva a intentarlo)"},
+        CasoOcupado{"CancelledDuringTheWait", "ocupado-rcpt", 1000, 120000, true,
+                    "Envío cancelado: los resultados no se han enviado."},
+        // The message went whole and was refused: during the wait nothing is
+        // out, so the cancel is not too late.
+        CasoOcupado{"CancelledDuringTheWaitAfterARefusedMessage", "ocupado-datos", 1000, 120000, true,
+                    "Envío cancelado: los resultados no se han enviado."}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace telvio

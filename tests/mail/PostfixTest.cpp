@@ -1,6 +1,9 @@
 // Sending through a school's real mail system: Postfix takes the message on its
 // SMTPS or its submission port (STARTTLS), signs the account in through
-// Dovecot's SASL and delivers to the teacher's Maildir.
+// Dovecot's SASL (or, as a relay for the school's network, takes it without
+// any sign-in) and delivers to the teacher's Maildir. And a whole class at
+// once, each pupil a program of its own, against a limit of three
+// connections.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -11,6 +14,7 @@
 #include <memory>
 
 #include "CorreoMime.h"
+#include "ClasePrueba.h"
 #include "PuestoPrueba.h"
 #include "ServidorImap.h"
 #include "ServidorPostfix.h"
@@ -91,7 +95,7 @@ Certificados* PostfixTest::certs_ = nullptr;
 ServidorImap* PostfixTest::dovecot_ = nullptr;
 ServidorPostfix* PostfixTest::postfix_ = nullptr;
 
-enum class Puerto { Smtps, Submission, SinTls };
+enum class Puerto { Smtps, Submission, SinTls, ReleSmtps, ReleStarttls };
 
 struct CasoPostfix {
   const char* nombre;
@@ -104,6 +108,7 @@ struct CasoPostfix {
   const char* original = nullptr;  // part of those words
   // What the SMTP session did, as Postfix sums it up when it ends.
   const char* sesion = nullptr;
+  Autenticacion autenticacion = Autenticacion::Contrasena;
   friend void PrintTo(const CasoPostfix& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -111,11 +116,18 @@ class EnvioPostfixTest : public PostfixTest, public ::testing::WithParamInterfac
 
 TEST_P(EnvioPostfixTest, DeliversOnceOrRefusesWithNothingSent) {
   const CasoPostfix& caso = GetParam();
-  const int puerto = caso.puerto == Puerto::Smtps        ? postfix_->puertoSmtps()
-                     : caso.puerto == Puerto::Submission ? postfix_->puertoSubmission()
-                                                         : postfix_->puertoSinTls();
+  const int puerto = caso.puerto == Puerto::Smtps          ? postfix_->puertoSmtps()
+                     : caso.puerto == Puerto::Submission   ? postfix_->puertoSubmission()
+                     : caso.puerto == Puerto::ReleSmtps    ? postfix_->puertoReleSmtps()
+                     : caso.puerto == Puerto::ReleStarttls ? postfix_->puertoReleStarttls()
+                                                           : postfix_->puertoSinTls();
   AjustesCorreo a = ajustes(puerto, caso.seguridad);
   if (caso.passwordMala) a.password = "otra-clave-mala";
+  a.autenticacion = caso.autenticacion;
+  if (a.autenticacion == Autenticacion::Ninguna) {
+    a.usuario.clear();
+    a.password.clear();
+  }
   const QStringList antes = buzon(*dovecot_);
   const int sesionesAntes = postfix_->sesiones().size();
 
@@ -194,8 +206,86 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPostfix{"ServerWithoutStarttls", Puerto::SinTls, Seguridad::Starttls, false,
                     "el servidor localhost no ofrece STARTTLS en el puerto %p, así que no se ha "
                     "enviado nada. Pide a tu profesor que revise los ajustes Port y Seguridad.",
-                    "STARTTLS not supported", "ehlo=1"}),
+                    "STARTTLS not supported", "ehlo=1"},
+        // A relay that trusts the school's network: TLS and its checks all the
+        // same, and no AUTH at all.
+        CasoPostfix{"NoSignInThroughTheSmtpsRelay", Puerto::ReleSmtps, Seguridad::Ssl, false, nullptr,
+                    nullptr, "ehlo=1 mail=1 rcpt=1 data=1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{"NoSignInThroughTheStarttlsRelay", Puerto::ReleStarttls, Seguridad::Starttls, false,
+                    nullptr, nullptr, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1",
+                    Autenticacion::Ninguna},
+        // The settings say no sign-in, and the port wants one: no AUTH is
+        // sent and no message either.
+        CasoPostfix{
+            "NoSignInWhereTheServerWantsOne", Puerto::Smtps, Seguridad::Ssl, false,
+            "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+            "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Autenticacion.",
+            "5.7.1", "ehlo=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna},
+        CasoPostfix{
+            "NoSignInWhereTheSubmissionPortWantsOne", Puerto::Submission, Seguridad::Starttls, false,
+            "los ajustes dicen que el servidor localhost no necesita inicio de sesión "
+            "(Autenticacion=ninguna), pero el servidor lo pide, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Autenticacion.",
+            "5.7.1", "ehlo=2 starttls=1 mail=1 rcpt=0/1 quit=1", Autenticacion::Ninguna}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
+}  // namespace telvio
+
+namespace telvio {
+namespace {
+
+using namespace prueba;
+
+constexpr int kAlumnos = 30;
+constexpr int kConexionesPorCuenta = 3;  // as Exchange Online allows a mailbox
+constexpr int kMsClase = 150000;         // the two minutes of retries, and some
+
+// The whole class at the bell: thirty programs at once through a server that
+// takes three connections from one address at a time and answers the rest
+// "421 4.7.0 ... too many connections". Each pupil's program waits and tries
+// again by itself; every mail arrives, and only once.
+TEST(ClasePostfixTest, ThirtyPupilsAtOnceAllArriveExactlyOnce) {
+  if (const QString motivo = ServidorPostfix::imposible(); !motivo.isEmpty())
+    GTEST_SKIP() << motivo.toStdString();
+  Certificados certs;
+  ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora,
+                       {{kCuentaEnvios, kClaveEnvios}});
+  ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot,
+                          {.conexionesPorCliente = kConexionesPorCuenta});
+  const QByteArray ini =
+      QString(
+          "[correo]\n"
+          "Host=localhost\n"
+          "Port=%1\n"
+          "Username=%2\n"
+          "Password=\"%3\"\n"
+          "From=resultados-telvio@colegio.example\n"
+          "Recipients=%4\n"
+          "CaFile=%5\n"
+          "Detalle=no\n")
+          .arg(postfix.puertoSmtps())
+          .arg(kCuentaEnvios, QString::fromUtf8(kClaveEnvios), postfix.direccionBuzon(), certs.ca())
+          .toUtf8();
+  Clase clase(TELVIO_ALUMNO_ENVIA, TELVIO_MODULO_CORREO, ini);
+
+  const std::vector<ResultadoAlumno> resultados = clase.envian(kAlumnos, true, kMsClase);
+  for (const ResultadoAlumno& r : resultados) {
+    EXPECT_EQ(r.salida, 0) << r.nombre.toStdString() << ": " << r.error.toStdString();
+  }
+  ASSERT_TRUE(postfix.esperaColaVacia(kMsEntrega)) << postfix.registro().toStdString();
+  esperaMensajes(dovecot.maildir(), kAlumnos, kMsEntrega);
+  const QMap<QString, int> llegados = llegadosPorAlumno(dovecot.maildir(), kAlumnos);
+  for (auto i = llegados.begin(); i != llegados.end(); ++i) {
+    EXPECT_EQ(i.value(), 1) << i.key().toStdString();
+  }
+  EXPECT_EQ(QDir(dovecot.maildir() + "/new").entryList(QDir::Files).size(), kAlumnos);
+  // The limit was really met: some pupils were turned away and came back.
+  const qsizetype rechazos = postfix.registro().count("Connection concurrency limit exceeded");
+  RecordProperty("rechazos", static_cast<int>(rechazos));
+  EXPECT_GT(rechazos, 0) << postfix.registro().toStdString();
+}
 
 }  // namespace
 }  // namespace telvio

@@ -28,7 +28,8 @@ void escribe(const QString& ruta, const QByteArray& texto) {
 
 ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QString& usuario,
                            const QString& password,
-                           const std::vector<std::pair<QString, QString>>& otrasCuentas)
+                           const std::vector<std::pair<QString, QString>>& otrasCuentas,
+                           const std::optional<OAuthImap>& oauth)
     : usuario_(usuario) {
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   const QString d = dir_.path();
@@ -79,6 +80,20 @@ ServidorImap::ServidorImap(const QString& cert, const QString& clave, const QStr
     conf.replace(QString("default_internal_group = %1\n").arg(grupoSistema),
                  QString("default_internal_group = %1\n").arg(getgrgid(getgid())->gr_name));
   }
+  if (oauth) {
+    escribe(d + "/oauth2.conf.ext", QString("introspection_mode = local\n"
+                                            "local_validation_key_dict = fs:posix:prefix=%1/\n"
+                                            "issuers = %2\nusername_attribute = email\n")
+                                        .arg(oauth->carpetaClaves, QString::fromStdString(oauth->emisor))
+                                        .toUtf8());
+    conf.replace("auth_mechanisms = plain login\n",
+                 "auth_mechanisms = plain login xoauth2 oauthbearer\nauth_verbose = yes\n");
+    conf.replace("passdb {\n  driver = passwd-file\n",
+                 QString("passdb {\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n"
+                         "  args = %1/oauth2.conf.ext\n}\n"
+                         "passdb {\n  driver = passwd-file\n  mechanisms = plain login\n")
+                     .arg(d));
+  }
   escribe(d + "/dovecot.conf", conf.toUtf8());
   if (chown(QFile::encodeName(d + "/home").constData(), uid_, gid_) != 0 ||
       chown(QFile::encodeName(d + "/home/" + usuario).constData(), uid_, gid_) != 0) {
@@ -125,6 +140,24 @@ void ServidorImap::entrega(const std::string& mensaje, const QString& nombre, co
   if (chown(QFile::encodeName(temporal).constData(), uid_, gid_) != 0)
     throw std::runtime_error("no se pudo dar el correo a su usuario");
   QFile::rename(temporal, raiz + "/new/" + nombre);
+}
+
+QString ServidorImap::registro() const {
+  QFile log(dir_.filePath("dovecot.log"));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll());
+}
+
+void ServidorImap::entregaPorDovecot(const std::string& mensaje, const QString& carpeta) {
+  QProcess lda;
+  lda.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList argumentos{"-c", dir_.path() + "/dovecot.conf", "-d", usuario_};
+  if (!carpeta.isEmpty()) argumentos << "-m" << carpeta;
+  lda.start("/usr/lib/dovecot/dovecot-lda", argumentos);
+  lda.write(QByteArray::fromStdString(mensaje));
+  lda.closeWriteChannel();
+  if (!lda.waitForFinished(kMsArranque) || lda.exitStatus() != QProcess::NormalExit || lda.exitCode() != 0)
+    throw std::runtime_error("dovecot-lda no entregó el correo: " + lda.readAll().toStdString());
 }
 
 QStringList ServidorImap::flags(const QString& carpeta) const {

@@ -52,8 +52,9 @@ QString ServidorPostfix::imposible() {
   return {};
 }
 
-ServidorPostfix::ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot)
-    : direccion_(dovecot.usuario() + "@" + kDominio) {
+ServidorPostfix::ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot,
+                                 Opciones opciones)
+    : opciones_(opciones), direccion_(dovecot.usuario() + "@" + kDominio) {
   if (const QString motivo = imposible(); !motivo.isEmpty()) throw std::runtime_error(motivo.toStdString());
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   // Postfix's processes drop to the postfix user once they run: they must be
@@ -124,11 +125,22 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
                                   // A refused login answers at once, not after the default delay.
                                   "smtpd_error_sleep_time = 0\n"
                                   "smtpd_soft_error_limit = 100\n"
-                                  "smtpd_hard_error_limit = 100\n")
+                                  "smtpd_hard_error_limit = 100\n"
+                                  // The school's network, which the relay ports trust.
+                                  "mynetworks = 127.0.0.0/8\n")
                               .arg(d, kDominio, dovecot.raizBuzones(), direccion_, dovecot.usuario())
                               .arg(dovecot.uidCorreo())
                               .arg(dovecot.gidCorreo())
                               .arg(cert, clave, dovecot.socketAuth()));
+  if (opciones_.conexionesPorCliente > 0) {
+    // Without the exceptions emptied, 127.0.0.1 ($mynetworks) has no limit.
+    QFile f(d + "/main.cf");
+    if (!f.open(QIODevice::Append) || f.write(QString("smtpd_client_connection_count_limit = %1\n"
+                                                      "smtpd_client_event_limit_exceptions =\n")
+                                                  .arg(opciones_.conexionesPorCliente)
+                                                  .toUtf8()) < 0)
+      throw std::runtime_error("no se pudo escribir main.cf");
+  }
   // The services a message needs on its way from smtpd to the Maildir, and no
   // local delivery, pickup or outgoing SMTP.
   escribe(d + "/master.cf", QString("127.0.0.1:%1 inet n - n - - smtpd -o smtpd_tls_wrappermode=yes "
@@ -136,6 +148,12 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
                                     "127.0.0.1:%2 inet n - n - - smtpd -o smtpd_tls_security_level=encrypt "
                                     "-o smtpd_tls_auth_only=yes\n"
                                     "127.0.0.1:%3 inet n - n - - smtpd -o smtpd_tls_security_level=none\n"
+                                    "127.0.0.1:%4 inet n - n - - smtpd -o smtpd_tls_wrappermode=yes "
+                                    "-o smtpd_tls_security_level=encrypt -o smtpd_sasl_auth_enable=no "
+                                    "-o smtpd_relay_restrictions=permit_mynetworks,reject\n"
+                                    "127.0.0.1:%5 inet n - n - - smtpd -o smtpd_tls_security_level=encrypt "
+                                    "-o smtpd_sasl_auth_enable=no "
+                                    "-o smtpd_relay_restrictions=permit_mynetworks,reject\n"
                                     "cleanup   unix n - n - 0 cleanup\n"
                                     "qmgr      unix n - n 300 1 qmgr\n"
                                     "rewrite   unix - - n - - trivial-rewrite\n"
@@ -154,7 +172,9 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
                                     "postlog   unix-dgram n - n - 1 postlogd\n")
                                 .arg(puertos_[0])
                                 .arg(puertos_[1])
-                                .arg(puertos_[2]));
+                                .arg(puertos_[2])
+                                .arg(puertos_[3])
+                                .arg(puertos_[4]));
 }
 
 // What "postfix check" would create, made here so that no postfix command

@@ -12,6 +12,9 @@
 //  - submission: plain greeting, STARTTLS required, AUTH only inside TLS;
 //  - a plain port that offers AUTH but no STARTTLS (a server that will not
 //    protect the password).
+// And two that relay for the school's network (127.0.0.0/8) without any
+// sign-in (no SASL offered), as a relay for Autenticacion=ninguna: one SMTPS,
+// one with STARTTLS required.
 // Mail for the Dovecot user's address (user@colegio.example) is delivered to
 // that user's Maildir, owned by the mail user, where Dovecot serves it.
 //
@@ -31,9 +34,17 @@ class ServidorPostfix {
   // The reason Postfix cannot run here (not root, not installed), or empty.
   static QString imposible();
 
+  struct Opciones {
+    // Connections at a time from one client address, as Exchange Online
+    // allows three per mailbox; 0: Postfix's default, which exempts 127.0.0.1.
+    int conexionesPorCliente = 0;
+  };
+
   // `cert` and `clave`: the server's certificate and key (PEM). Throws
   // std::runtime_error with Postfix's log when it does not start.
-  ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot);
+  ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot, Opciones opciones);
+  ServidorPostfix(const QString& cert, const QString& clave, const ServidorImap& dovecot)
+      : ServidorPostfix(cert, clave, dovecot, Opciones{}) {}
   ~ServidorPostfix();
   ServidorPostfix(const ServidorPostfix&) = delete;
   ServidorPostfix& operator=(const ServidorPostfix&) = delete;
@@ -41,6 +52,8 @@ class ServidorPostfix {
   int puertoSmtps() const { return puertos_[0]; }
   int puertoSubmission() const { return puertos_[1]; }
   int puertoSinTls() const { return puertos_[2]; }
+  int puertoReleSmtps() const { return puertos_[3]; }
+  int puertoReleStarttls() const { return puertos_[4]; }
   // The address whose mail goes to the Dovecot user's Maildir.
   QString direccionBuzon() const { return direccion_; }
 
@@ -64,7 +77,8 @@ class ServidorPostfix {
 
   QTemporaryDir dir_;
   QProcess master_;
-  int puertos_[3] = {};
+  Opciones opciones_;
+  int puertos_[5] = {};
   qsizetype inicioSesiones_ = 0;  // where the log's sessions of the tests begin
   QString direccion_;
 };

@@ -98,7 +98,7 @@ bool aceptaConexiones(int puerto) {
 }
 
 ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario,
-                           const QString& password, const QString& modo, bool registra) {
+                           const QString& password, const QString& modo, bool registra, int rechazos) {
   // Another process may take the free port between our look and the bind: try again.
   for (int intento = 0; intento < 3; ++intento) {
     puerto_ = puertoLibre();
@@ -117,7 +117,9 @@ ServidorSmtp::ServidorSmtp(const QString& cert, const QString& clave, const QStr
                            "--password",
                            password,
                            "--modo",
-                           modo};
+                           modo,
+                           "--rechazos",
+                           QString::number(rechazos)};
     if (!registra) argumentos << "--sin-registro";
     proceso_.start("/usr/bin/python3", argumentos);
     while (proceso_.waitForReadyRead(10000)) {
@@ -156,6 +158,7 @@ Registro ServidorSmtp::registro() const {
   }
   r.quits = o["quit"].toInt();
   r.mails = o["mail"].toInt();
+  r.ocupados = o["ocupados"].toInt();
   r.ordenesAuth = o["ordenes_auth"].toInt();
   r.retenido = o["retenido"].toString();
   return r;

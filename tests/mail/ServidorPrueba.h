@@ -51,16 +51,18 @@ struct Registro {
   QList<MensajeRecibido> mensajes;
   int quits = 0;
   int mails = 0;     // MAIL FROM commands received
+  int ocupados = 0;  // busy refusals (4xx) given
   QString retenido;  // the reply the server is holding ("rcpt", "250"), if any
 };
 
 class ServidorSmtp {
  public:
   // modo: one of those servidor_smtp.py lists ("normal", "rechaza-rcpt",
-  // "retiene-250", "sin-auth", "tls-antiguo"...).
+  // "retiene-250", "sin-auth", "tls-antiguo", "ocupado-rcpt"...).
   // `registra` false: the server keeps no record (for benchmarks).
+  // `rechazos`: how many busy refusals an "ocupado-..." mode gives.
   ServidorSmtp(const QString& cert, const QString& clave, const QString& usuario, const QString& password,
-               const QString& modo = "normal", bool registra = true);
+               const QString& modo = "normal", bool registra = true, int rechazos = 1);
   ~ServidorSmtp();
   int puerto() const { return puerto_; }
   Registro registro() const;

@@ -1,7 +1,8 @@
 // The cause of a failed transfer is read from codes alone. The real-server
 // table (EnvioTest) covers the causes a test server can produce; these are the
 // ones it cannot, or not reliably: temporary refusals, a refusal of the sender,
-// a cut before the message, a time-out after it.
+// a cut before the message, a time-out after it; and the refusals of
+// Microsoft 365 and Google, in their own words.
 #include "TransferenciaCurl.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ Fallo conVerificacion(long v) {
   f.verificacionTls = v;
   return f;
 }
+Fallo entregado(Fallo f) {
+  f.datosEntregados = true;
+  return f;
+}
+Fallo sinAutenticacion(Fallo f) {
+  f.autenticacionPedida = true;
+  return f;
+}
 Fallo conAlerta(int alerta) {
   Fallo f = fallo(CURLE_SSL_CONNECT_ERROR);
   f.alertaTls = alerta;
@@ -57,14 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCausa{"WrongPassword", fallo(CURLE_LOGIN_DENIED, 535, Peticion::Acceso), Causa::AccesoDenegado},
         CasoCausa{"TemporaryAuthFailureIsNotAWrongPassword", fallo(CURLE_LOGIN_DENIED, 454, Peticion::Acceso),
-                  Causa::Otra},
+                  Causa::ServidorOcupado},
+        // Every 4xx is the server's "not now", wherever it comes.
+        CasoCausa{"TooManyConnectionsAtTheGreeting", fallo(CURLE_WEIRD_SERVER_REPLY, 421),
+                  Causa::ServidorOcupado},
+        CasoCausa{"ConcurrentConnectionsLimitAtTheLogin", fallo(CURLE_LOGIN_DENIED, 432, Peticion::Acceso),
+                  Causa::ServidorOcupado},
+        CasoCausa{"BusyAfterTheMessage", entregado(fallo(CURLE_WEIRD_SERVER_REPLY, 451)),
+                  Causa::ServidorOcupado},
+        // No reply after the final dot: the message may be there.
+        CasoCausa{"CutAfterTheMessage", entregado(fallo(CURLE_RECV_ERROR)), Causa::ConexionCortada},
+        CasoCausa{"SignInAskedWhereNoneIsSet", sinAutenticacion(fallo(CURLE_SEND_ERROR, 530)),
+                  Causa::AutenticacionPedida},
         CasoCausa{"NoLoginOffered", conMecanismoAusente(fallo(CURLE_LOGIN_DENIED)), Causa::SinMecanismo},
         CasoCausa{"StoppedBeforeTheRequestForWantOfLogin",
                   conMecanismoAusente(fallo(CURLE_ABORTED_BY_CALLBACK)), Causa::SinMecanismo},
         CasoCausa{"RecipientRefused", fallo(CURLE_SEND_ERROR, 550, Peticion::Destinatario),
                   Causa::DestinatarioRechazado},
         CasoCausa{"RecipientPutOffIsNotRefused", fallo(CURLE_SEND_ERROR, 450, Peticion::Destinatario),
-                  Causa::Otra},
+                  Causa::ServidorOcupado},
         CasoCausa{"SenderRefused", fallo(CURLE_SEND_ERROR, 553), Causa::Otra},
         CasoCausa{"CutWhileSending", fallo(CURLE_SEND_ERROR), Causa::ConexionCortada},
         CasoCausa{"CutWhileReading", fallo(CURLE_RECV_ERROR), Causa::ConexionCortada},
@@ -150,6 +170,97 @@ TEST(ExplicaFallo, AdviceWordingAndRegisterComeFromTheCaller) {
               std::string("No se pudo leer el buzón: ") + causa + " (palabras originales)");
   }
 }
+
+// What Microsoft 365 and Google mean by their refusals, with their own words.
+struct CasoProveedor {
+  const char* nombre;
+  CURLcode codigo;
+  int respuesta;
+  const char* palabras;  // the server's refusal as the client keeps it
+  const char* leido;     // the text between the prefix and the words
+  friend void PrintTo(const CasoProveedor& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class ProveedorTest : public ::testing::TestWithParam<CasoProveedor> {};
+
+TEST_P(ProveedorTest, ExplainedToThePupilWithTheServersWords) {
+  const CasoProveedor& c = GetParam();
+  Fallo f = fallo(c.codigo, c.respuesta);
+  f.original = c.palabras;
+  EXPECT_EQ(explicaFallo(f, paraElAlumno()),
+            std::string("No se pudo enviar el correo: ") + c.leido + " (" + c.palabras + ")");
+}
+
+constexpr const char* kSinContrasena =
+    "el servidor ya no acepta la contraseña; el centro debe usar Autenticacion=oauth2 o un conector de "
+    "Microsoft 365 con Autenticacion=ninguna, así que no se ha enviado nada. Pide a tu profesor que revise "
+    "el "
+    "ajuste Autenticacion.";
+constexpr const char* kSinPermisoRemitente =
+    "la cuenta de correo no tiene permiso para enviar con la dirección del remitente, así que no se ha "
+    "enviado nada. Pide a tu profesor que revise los ajustes From y Username.";
+constexpr const char* kBloqueado =
+    "Microsoft 365 ha bloqueado por ahora los envíos de esta cuenta o de este centro (suele hacerlo cuando "
+    "sospecha que son correo no deseado), así que no se ha enviado nada. Pide a tu profesor que revise la "
+    "cuenta de correo con el administrador del correo del centro.";
+constexpr const char* kContrasenaMala =
+    "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. Pide a tu profesor que "
+    "revise los ajustes Username y Password.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ProveedorTest,
+    ::testing::Values(
+        CasoProveedor{"MicrosoftPasswordSignInOffForTheTenant", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.139 Authentication unsuccessful, SmtpClientAuthentication is disabled for the "
+                      "Tenant. Visit https://aka.ms/smtp_auth_disabled for more information. [AM0PR01CA0001]",
+                      kSinContrasena},
+        CasoProveedor{
+            "MicrosoftBasicAuthNotSupported", CURLE_LOGIN_DENIED, 550,
+            "550 5.7.30 Basic authentication is not supported for Client Submission. [PR3P191CA0002]",
+            kSinContrasena},
+        CasoProveedor{
+            "MicrosoftAuthenticationUnsuccessful", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
+            "Microsoft 365 no ha aceptado el inicio de sesión: el usuario o la contraseña no son "
+            "correctos, o la cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado "
+            "nada. Pide a tu profesor que revise los ajustes Username y Password."},
+        CasoProveedor{"MicrosoftNotAllowedToSendAsFrom", CURLE_SEND_ERROR, 550,
+                      "MAIL failed: 550; 550 5.7.60 SMTP; Client does not have permissions to send as this "
+                      "sender",
+                      kSinPermisoRemitente},
+        CasoProveedor{
+            "MicrosoftSendAsDeniedAfterTheMessage", CURLE_WEIRD_SERVER_REPLY, 554,
+            "554 5.2.0 STOREDRV.Submission.Exception:SendAsDeniedException.MapiExceptionSendAsDenied; "
+            "Failed to process message due to a permanent exception",
+            kSinPermisoRemitente},
+        CasoProveedor{
+            "MicrosoftOutboundSpamBlock", CURLE_WEIRD_SERVER_REPLY, 554,
+            "554 5.2.0 STOREDRV.Submission.Exception:OutboundSpamException; Failed to process message "
+            "due to a permanent exception",
+            kBloqueado},
+        CasoProveedor{"MicrosoftTrafficNotAcceptedFromThisIp", CURLE_WEIRD_SERVER_REPLY, 550,
+                      "550 5.7.708 Service unavailable. Access denied, traffic not accepted from this IP.",
+                      kBloqueado},
+        CasoProveedor{
+            "GoogleWantsAnAppPassword", CURLE_LOGIN_DENIED, 534,
+            "534 5.7.9 Application-specific password required. Learn more at "
+            "https://support.google.com/mail/?p=InvalidSecondFactor x1-2026 - gsmtp",
+            "Google pide una contraseña de aplicación para esta cuenta: su contraseña normal no sirve "
+            "para enviar, así que no se ha enviado nada. Pide a tu profesor que revise el ajuste "
+            "Password, que debe ser una contraseña de aplicación de la cuenta."},
+        CasoProveedor{
+            "GoogleCredentialsNotAccepted", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.8 Username and Password not accepted. For more information, go to "
+            "https://support.google.com/mail/?p=BadCredentials x1-2026 - gsmtp",
+            "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace "
+            "falta una contraseña de aplicación, no la contraseña normal de la cuenta, así que no se "
+            "ha enviado nada. Pide a tu profesor que revise los ajustes Username y Password."},
+        // The same codes from another server mean what they say in general.
+        CasoProveedor{"AnotherServersWrongPassword", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.8 Error: authentication failed: (reason unavailable)", kContrasenaMala},
+        CasoProveedor{"AnEnhancedCodeThatOnlyBeginsLikeOne", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.31 Something else", kContrasenaMala}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace telvio

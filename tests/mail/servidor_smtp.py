@@ -14,6 +14,12 @@ Writes what it received to a JSON file after every session, and prints
   tls-antiguo     speaks TLS 1.0 and 1.1 only
   starttls        greets in plain text, offers STARTTLS and AUTH only inside TLS
   sin-tls         plain text only: offers AUTH but no STARTTLS
+  ocupado-rcpt    answers the first --rechazos RCPT commands "451 4.7.1" (busy), then accepts
+  ocupado-datos   answers the first --rechazos messages "451 4.3.0" after their final dot,
+                  keeping nothing of them, then accepts
+  pide-app-password  refuses every login as Google does an account's own password
+                  (a reply of two lines, 534-5.7.9)
+The busy refusals given are counted as "ocupados" in the record.
 A held reply is noted as "retenido" in the record; the test releases it by
 creating the record's file name followed by ".suelta".
 """
@@ -120,12 +126,23 @@ def main():
     p.add_argument("--usuario", required=True)
     p.add_argument("--password", required=True)
     p.add_argument("--modo", default="normal")
+    p.add_argument("--rechazos", type=int, default=1,
+                   help="how many busy refusals the ocupado-* modes give before accepting")
     p.add_argument("--sin-registro", action="store_true",
                    help="record nothing (for benchmarks sending thousands of messages)")
     a = p.parse_args()
 
     registro = {"auth": [], "ordenes_auth": 0, "mensajes": [], "quit": 0, "mail": 0,
-                "retenido": ""}
+                "retenido": "", "ocupados": 0}
+
+    def ocupado():
+        """True while the busy refusals are not all given; counts this one."""
+        with cerrojo:
+            if registro["ocupados"] >= a.rechazos:
+                return False
+            registro["ocupados"] += 1
+            guarda()
+            return True
     cerrojo = threading.Lock()
 
     def guarda():
@@ -142,6 +159,10 @@ def main():
         with cerrojo:
             registro["auth"].append({"mecanismo": mecanismo, "ok": ok})
             guarda()
+        if a.modo == "pide-app-password":
+            return AuthResult(success=False, handled=False, message=(
+                "534-5.7.9 Application-specific password required. Learn more at\r\n"
+                "534 5.7.9  https://support.google.com/mail/?p=InvalidSecondFactor x1-2026 - gsmtp"))
         # handled=False: aiosmtpd answers 535 itself when the login fails.
         return AuthResult(success=ok, handled=False)
 
@@ -173,10 +194,14 @@ def main():
                 return "550 5.1.1 Buzon desconocido"
             if a.modo == "retiene-rcpt":
                 await retiene("rcpt")
+            if a.modo == "ocupado-rcpt" and ocupado():
+                return "451 4.7.1 Servidor ocupado, vuelva a intentarlo"
             envelope.rcpt_tos.append(address)
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if a.modo == "ocupado-datos" and ocupado():
+                return "451 4.3.0 Cola llena, vuelva a intentarlo"
             with cerrojo:
                 registro["mensajes"].append({
                     "de": envelope.mail_from,

@@ -133,6 +133,7 @@ en alumnos "$datadir/applications/telvio.desktop"
 en alumnos "$datadir/icons/hicolor/scalable/apps/telvio.svg"
 en alumnos "$datadir/telvio/telvio.ini.example"
 en alumnos "$datadir/telvio/guia.html"
+en alumnos "$datadir/telvio/guia-profesorado.html"
 for f in "$fuente"/packaging/guia/*.png; do en alumnos "$datadir/telvio/guia/$(basename "$f")"; done
 for f in "$fuente"/ejemplos/*.txt; do en alumnos "$datadir/telvio/ejemplos/$(basename "$f")"; done
 for f in "$fuente"/ejemplos/lecciones/*.txt; do en alumnos "$datadir/telvio/lecciones/$(basename "$f")"; done

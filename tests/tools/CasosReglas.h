@@ -42,7 +42,8 @@ inline std::vector<CasoRegla> casosReglas() {
       {"RespuestaDeMasDe66", "casas", 4, largo70, R::RespuestaLarga, A,
        "la respuesta de SUFIJO tiene 70 caracteres: se guardan los 66 primeros, hasta «…xxxxxxxxxxxx»"},
       {"CaracterSinWindows1252", "niños", 1, "niñ→", R::SinWindows1252, A,
-       "«→» no existe en Windows-1252: el programa lo muestra como «?»"},
+       "«→» no cabe en un fichero de palabras, que solo guarda las letras latinas (con tildes y "
+       "diéresis, la ñ, la ç) y los signos más comunes: el programa lo muestra como «?»"},
       // Written after "KEY: " a category name stays a name (only "SUFIJO:LEXEMA" turns it into a digit).
       {"RespuestaQueEsUnaCategoria", "casas", 4, "LEXEMA", R::NoEstaEnPalabra, A, "«LEXEMA» no aparece"},
       // What the pupil cannot type as the teacher wrote it.
@@ -62,7 +63,12 @@ inline std::vector<CasoRegla> casosReglas() {
       {"TerminoQueNoEstaEnLaPalabra", "peces", 1, "pez", R::NoEstaEnPalabra, A,
        "«pez» no aparece en la palabra «peces»: el alumno escribe cada término tal como se ve en la palabra"},
       {"SegundoTerminoQueNoEsta", "desenterrar", 2, "des-in", R::NoEstaEnPalabra, A, "«in» no aparece"},
-      {"TildeQueLaPalabraNoLleva", "camiones", 1, "camión", R::NoEstaEnPalabra, A, "«camión» no aparece"},
+      {"TildeQueLaPalabraNoLleva", "camiones", 1, "camión", R::NoEstaEnPalabra, A,
+       "«camión» no aparece tal cual en «camiones»: el alumno que escriba «camion» tendrá un fallo"},
+      {"TildeQueFaltaEnLaRespuesta", "árboles", 1, "arbol", R::NoEstaEnPalabra, A,
+       "«arbol» no aparece tal cual en «árboles»: el alumno que escriba «árbol» tendrá un fallo"},
+      {"EneSinTilde", "niñas", 1, "nin", R::NoEstaEnPalabra, A,
+       "«nin» no aparece tal cual en «niñas»: el alumno que escriba «niñ» tendrá un fallo"},
       // Written as the pupil types it: nothing to say.
       {"TerminoTalComoSeVe", "niñas", 1, "niñ", std::nullopt},
       {"LexemaQueCambiaDeForma", "peces", 1, "pec", std::nullopt},

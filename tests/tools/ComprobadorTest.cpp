@@ -162,14 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                        {3, A, "«Ã‰» parece texto UTF-8 leído como Windows-1252 (¿«É»?)"},
                        {6, A, "«camiÃ³» no aparece en la palabra «camión»"},
                        {6, A, "«Ã³» parece texto UTF-8 leído como Windows-1252 (¿«ó»?)"}}},
-        CasoHallazgos{"Utf8ConvertidoDosVecesYCaracterSinWindows1252",
-                      kFixtures + "/utf8_doble.txt",
-                      {{1, A, "«Ã±» parece texto UTF-8"},
-                       {2, A,
-                        "«niñ ? raíz» lleva un blanco que el programa no quita: si son dos términos, únalos "
-                        "con un guion, «niñ-?-raíz»"},
-                       {2, A, "«niñ» no aparece en la palabra «niÃ±a»"},
-                       {2, A, "«→» no existe en Windows-1252: el programa lo muestra como «?»"}}},
+        CasoHallazgos{
+            "Utf8ConvertidoDosVecesYCaracterSinWindows1252",
+            kFixtures + "/utf8_doble.txt",
+            {{1, A, "«Ã±» parece texto UTF-8"},
+             {2, A,
+              "«niñ ? raíz» lleva un blanco que el programa no quita: si son dos términos, únalos "
+              "con un guion, «niñ-?-raíz»"},
+             {2, A, "«niñ» no aparece en la palabra «niÃ±a»"},
+             {2, A,
+              "«→» no cabe en un fichero de palabras, que solo guarda las letras latinas (con tildes y "
+              "diéresis, la ñ, la ç) y los signos más comunes: el programa lo muestra como «?»"}}},
         CasoHallazgos{"BytesDeControlNoSonHallazgosSinoSusTerminos",
                       kFixtures + "/controles.txt",
                       {{2, A, "«\"c\\a\"» no aparece en la palabra «co␀sa»"},

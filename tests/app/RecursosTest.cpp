@@ -58,18 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Ventana, Dibujo,
                                            CasoDibujo{"Image1", {41, 527}}, CasoDibujo{"Image4", {12, 527}},
                                            CasoDibujo{"Image2", {601, 385}}, CasoDibujo{"Image6", {81, 113}},
                                            CasoDibujo{"regular", {73, 65}}, CasoDibujo{"bien", {73, 65}},
-                                           CasoDibujo{"muybien", {73, 65}}, CasoDibujo{"mal", {73, 65}},
-                                           CasoDibujo{"telvio", {64, 64}}),
+                                           CasoDibujo{"muybien", {73, 65}}, CasoDibujo{"mal", {73, 65}}),
                          [](const auto& info) { return std::string(info.param.nombre); });
-
-TEST(Dibujo, ElIconoDelEscritorioEsElDelPrograma) {
-  telvio::iniciaRecursosVentana();
-  QFile recurso(telvio::rutaDibujo(QStringLiteral("telvio")));
-  QFile escritorio(QStringLiteral(TELVIO_RAIZ "/packaging/telvio.svg"));
-  ASSERT_TRUE(recurso.open(QIODevice::ReadOnly));
-  ASSERT_TRUE(escritorio.open(QIODevice::ReadOnly));
-  EXPECT_EQ(recurso.readAll(), escritorio.readAll());
-}
 
 TEST(Dibujo, UnNombreDesconocidoNoDaDibujo) {
   EXPECT_TRUE(telvio::dibujoVentana(QStringLiteral("Image99")).isNull());

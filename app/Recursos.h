@@ -1,7 +1,7 @@
 #pragma once
-// The window's pictures, compiled into telvio_dialogs from resources/ventana.qrc
-// under the prefix ":/ventana" (":/ventana/Image2.svg", ":/ventana/bien.svg",
-// ":/ventana/telvio.svg"...).
+// The window's pictures, compiled into telvio_app from resources/ventana.qrc
+// under the prefix ":/ventana" (":/ventana/Image2.svg", ":/ventana/bien.svg"...).
+// Telvio's icon is the dialogs' (Icono.h).
 
 #include <QPixmap>
 #include <QSize>
