@@ -12,6 +12,7 @@
 #include "CorreosPrueba.h"
 #include "EscribeInforme.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
 
 namespace telvio {
 namespace {
