@@ -65,32 +65,6 @@ std::string claveApellido(std::string_view utf8) {
   return clave.substr(blanco + 1) + " " + clave.substr(0, blanco);
 }
 
-bool leeNotaElegida(std::string_view texto, NotaElegida& nota) {
-  const std::string c = claveAlumno(texto);
-  if (c == "ULTIMA")
-    nota = NotaElegida::Ultima;
-  else if (c == "MEJOR")
-    nota = NotaElegida::Mejor;
-  else if (c == "PRIMERA")
-    nota = NotaElegida::Primera;
-  else if (c == "MEDIA")
-    nota = NotaElegida::Media;
-  else
-    return false;
-  return true;
-}
-
-bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden) {
-  const std::string c = claveAlumno(texto);
-  if (c == "APELLIDO")
-    orden = OrdenAlumnos::Apellido;
-  else if (c == "NOMBRE")
-    orden = OrdenAlumnos::Nombre;
-  else
-    return false;
-  return true;
-}
-
 std::string textoNota(NotaElegida nota) {
   switch (nota) {
     case NotaElegida::Mejor:

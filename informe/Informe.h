@@ -12,25 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "AjustesInforme.h"
 #include "CorreoResultados.h"
 #include "Texto.h"
 
 namespace telvio {
 
-// Which of a pupil's sends for a word file gives the figure of the class table.
-enum class NotaElegida { Ultima, Mejor, Primera, Media };
-enum class OrdenAlumnos { Apellido, Nombre };
-
-struct OpcionesInforme {
-  NotaElegida nota = NotaElegida::Ultima;
-  int umbral = 50;  // pupils under this hit percentage are marked
-  OrdenAlumnos orden = OrdenAlumnos::Apellido;
-};
-
-// "ultima", "mejor", "primera", "media" (accents and capitals as typed: "Última").
-bool leeNotaElegida(std::string_view texto, NotaElegida& nota);
-// "apellido", "nombre".
-bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden);
 // How the page names the choice: "el último envío de cada alumno", ...
 std::string textoNota(NotaElegida nota);
 
