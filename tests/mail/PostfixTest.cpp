@@ -253,7 +253,7 @@ TEST(ClasePostfixTest, ThirtyPupilsAtOnceAllArriveExactlyOnce) {
   ServidorImap dovecot(certs.cert(), certs.clave(), kProfesora, kClaveProfesora,
                        {{kCuentaEnvios, kClaveEnvios}});
   ServidorPostfix postfix(certs.cert(), certs.clave(), dovecot,
-                          {.conexionesPorCliente = kConexionesPorCuenta});
+                          {.conexionesPorCliente = kConexionesPorCuenta, .sesionesLentas = true});
   const QByteArray ini =
       QString(
           "[correo]\n"

@@ -136,8 +136,11 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
     // Without the exceptions emptied, 127.0.0.1 ($mynetworks) has no limit.
     QFile f(d + "/main.cf");
     if (!f.open(QIODevice::Append) || f.write(QString("smtpd_client_connection_count_limit = %1\n"
-                                                      "smtpd_client_event_limit_exceptions =\n")
+                                                      "smtpd_client_event_limit_exceptions =\n%2")
                                                   .arg(opciones_.conexionesPorCliente)
+                                                  .arg(opciones_.sesionesLentas
+                                                           ? "smtpd_client_restrictions = sleep 1\n"
+                                                           : "")
                                                   .toUtf8()) < 0)
       throw std::runtime_error("no se pudo escribir main.cf");
   }

@@ -38,6 +38,10 @@ class ServidorPostfix {
     // Connections at a time from one client address, as Exchange Online
     // allows three per mailbox; 0: Postfix's default, which exempts 127.0.0.1.
     int conexionesPorCliente = 0;
+    // Every session held a second at least (smtpd's "sleep"), as a busy
+    // provider's are: clients that start one after another still meet the
+    // connection limit, however slowly their programs start.
+    bool sesionesLentas = false;
   };
 
   // `cert` and `clave`: the server's certificate and key (PEM). Throws
