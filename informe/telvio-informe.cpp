@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AccesoBuzon.h"
 #include "AjustesCorreo.h"
 #include "AjustesInforme.h"
 #include "BuzonImap.h"
@@ -78,6 +80,19 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
   std::printf("Informe: %s\n", indice.c_str());
 }
 
+// The sign-in from a terminal: why, on the error output; the browser through
+// xdg-open, or the device code printed there.
+telvio::AccesoOAuth accesoTerminal(const telvio::AjustesBuzon& ajustes) {
+  telvio::OpcionesNavegador navegador;
+  navegador.usuario = ajustes.usuario;
+  return telvio::accesoProfesor(
+      ajustes, telvio::inicioProfesor([](const std::string& aviso) { std::fprintf(stderr, "%s\n", aviso.c_str()); },
+                                      [](const telvio::CodigoDispositivo& c) {
+                                        std::fprintf(stderr, "%s\n", telvio::textoCodigo(c).c_str());
+                                      },
+                                      navegador));
+}
+
 // From the desktop entry: the [buzon] mailbox or saved mails, a progress
 // window, the browser. The desktop file name lets the desktop show the menu
 // entry's icon for these windows too.
@@ -116,9 +131,13 @@ int main(int argc, char** argv) {
   try {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
+    // Holds the access token while the mailbox is read.
+    std::optional<telvio::AccesoOAuth> acceso;
     if (args[0] == kBuzon) {
-      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
-                                                   telvio::carpetaCacheUsuario());
+      const telvio::AjustesBuzon ajustes = telvio::leeAjustesBuzon();
+      if (ajustes.autenticacion == telvio::Autenticacion::OAuth2) acceso.emplace(accesoTerminal(ajustes));
+      fuente = std::make_unique<telvio::BuzonImap>(ajustes, nullptr, telvio::carpetaCacheUsuario(),
+                                                   acceso ? &*acceso : nullptr);
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }

@@ -1,0 +1,280 @@
+// The teacher's mailbox signed in to with OAuth 2.0: telvio-informe --buzon
+// against Dovecot checking the tokens itself and oidc-provider as the
+// authorization server (tests/oauth/), the teacher's browser played by
+// tests/oauth/navegante.mjs, which xdg-open runs through $BROWSER.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "AccesoBuzon.h"
+#include "BuzonImap.h"
+#include "CorreosPrueba.h"
+#include "FlujoNavegador.h"
+#include "Informe.h"
+#include "PeticionOAuth.h"
+#include "ServidorImap.h"
+#include "ServidorOAuth.h"
+#include "ServidorPrueba.h"
+
+namespace telvio {
+namespace {
+
+using namespace prueba;
+
+constexpr const char* kProfesora = "profesora@telvio.test";
+constexpr const char* kOtra = "otra@telvio.test";
+const std::atomic<bool> kSinCancelar{false};
+
+// The teacher's computer: her own settings file (0600) naming the mailbox and
+// the provider, her token file beside it, and the browser the program opens.
+struct Profesora {
+  Certificados cert;
+  std::unique_ptr<ServidorOAuth> proveedor;
+  std::unique_ptr<ServidorImap> imap;
+  QTemporaryDir casa, sistema, salida;
+
+  explicit Profesora(const OpcionesProveedor& opciones = {})
+      : proveedor(std::make_unique<ServidorOAuth>(cert.cert(), cert.clave(), opciones)),
+        imap(std::make_unique<ServidorImap>(cert.cert(), cert.clave(), kProfesora, "no-se-usa",
+                                            std::vector<std::pair<QString, QString>>{},
+                                            OAuthImap{proveedor->emisor(), proveedor->carpetaClaves()})) {
+    imap->entrega(correoResultados(ejercicioDe("Ana", "6\xBA B", 4, 6), "palabras1.txt",
+                                   "Tue, 15 Dec 2026 10:31:05 +0100"),
+                  "1765791010.M1.equipo");
+    imap->entrega(correoResultados(ejercicioDe("Luis", "6\xBA B", 4, 3), "palabras1.txt",
+                                   "Tue, 15 Dec 2026 10:32:05 +0100"),
+                  "1765791011.M2.equipo");
+    QDir().mkpath(casa.filePath("telvio"));
+    QFile ini(ficheroAjustes());
+    ini.open(QIODevice::WriteOnly);
+    ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ini.write(QString("[buzon]\nAutenticacion=oauth2\nHost=localhost\nPort=%1\nUsername=%2\nCaFile=%3\n"
+                      "Proveedor=otro\nClientId=%4\nAutorizacion=%5\nToken=%6\nAmbito=imap offline_access\n"
+                      "Timeout=10\n")
+                  .arg(imap->puerto())
+                  .arg(kProfesora, cert.ca(), QString::fromStdString(ServidorOAuth::clienteId()),
+                       QString::fromStdString(proveedor->autorizacion()),
+                       QString::fromStdString(proveedor->token()))
+                  .toUtf8());
+  }
+
+  QString ficheroAjustes() const { return casa.filePath("telvio/telvio.ini"); }
+  QString ficheroToken() const { return casa.filePath("telvio/buzon.token"); }
+  QString marcaNavegador() const { return salida.filePath("navegador-abierto"); }
+
+  std::string tokenGuardado() const {
+    QFile f(ficheroToken());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toStdString() : std::string();
+  }
+
+  // The environment of a run: `cuenta` signs in at the browser; none, and a
+  // browser opened at all leaves only its mark.
+  QProcessEnvironment entorno(const char* cuenta) const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                          "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+      e.remove(v);
+    e.insert("XDG_CONFIG_HOME", casa.path());
+    e.insert("XDG_CONFIG_DIRS", sistema.path());
+    e.insert("NODE_EXTRA_CA_CERTS", cert.ca());
+    e.insert("TELVIO_PRUEBA_PAGINA", salida.filePath("pagina.txt"));
+    if (cuenta) {
+      e.insert("BROWSER", "node " + ServidorOAuth::navegante());
+      e.insert("TELVIO_PRUEBA_CUENTA", cuenta);
+    } else {
+      e.insert("BROWSER", "touch " + marcaNavegador());
+    }
+    return e;
+  }
+
+  struct Ejecucion {
+    int salida = -1;
+    std::string stdout_, stderr_;
+  };
+
+  Ejecucion informe(const char* cuenta) const {
+    QProcess p;
+    p.setProcessEnvironment(entorno(cuenta));
+    p.start(TELVIO_INFORME, {"--buzon", salida.filePath("informe")});
+    Ejecucion e;
+    if (!p.waitForFinished(60000)) return e;
+    e.salida = p.exitCode();
+    e.stdout_ = p.readAllStandardOutput().toStdString();
+    e.stderr_ = p.readAllStandardError().toStdString();
+    return e;
+  }
+
+  void revoca(const std::string& renovacion) const {
+    CuentaOAuth c;
+    c.ficheroCa = cert.ca().toStdString();
+    const auto r = oauth::enviaFormulario(c, proveedor->revocacion(),
+                                          {{"token", renovacion},
+                                           {"token_type_hint", "refresh_token"},
+                                           {"client_id", ServidorOAuth::clienteId()}},
+                                          kSinCancelar);
+    ASSERT_EQ(r.estado, 200) << r.cuerpo;
+  }
+
+  // Everything the program wrote for the teacher to read: its outputs and the report's files.
+  std::string todoLoEscrito(const Ejecucion& e) const {
+    std::string todo = e.stdout_ + e.stderr_;
+    QDirIterator it(salida.filePath("informe"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile f(it.next());
+      if (f.open(QIODevice::ReadOnly)) todo += f.readAll().toStdString();
+    }
+    return todo;
+  }
+};
+
+::testing::AssertionResult sinSecretos(const std::string& texto, const std::vector<std::string>& secretos) {
+  for (const std::string& s : secretos) {
+    if (!s.empty() && texto.find(s) != std::string::npos)
+      return ::testing::AssertionFailure() << "un token a la vista: " << texto.substr(0, 2000);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult soloSuyo(const QString& ruta) {
+  struct stat datos {};
+  if (::stat(QFile::encodeName(ruta).constData(), &datos) != 0)
+    return ::testing::AssertionFailure() << ruta.toStdString() << " no existe";
+  if ((datos.st_mode & 0777) != 0600)
+    return ::testing::AssertionFailure() << ruta.toStdString() << " tiene permisos " << std::oct
+                                         << (datos.st_mode & 0777);
+  return ::testing::AssertionSuccess();
+}
+
+bool contiene(const std::string& texto, const char* trozo) { return texto.find(trozo) != std::string::npos; }
+
+constexpr const char* kResumen = "2 correos leídos: 2 de resultados";
+
+// What happens between the first run, signed in at the browser, and the second.
+enum class Despues { Nada, Revoca };
+
+struct CasoInforme {
+  const char* nombre;
+  const char* primeraCuenta;  // who signs in at the browser the first time
+  Despues despues;
+  const char* segundaCuenta;  // who signs in at the browser the second time; null: no browser may open
+  bool primeraLee, segundaLee;
+  std::vector<const char*> enErrorPrimera, enErrorSegunda;  // words of the error output
+};
+
+void PrintTo(const CasoInforme& c, std::ostream* os) { *os << c.nombre; }
+
+class InformeOAuth : public ::testing::TestWithParam<CasoInforme> {};
+
+TEST_P(InformeOAuth, SeIniciaSesionCuandoHaceFaltaYElTokenNoSeVeNunca) {
+  const CasoInforme& c = GetParam();
+  Profesora p;
+  std::vector<std::string> secretos;
+
+  const auto primera = p.informe(c.primeraCuenta);
+  ASSERT_EQ(primera.salida, c.primeraLee ? 0 : 1) << primera.stderr_;
+  EXPECT_TRUE(contiene(primera.stderr_, "Se abre el navegador")) << primera.stderr_;
+  for (const char* t : c.enErrorPrimera) EXPECT_TRUE(contiene(primera.stderr_, t)) << primera.stderr_;
+  if (c.primeraLee) {
+    EXPECT_TRUE(contiene(primera.stdout_, kResumen)) << primera.stdout_;
+    EXPECT_TRUE(soloSuyo(p.ficheroToken()));
+    secretos.push_back(p.tokenGuardado());
+    ASSERT_FALSE(secretos.back().empty());
+  } else {
+    EXPECT_FALSE(QFile::exists(p.ficheroToken())) << "un permiso que no abre el buzón no se guarda";
+  }
+  EXPECT_TRUE(sinSecretos(p.todoLoEscrito(primera), secretos));
+
+  if (c.despues == Despues::Revoca) p.revoca(p.tokenGuardado());
+  const auto segunda = p.informe(c.segundaCuenta);
+  ASSERT_EQ(segunda.salida, c.segundaLee ? 0 : 1) << segunda.stderr_;
+  for (const char* t : c.enErrorSegunda) EXPECT_TRUE(contiene(segunda.stderr_, t)) << segunda.stderr_;
+  if (!c.segundaCuenta) {
+    EXPECT_FALSE(QFile::exists(p.marcaNavegador())) << "sin navegador la segunda vez";
+    EXPECT_EQ(segunda.stderr_, "");
+  }
+  if (c.segundaLee) {
+    EXPECT_TRUE(contiene(segunda.stdout_, kResumen)) << segunda.stdout_;
+    EXPECT_TRUE(soloSuyo(p.ficheroToken()));
+    const std::string rotado = p.tokenGuardado();
+    EXPECT_FALSE(rotado.empty());
+    EXPECT_NE(rotado, secretos.empty() ? std::string() : secretos.front())
+        << "el proveedor rota el token, y el nuevo se guarda";
+    secretos.push_back(rotado);
+  }
+  EXPECT_TRUE(sinSecretos(p.todoLoEscrito(primera) + p.todoLoEscrito(segunda), secretos));
+
+  // The rotated token stored serves the next run, without a browser.
+  if (c.segundaLee) {
+    const auto tercera = p.informe(nullptr);
+    EXPECT_EQ(tercera.salida, 0) << tercera.stderr_;
+    EXPECT_FALSE(QFile::exists(p.marcaNavegador()));
+    secretos.push_back(p.tokenGuardado());
+    EXPECT_TRUE(sinSecretos(p.todoLoEscrito(tercera), secretos));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dovecot, InformeOAuth,
+    ::testing::Values(
+        CasoInforme{"PrimeraVezEnElNavegadorYLuegoSinEl", kProfesora, Despues::Nada, nullptr, true, true,
+                    {"Telvio aún no tiene permiso"}, {}},
+        CasoInforme{"PermisoRetiradoLlevaAIniciarSesionDeNuevo", kProfesora, Despues::Revoca, kProfesora,
+                    true, true, {}, {"ya no acepta el permiso", "(invalid_grant", "Se abre el navegador"}},
+        CasoInforme{"SesionDeOtraCuentaRechazadaConSuMotivo", kOtra, Despues::Nada, kProfesora, false, true,
+                    {"No se pudo leer el buzón: el servidor localhost no aceptó el permiso",
+                     "(NO [AUTHENTICATIONFAILED]", "otra cuenta distinta de profesora@telvio.test",
+                     "se le pedirá que inicie sesión"},
+                    {"Telvio aún no tiene permiso", "Se abre el navegador"}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// An access token the server holds expired while the program still counts it
+// valid (the computer's clock behind the provider's): renewed once, and the
+// mailbox read on the same connection.
+TEST(InformeOAuthEnCurso, AccesoCaducadoSeRenuevaYLaLecturaSigue) {
+  Profesora p({.sAcceso = 2});
+  qputenv("XDG_CONFIG_HOME", p.casa.path().toUtf8());
+  qputenv("XDG_CONFIG_DIRS", p.sistema.path().toUtf8());
+  const QProcessEnvironment entorno = p.entorno(kProfesora);
+  for (const char* v : {"BROWSER", "NODE_EXTRA_CA_CERTS", "TELVIO_PRUEBA_PAGINA", "TELVIO_PRUEBA_CUENTA"})
+    qputenv(v, entorno.value(v).toUtf8());
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) qunsetenv(v);
+
+  const AjustesBuzon ajustes = leeAjustesBuzon();
+  ASSERT_EQ(ajustes.autenticacion, Autenticacion::OAuth2);
+  int inicios = 0;
+  AccesoOAuth acceso = accesoProfesor(ajustes, [&](SesionOAuth& s, const std::string&, const std::atomic<bool>& c) {
+    ++inicios;
+    OpcionesNavegador n;
+    n.limite = std::chrono::seconds(20);
+    n.usuario = kProfesora;
+    iniciaSesionOAuth(s, n, {}, c);
+  });
+  // A first token, then held past its end as if it had an hour left.
+  const std::string primero = acceso.token(kSinCancelar);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  acceso.sesion().guardaInicio({primero, std::chrono::system_clock::now() + std::chrono::hours(1), {}});
+
+  BuzonImap buzon(ajustes, nullptr, {}, &acceso);
+  std::string crudo;
+  int leidos = 0;
+  while (buzon.siguiente(crudo)) ++leidos;
+  EXPECT_EQ(leidos, 2);
+  EXPECT_EQ(inicios, 1) << "renewed with the stored token, no second sign-in";
+  for (int i = 0; i < 40 && !p.imap->registro().contains("expired"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(p.imap->registro().contains("expired")) << p.imap->registro().toStdString();
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_CONFIG_DIRS");
+}
+
+}  // namespace
+}  // namespace telvio
