@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "AccesoBuzon.h"
+#include "AjustesPrueba.h"
 #include "BuzonImap.h"
+#include "ClienteCorreo.h"
 #include "CorreosPrueba.h"
 #include "FlujoNavegador.h"
 #include "Informe.h"
@@ -24,6 +26,7 @@
 #include "ServidorImap.h"
 #include "ServidorOAuth.h"
 #include "ServidorPrueba.h"
+#include "Texto.h"
 
 namespace telvio {
 namespace {
@@ -275,6 +278,77 @@ TEST(InformeOAuthEnCurso, AccesoCaducadoSeRenuevaYLaLecturaSigue) {
   qunsetenv("XDG_CONFIG_HOME");
   qunsetenv("XDG_CONFIG_DIRS");
 }
+
+}  // namespace
+}  // namespace telvio
+
+namespace telvio {
+namespace {
+
+// [buzon] with Autenticacion=oauth2: the mailbox's address and the provider,
+// no password; what is missing or wrong named with its file. %u stands for
+// the teacher's file; an empty error expects the settings read.
+struct CasoAjustesOAuth {
+  const char* nombre;
+  const char* seccion;
+  std::string error;
+  const char* autorizacion = "";  // of a sound reading
+};
+
+void PrintTo(const CasoAjustesOAuth& c, std::ostream* os) { *os << c.nombre; }
+
+class AjustesBuzonOAuth : public ::testing::TestWithParam<CasoAjustesOAuth> {};
+
+TEST_P(AjustesBuzonOAuth, SinContrasenaYConElProveedorDeLaMismaSeccion) {
+  const CasoAjustesOAuth& c = GetParam();
+  CarpetasAjustes carpetas;
+  carpetas.escribeUsuario(QByteArray("[buzon]\nHost=outlook.office365.com\n") + c.seccion);
+  carpetas.permisosUsuario(0600);
+  std::string error;
+  try {
+    const AjustesBuzon a = leeAjustesBuzon();
+    EXPECT_EQ(a.autenticacion, Autenticacion::OAuth2);
+    EXPECT_EQ(a.usuario, "profesora@colegio.example");
+    EXPECT_EQ(a.password, "");
+    const CuentaOAuth cuenta = leeCuentaBuzon(a);
+    EXPECT_EQ(cuenta.autorizacion, c.autorizacion);
+    EXPECT_EQ(cuenta.msTotal, a.msConexion + a.msEspera);
+  } catch (const ErrorCorreo& e) {
+    error = cp1252AUtf8(e.what());
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  std::string esperado = c.error;
+  for (auto u = esperado.find("%u"); u != std::string::npos; u = esperado.find("%u"))
+    esperado.replace(u, 2, carpetas.fichUsuario().toStdString());
+  EXPECT_EQ(error, esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AjustesBuzonOAuth,
+    ::testing::Values(
+        CasoAjustesOAuth{"MicrosoftSinContrasena",
+                         "Autenticacion=oauth2\nUsername=profesora@colegio.example\nProveedor=microsoft\n"
+                         "ClientId=0f1e2d3c-aaaa-bbbb-cccc-111122223333\nTenant=colegio.onmicrosoft.com\n",
+                         "",
+                         "https://login.microsoftonline.com/colegio.onmicrosoft.com/oauth2/v2.0/authorize"},
+        CasoAjustesOAuth{"GoogleEnMayusculas",
+                         "Autenticacion=OAuth2\nUsername=profesora@colegio.example\nProveedor=google\n"
+                         "ClientId=123-abc.apps.googleusercontent.com\n",
+                         "", "https://accounts.google.com/o/oauth2/v2/auth"},
+        CasoAjustesOAuth{"NingunaNoEsParaUnBuzon",
+                         "Autenticacion=ninguna\nUsername=p\nPassword=q\n",
+                         "No se pudo leer el buzón: el ajuste Autenticacion (ninguna) no es «contrasena» ni "
+                         "«oauth2». Corríjalo en la sección [buzon] del archivo %u."},
+        CasoAjustesOAuth{"SinDireccionDelBuzon", "Autenticacion=oauth2\nProveedor=google\nClientId=x\n",
+                         "No se pudo leer el buzón: falta el ajuste Username. Escríbalo en la sección [buzon] "
+                         "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u)."},
+        CasoAjustesOAuth{"ProveedorDesconocido",
+                         "Autenticacion=oauth2\nUsername=profesora@colegio.example\nProveedor=yahoo\n",
+                         "No se pudo leer el buzón: falta el ajuste ClientId. Escríbalo en la sección [buzon] "
+                         "del archivo %u. El ajuste Proveedor no admite «yahoo»: escriba microsoft, google u "
+                         "otro. Corríjalo en la sección [buzon] del archivo %u."}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace telvio
