@@ -1,7 +1,7 @@
 #include "BuzonImap.h"
 
-#include <algorithm>
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -33,20 +33,14 @@ const char* nombreProveedor(ProveedorOAuth p) {
   return "su proveedor";
 }
 
-bool ofrece(const std::vector<std::string>& capacidades, const char* capacidad) {
-  return std::find(capacidades.begin(), capacidades.end(), capacidad) != capacidades.end();
-}
-
 // Signs in with the access token, inside the TLS the connection already has.
-// XOAUTH2 where the server offers it (Exchange Online offers nothing else),
-// OAUTHBEARER where that is all. A refused token is renewed and tried once
+// A refused token is renewed and tried once
 // more, on the same connection: the server may hold it expired before the
 // time the provider gave it (a clock ahead), or it was revoked meanwhile.
 void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth& acceso,
                    std::string token, const std::atomic<bool>& cancelado) {
-  const std::vector<std::string> capacidades = sesion.capacidades();
-  const bool xoauth2 = ofrece(capacidades, "AUTH=XOAUTH2");
-  if (!xoauth2 && !ofrece(capacidades, "AUTH=OAUTHBEARER")) {
+  const std::optional<imap::EntradaToken> entrada = imap::entradaToken(sesion.capacidades());
+  if (!entrada) {
     throw imap::FalloImap("el servidor " + a.host +
                           " no admite el inicio de sesión con OAuth 2.0 (no ofrece AUTH=XOAUTH2 ni "
                           "AUTH=OAUTHBEARER). Pregunte al administrador del correo del centro cómo se "
@@ -54,11 +48,9 @@ void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth&
                           "sección [buzon] del archivo " +
                           ficheroAjustesPropio().toStdString());
   }
-  const auto mecanismo = xoauth2 ? imap::MecanismoToken::Xoauth2 : imap::MecanismoToken::Oauthbearer;
-  const bool saslIr = ofrece(capacidades, "SASL-IR");
   for (int intento = 0;; ++intento) {
     try {
-      sesion.autenticaConToken(mecanismo, saslIr, a.usuario, a.host, a.puerto, token);
+      sesion.autenticaConToken(*entrada, a.usuario, a.host, a.puerto, token);
       return;
     } catch (const imap::TokenRechazado& e) {
       if (intento == 0) {

@@ -181,9 +181,20 @@ std::vector<std::string> SesionImap::capacidades() {
   return r;
 }
 
-void SesionImap::autenticaConToken(MecanismoToken mecanismo, bool saslIr, const std::string& usuario,
+std::optional<EntradaToken> entradaToken(const std::vector<std::string>& capacidades) {
+  const auto ofrece = [&](std::string_view c) {
+    return std::find(capacidades.begin(), capacidades.end(), c) != capacidades.end();
+  };
+  const bool saslIr = ofrece("SASL-IR");
+  if (ofrece("AUTH=XOAUTH2")) return EntradaToken{MecanismoToken::Xoauth2, saslIr};
+  if (ofrece("AUTH=OAUTHBEARER")) return EntradaToken{MecanismoToken::Oauthbearer, saslIr};
+  return std::nullopt;
+}
+
+void SesionImap::autenticaConToken(const EntradaToken& entrada, const std::string& usuario,
                                    const std::string& host, int puerto, const std::string& token) {
-  const bool xoauth2 = mecanismo == MecanismoToken::Xoauth2;
+  const bool xoauth2 = entrada.mecanismo == MecanismoToken::Xoauth2;
+  const bool saslIr = entrada.saslIr;
   const std::string nombre = xoauth2 ? "XOAUTH2" : "OAUTHBEARER";
   std::string respuesta = xoauth2 ? respuestaXoauth2(usuario, token)
                                   : respuestaOauthbearer(usuario, host, puerto, token);

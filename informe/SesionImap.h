@@ -43,6 +43,18 @@ class TokenRechazado : public FalloImap {
 // The SASL mechanisms that carry an OAuth 2.0 access token.
 enum class MecanismoToken { Xoauth2, Oauthbearer };
 
+// How a token signs in to a server: the mechanism, and whether its initial
+// response may go on the AUTHENTICATE line (SASL-IR, RFC 4959).
+struct EntradaToken {
+  MecanismoToken mecanismo = MecanismoToken::Xoauth2;
+  bool saslIr = false;
+};
+
+// From the server's capabilities: XOAUTH2 where it is offered (Exchange
+// Online offers nothing else), OAUTHBEARER where that is all; nothing when
+// the server offers neither.
+std::optional<EntradaToken> entradaToken(const std::vector<std::string>& capacidades);
+
 // Both ways of a connection.
 class CanalImap : public FuenteBytes {
  public:
@@ -74,8 +86,8 @@ class SesionImap {
   // "+" otherwise. The token is sent and never kept. Throws TokenRechazado with
   // the server's words (its tagged answer, and the reason its error challenge
   // gives, "invalid_token") when it refuses the token.
-  void autenticaConToken(MecanismoToken mecanismo, bool saslIr, const std::string& usuario,
-                         const std::string& host, int puerto, const std::string& token);
+  void autenticaConToken(const EntradaToken& entrada, const std::string& usuario, const std::string& host,
+                         int puerto, const std::string& token);
 
   // EXAMINE and UID SEARCH SUBJECT on one round trip. Throws FalloImap when
   // the folder cannot be opened or searched.
