@@ -67,15 +67,17 @@ AccesoOAuth::Inicio inicioProfesor(std::function<void(const std::string&)> avisa
                                    OpcionesNavegador navegador) {
   return [avisa = std::move(avisa), muestraCodigo = std::move(muestraCodigo), navegador = std::move(navegador)](
              SesionOAuth& sesion, const std::string& motivo, const std::atomic<bool>& cancelado) {
-    const bool conCodigo = sesion.cuenta().flujo == FlujoOAuth::Dispositivo;
-    if (avisa) {
-      avisa(motivo + (conCodigo ? " Para iniciar sesión, abra en cualquier dispositivo la dirección que se "
-                                  "le muestra y escriba allí el código."
-                                : " Se abre el navegador para que inicie sesión; cuando termine, vuelva al "
-                                  "informe de la clase."));
-    }
+    if (avisa) avisa(avisoInicio(sesion.cuenta(), motivo));
     iniciaSesionOAuth(sesion, navegador, muestraCodigo, cancelado);
   };
+}
+
+std::string avisoInicio(const CuentaOAuth& cuenta, const std::string& motivo) {
+  return motivo + (cuenta.flujo == FlujoOAuth::Dispositivo
+                       ? " Para iniciar sesión, abra en cualquier dispositivo la dirección que se le muestra "
+                         "y escriba allí el código."
+                       : " Se abre el navegador para que inicie sesión; cuando termine, vuelva al informe de "
+                         "la clase.");
 }
 
 std::string textoCodigo(const CodigoDispositivo& c) {

@@ -62,6 +62,10 @@ AccesoOAuth::Inicio inicioProfesor(std::function<void(const std::string& aviso)>
                                    std::function<void(const CodigoDispositivo&)> muestraCodigo,
                                    OpcionesNavegador navegador = {});
 
+// What the teacher reads as the sign-in starts: why (`motivo`), then what
+// comes, the browser or a code, as the account's Flujo says.
+std::string avisoInicio(const CuentaOAuth& cuenta, const std::string& motivo);
+
 // What the teacher reads of a device code: the address and the code to type
 // there, and how long it lasts.
 std::string textoCodigo(const CodigoDispositivo& c);

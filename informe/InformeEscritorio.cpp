@@ -14,13 +14,16 @@
 #include <QTreeView>
 #include <QUrl>
 #include <atomic>
+#include <optional>
 
+#include "AccesoBuzon.h"
 #include "AjustesCorreo.h"
 #include "AjustesInforme.h"
 #include "BuzonImap.h"
 #include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "DatosInstalados.h"
+#include "DialogoInicioSesion.h"
 #include "DireccionWeb.h"
 #include "EscribeInforme.h"
 #include "Informe.h"
@@ -366,7 +369,10 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
   } catch (const ErrorCorreo& e) {
     throw std::runtime_error(cp1252AUtf8(e.what()));
   }
-  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario());
+  // With a token: the sign-in, when needed, over the progress window.
+  std::optional<AccesoOAuth> acceso;
+  if (a.autenticacion == Autenticacion::OAuth2) acceso.emplace(accesoProfesor(a, inicioEscritorio(a.usuario)));
+  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario(), acceso ? &*acceso : nullptr);
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {

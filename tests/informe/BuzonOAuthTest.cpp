@@ -15,7 +15,13 @@
 #include <memory>
 #include <thread>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include "AccesoBuzon.h"
+#include "DialogoInicioSesion.h"
+#include "InformeEscritorio.h"
 #include "AjustesPrueba.h"
 #include "BuzonImap.h"
 #include "ClienteCorreo.h"
@@ -97,6 +103,21 @@ struct Profesora {
       e.insert("BROWSER", "touch " + marcaNavegador());
     }
     return e;
+  }
+
+  // The same environment in this process, for the report read in it.
+  void usaEntorno(const char* cuenta) const {
+    const QProcessEnvironment e = entorno(cuenta);
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER", "NODE_EXTRA_CA_CERTS",
+                          "TELVIO_PRUEBA_PAGINA", "TELVIO_PRUEBA_CUENTA"})
+      qputenv(v, e.value(v).toUtf8());
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) qunsetenv(v);
+  }
+
+  void anadeAjustes(const QString& lineas) const {
+    QFile ini(ficheroAjustes());
+    ini.open(QIODevice::Append);
+    ini.write(lineas.toUtf8());
   }
 
   struct Ejecucion {
@@ -244,12 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 // mailbox read on the same connection.
 TEST(InformeOAuthEnCurso, AccesoCaducadoSeRenuevaYLaLecturaSigue) {
   Profesora p({.sAcceso = 2});
-  qputenv("XDG_CONFIG_HOME", p.casa.path().toUtf8());
-  qputenv("XDG_CONFIG_DIRS", p.sistema.path().toUtf8());
-  const QProcessEnvironment entorno = p.entorno(kProfesora);
-  for (const char* v : {"BROWSER", "NODE_EXTRA_CA_CERTS", "TELVIO_PRUEBA_PAGINA", "TELVIO_PRUEBA_CUENTA"})
-    qputenv(v, entorno.value(v).toUtf8());
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) qunsetenv(v);
+  p.usaEntorno(kProfesora);
 
   const AjustesBuzon ajustes = leeAjustesBuzon();
   ASSERT_EQ(ajustes.autenticacion, Autenticacion::OAuth2);
@@ -278,6 +294,62 @@ TEST(InformeOAuthEnCurso, AccesoCaducadoSeRenuevaYLaLecturaSigue) {
   qunsetenv("XDG_CONFIG_HOME");
   qunsetenv("XDG_CONFIG_DIRS");
 }
+
+// The desktop's reading with Flujo=dispositivo: the code and its address in
+// a small window over the progress window, the person typing it on another
+// device (the navegante, opening the address with the code), or Cancelar.
+struct CasoDispositivo {
+  const char* nombre;
+  bool cancela;
+};
+
+void PrintTo(const CasoDispositivo& c, std::ostream* os) { *os << c.nombre; }
+
+class EscritorioDispositivo : public ::testing::TestWithParam<CasoDispositivo> {};
+
+TEST_P(EscritorioDispositivo, ElCodigoSeMuestraConSuDireccionYSePuedeCancelar) {
+  const CasoDispositivo& c = GetParam();
+  Profesora p;
+  p.anadeAjustes(QString("Flujo=dispositivo\nDispositivo=%1\n").arg(QString::fromStdString(p.proveedor->dispositivo())));
+  p.usaEntorno(kProfesora);
+
+  QString codigo, direccion;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<DialogoInicioSesion*>(w);
+      if (!d || !d->isVisible() || d->codigo().isEmpty() || !codigo.isEmpty()) continue;
+      EXPECT_EQ(d->parentWidget(), QApplication::activeModalWidget()) << "over the progress window";
+      codigo = d->codigo();
+      direccion = d->direccion();
+      QDir().mkpath(TELVIO_CAPTURAS);
+      d->grab().save(QString(TELVIO_CAPTURAS) + "/inicio-sesion-codigo.png");
+      if (c.cancela) {
+        d->findChild<QPushButton*>()->click();
+      } else {
+        QProcess::startDetached("node", {ServidorOAuth::navegante(), direccion});
+      }
+    }
+  });
+  vigia.start(50);
+  const ResultadoEscritorio r = informeDelBuzon(p.salida.filePath("informe"));
+  vigia.stop();
+  EXPECT_FALSE(codigo.isEmpty());
+  EXPECT_TRUE(direccion.startsWith(QString::fromStdString(p.proveedor->emisor() + "/device"))) << direccion.toStdString();
+  EXPECT_TRUE(direccion.contains(codigo)) << "the address with the code, as the provider gives it";
+  EXPECT_EQ(r.hecho, !c.cancela) << r.error.toStdString();
+  EXPECT_EQ(r.cancelado, c.cancela) << r.error.toStdString();
+  EXPECT_EQ(QFile::exists(p.ficheroToken()), !c.cancela);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<DialogoInicioSesion*>(w) && w->isVisible()) << "the sign-in window closes";
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_CONFIG_DIRS");
+}
+
+INSTANTIATE_TEST_SUITE_P(Escritorio, EscritorioDispositivo,
+                         ::testing::Values(CasoDispositivo{"ConfirmadoEnOtroDispositivo", false},
+                                           CasoDispositivo{"Cancelado", true}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace telvio
