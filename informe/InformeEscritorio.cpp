@@ -19,6 +19,7 @@
 #include "AccesoBuzon.h"
 #include "AjustesCorreo.h"
 #include "AjustesInforme.h"
+#include "AsistenteBuzon.h"
 #include "BuzonImap.h"
 #include "CacheBuzon.h"
 #include "ClienteCorreo.h"
@@ -68,6 +69,7 @@ constexpr const char* kDetalleBuzon =
 constexpr const char* kDetalleCarpeta = " (carpeta «%1»)";
 constexpr const char* kLeerBuzon = "Leer el buzón";
 constexpr const char* kElegirGuardados = "Elegir correos guardados…";
+constexpr const char* kConfigurarBuzon = "Configurar el buzón…";
 constexpr const char* kSinBuzonEjemplo =
     "El archivo de ejemplo %1 lleva todos los ajustes del buzón, cada uno explicado; %2 dice dónde "
     "copiarlo y por qué solo usted debe poder leerlo.";
@@ -181,6 +183,7 @@ struct Caja {
   std::unique_ptr<QMessageBox> caja;
   QPushButton* buzon = nullptr;
   QPushButton* guardados = nullptr;
+  QPushButton* configura = nullptr;
 };
 
 Caja nuevaCaja(QMessageBox::Icon icono, const QString& texto, const QString& detalle,
@@ -222,12 +225,13 @@ QString enlaceGuiaAjustes() {
   return QString::fromUtf8(kGuiaEnlace).arg(direccion.toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
-enum class Origen { Buzon, Guardados, Ninguno };
+enum class Origen { Buzon, Guardados, Configura, Ninguno };
 
 Origen responde(const Caja& c) {
   c.caja->exec();
   if (c.caja->clickedButton() == c.buzon) return Origen::Buzon;
   if (c.caja->clickedButton() == c.guardados) return Origen::Guardados;
+  if (c.configura && c.caja->clickedButton() == c.configura) return Origen::Configura;
   return Origen::Ninguno;
 }
 
@@ -265,6 +269,7 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
                           QStringLiteral("<br><br>") + QString::fromUtf8(kSinBuzonGuardados);
   Caja c = nuevaCaja(QMessageBox::Warning, fallo, detalle, Qt::RichText);
   enlazaDetalle(*c.caja, preguntas);
+  c.configura = c.caja->addButton(QString::fromUtf8(kConfigurarBuzon), QMessageBox::ActionRole);
   c.guardados = c.caja->addButton(QString::fromUtf8(kElegirGuardados), QMessageBox::AcceptRole);
   c.caja->addButton(QMessageBox::Close);
   c.caja->setDefaultButton(c.guardados);
@@ -403,6 +408,10 @@ int informeEscritorio(QApplication& aplicacion, const QString& carpeta,
     switch (origen) {
       case Origen::Ninguno:
         return 1;
+      case Origen::Configura:
+        // Set up and signed in: straight on to the mailbox.
+        origen = configuraBuzon(nullptr) ? Origen::Buzon : preguntaOrigen(preguntas);
+        continue;
       case Origen::Buzon:
         r = informeDelBuzon(carpeta, abreBuzon);
         break;

@@ -19,7 +19,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+
 #include "AccesoBuzon.h"
+#include "AsistenteBuzon.h"
 #include "DialogoInicioSesion.h"
 #include "InformeEscritorio.h"
 #include "AjustesPrueba.h"
@@ -421,6 +426,103 @@ INSTANTIATE_TEST_SUITE_P(
                          "del archivo %u. El ajuste Proveedor no admite «yahoo»: escriba microsoft, google u "
                          "otro. Corríjalo en la sección [buzon] del archivo %u."}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---------------------------------------------------------------- the assistant
+
+// What the assistant writes, read back as the report reads it; the file is
+// the teacher's alone whatever the umask, and her other settings stay.
+struct CasoAsistente {
+  const char* nombre;
+  DatosAsistente datos;
+  Autenticacion autenticacion;
+  const char* host;
+  const char* autorizacion;  // with oauth2
+};
+
+void PrintTo(const CasoAsistente& c, std::ostream* os) { *os << c.nombre; }
+
+class Asistente : public ::testing::TestWithParam<CasoAsistente> {};
+
+TEST_P(Asistente, EscribeElArchivoPrivadoQueElInformeLee) {
+  const CasoAsistente& c = GetParam();
+  CarpetasAjustes carpetas;
+  // An older file of hers, readable by others, with settings of the report.
+  carpetas.escribeUsuario("[informe]\nUmbral=60\n[buzon]\nPassword=vieja\nHost=viejo.example\n");
+  carpetas.permisosUsuario(0644);
+  const mode_t antes = ::umask(022);
+  escribeAjustesBuzon(c.datos);
+  ::umask(antes);
+  EXPECT_TRUE(soloSuyo(carpetas.fichUsuario()));
+  EXPECT_EQ(QSettings(carpetas.fichUsuario(), QSettings::IniFormat).value("informe/Umbral").toString(), "60");
+  const AjustesBuzon a = leeAjustesBuzon();
+  EXPECT_EQ(a.autenticacion, c.autenticacion);
+  EXPECT_EQ(a.host, c.host);
+  EXPECT_EQ(a.usuario, c.datos.direccion);
+  EXPECT_EQ(a.password, c.datos.password) << "no old password left beside a token";
+  if (c.autenticacion == Autenticacion::OAuth2) {
+    EXPECT_EQ(leeCuentaBuzon(a).autorizacion, c.autorizacion);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Proveedores, Asistente,
+    ::testing::Values(
+        CasoAsistente{"Microsoft365ConElDominioComoInquilino",
+                      {"profesora@colegio.example", ProveedorAsistente::Microsoft, "0f1e-aa", "", ""},
+                      Autenticacion::OAuth2, "outlook.office365.com",
+                      "https://login.microsoftonline.com/colegio.example/oauth2/v2.0/authorize"},
+        CasoAsistente{"Google",
+                      {"profesora@colegio.example", ProveedorAsistente::Google, "123.apps.googleusercontent.com",
+                       "", ""},
+                      Autenticacion::OAuth2, "imap.gmail.com", "https://accounts.google.com/o/oauth2/v2/auth"},
+        CasoAsistente{"OtroServidorConContrasena",
+                      {"profesora@colegio.example", ProveedorAsistente::ServidorPropio, "", "imap.colegio.example",
+                       "clave;con,comas"},
+                      Autenticacion::Contrasena, "imap.colegio.example", ""}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Asistente, PideLoQueCadaProveedorNecesita) {
+  AsistenteBuzon a;
+  a.show();
+  QWidget* guardar = nullptr;
+  for (QPushButton* b : a.findChildren<QPushButton*>())
+    if (b->text() == "Guardar") guardar = b;
+  ASSERT_NE(guardar, nullptr);
+  EXPECT_FALSE(guardar->isEnabled());
+  a.campoDireccion()->setText("profesora@colegio.example");
+  EXPECT_FALSE(guardar->isEnabled()) << "Microsoft needs the client id";
+  a.campoClientId()->setText("0f1e2d3c-aaaa-bbbb-cccc-111122223333");
+  EXPECT_TRUE(guardar->isEnabled());
+  EXPECT_FALSE(a.campoPassword()->isVisible());
+  QDir().mkpath(TELVIO_CAPTURAS);
+  a.grab().save(QString(TELVIO_CAPTURAS) + "/asistente-buzon-microsoft.png");
+  a.campoProveedor()->setCurrentIndex(2);
+  EXPECT_TRUE(a.campoHost()->isVisible());
+  EXPECT_FALSE(a.campoClientId()->isVisible());
+  EXPECT_FALSE(guardar->isEnabled()) << "another server needs its name and the password";
+  a.campoHost()->setText("imap.colegio.example");
+  a.campoPassword()->setText("clave");
+  EXPECT_TRUE(guardar->isEnabled());
+  EXPECT_EQ(a.datos().proveedor, ProveedorAsistente::ServidorPropio);
+  a.grab().save(QString(TELVIO_CAPTURAS) + "/asistente-buzon-otro.png");
+}
+
+// The sign-in from a window, as the assistant ends: the browser, the token
+// stored, and the mailbox then read without a browser.
+TEST(Asistente, AutorizaLaCuentaEnElNavegadorYLuegoElBuzonSeLee) {
+  Profesora p;
+  p.usaEntorno(kProfesora);
+  const AjustesBuzon ajustes = leeAjustesBuzon();
+  AccesoOAuth acceso = accesoProfesor(ajustes, inicioEscritorio(ajustes.usuario));
+  QString error;
+  EXPECT_TRUE(autorizaCuenta(nullptr, acceso, error)) << error.toStdString();
+  EXPECT_TRUE(soloSuyo(p.ficheroToken()));
+  const auto despues = p.informe(nullptr);
+  EXPECT_EQ(despues.salida, 0) << despues.stderr_;
+  EXPECT_FALSE(QFile::exists(p.marcaNavegador()));
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_CONFIG_DIRS");
+}
 
 }  // namespace
 }  // namespace telvio
