@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ struct Profesora {
 
   // The environment of a run: `cuenta` signs in at the browser; none, and a
   // browser opened at all leaves only its mark.
-  QProcessEnvironment entorno(const char* cuenta) const {
+  QProcessEnvironment entorno(const char* cuenta, bool chromium = false) const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
                           "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
@@ -102,7 +103,8 @@ struct Profesora {
     e.insert("NODE_EXTRA_CA_CERTS", cert.ca());
     e.insert("TELVIO_PRUEBA_PAGINA", salida.filePath("pagina.txt"));
     if (cuenta) {
-      e.insert("BROWSER", "node " + ServidorOAuth::navegante());
+      e.insert("BROWSER", "node " + (chromium ? QFileInfo(ServidorOAuth::navegante()).dir().filePath("chromium.mjs")
+                                              : ServidorOAuth::navegante()));
       e.insert("TELVIO_PRUEBA_CUENTA", cuenta);
     } else {
       e.insert("BROWSER", "touch " + marcaNavegador());
@@ -130,9 +132,9 @@ struct Profesora {
     std::string stdout_, stderr_;
   };
 
-  Ejecucion informe(const char* cuenta) const {
+  Ejecucion informe(const char* cuenta, bool chromium = false) const {
     QProcess p;
-    p.setProcessEnvironment(entorno(cuenta));
+    p.setProcessEnvironment(entorno(cuenta, chromium));
     p.start(TELVIO_INFORME, {"--buzon", salida.filePath("informe")});
     Ejecucion e;
     if (!p.waitForFinished(60000)) return e;
@@ -197,6 +199,7 @@ struct CasoInforme {
   const char* segundaCuenta;  // who signs in at the browser the second time; null: no browser may open
   bool primeraLee, segundaLee;
   std::vector<const char*> enErrorPrimera, enErrorSegunda;  // words of the error output
+  bool chromium = false;  // the first sign-in in Debian's Chromium, at the provider's real pages
 };
 
 void PrintTo(const CasoInforme& c, std::ostream* os) { *os << c.nombre; }
@@ -208,8 +211,11 @@ TEST_P(InformeOAuth, SeIniciaSesionCuandoHaceFaltaYElTokenNoSeVeNunca) {
   Profesora p;
   std::vector<std::string> secretos;
 
-  const auto primera = p.informe(c.primeraCuenta);
+  const auto primera = p.informe(c.primeraCuenta, c.chromium);
   ASSERT_EQ(primera.salida, c.primeraLee ? 0 : 1) << primera.stderr_;
+  QFile pagina(p.salida.filePath("pagina.txt"));
+  ASSERT_TRUE(pagina.open(QIODevice::ReadOnly)) << "the browser's last page";
+  EXPECT_TRUE(pagina.readAll().contains(c.primeraLee ? "Ha iniciado sesión. Ya puede cerrar esta ventana" : "sesión"));
   EXPECT_TRUE(contiene(primera.stderr_, "Se abre el navegador")) << primera.stderr_;
   for (const char* t : c.enErrorPrimera) EXPECT_TRUE(contiene(primera.stderr_, t)) << primera.stderr_;
   if (c.primeraLee) {
@@ -262,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"No se pudo leer el buzón: el servidor localhost no aceptó el permiso",
                      "(NO [AUTHENTICATIONFAILED]", "otra cuenta distinta de profesora@telvio.test",
                      "se le pedirá que inicie sesión"},
-                    {"Telvio aún no tiene permiso", "Se abre el navegador"}}),
+                    {"Telvio aún no tiene permiso", "Se abre el navegador"}},
+        CasoInforme{"PrimeraVezEnChromiumYLuegoSinNavegador", kProfesora, Despues::Nada, nullptr, true, true,
+                    {"Telvio aún no tiene permiso"}, {}, true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // An access token the server holds expired while the program still counts it
