@@ -86,6 +86,15 @@ struct Profesora {
   QString ficheroToken() const { return casa.filePath("telvio/buzon.token"); }
   QString marcaNavegador() const { return salida.filePath("navegador-abierto"); }
 
+  // The page the browser showed last: the program may have read the mailbox
+  // before the browser has written it down.
+  QByteArray paginaFinal() const {
+    QFile f(salida.filePath("pagina.txt"));
+    for (int i = 0; i < 200 && !f.exists(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sin página>");
+  }
+
   std::string tokenGuardado() const {
     QFile f(ficheroToken());
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toStdString() : std::string();
@@ -213,9 +222,7 @@ TEST_P(InformeOAuth, SeIniciaSesionCuandoHaceFaltaYElTokenNoSeVeNunca) {
 
   const auto primera = p.informe(c.primeraCuenta, c.chromium);
   ASSERT_EQ(primera.salida, c.primeraLee ? 0 : 1) << primera.stderr_;
-  QFile pagina(p.salida.filePath("pagina.txt"));
-  ASSERT_TRUE(pagina.open(QIODevice::ReadOnly)) << "the browser's last page";
-  EXPECT_TRUE(pagina.readAll().contains(c.primeraLee ? "Ha iniciado sesión. Ya puede cerrar esta ventana" : "sesión"));
+  EXPECT_TRUE(p.paginaFinal().contains(c.primeraLee ? "Ha iniciado sesión. Ya puede cerrar esta ventana" : "sesión"));
   EXPECT_TRUE(contiene(primera.stderr_, "Se abre el navegador")) << primera.stderr_;
   for (const char* t : c.enErrorPrimera) EXPECT_TRUE(contiene(primera.stderr_, t)) << primera.stderr_;
   if (c.primeraLee) {
