@@ -65,11 +65,12 @@ void AccesoOAuth::descarta() {
 AccesoOAuth::Inicio inicioProfesor(std::function<void(const std::string&)> avisa,
                                    std::function<void(const CodigoDispositivo&)> muestraCodigo,
                                    OpcionesNavegador navegador) {
-  return [avisa = std::move(avisa), muestraCodigo = std::move(muestraCodigo), navegador = std::move(navegador)](
-             SesionOAuth& sesion, const std::string& motivo, const std::atomic<bool>& cancelado) {
-    if (avisa) avisa(avisoInicio(sesion.cuenta(), motivo));
-    iniciaSesionOAuth(sesion, navegador, muestraCodigo, cancelado);
-  };
+  return
+      [avisa = std::move(avisa), muestraCodigo = std::move(muestraCodigo), navegador = std::move(navegador)](
+          SesionOAuth& sesion, const std::string& motivo, const std::atomic<bool>& cancelado) {
+        if (avisa) avisa(avisoInicio(sesion.cuenta(), motivo));
+        iniciaSesionOAuth(sesion, navegador, muestraCodigo, cancelado);
+      };
 }
 
 std::string avisoInicio(const CuentaOAuth& cuenta, const std::string& motivo) {
@@ -81,8 +82,8 @@ std::string avisoInicio(const CuentaOAuth& cuenta, const std::string& motivo) {
 }
 
 std::string textoCodigo(const CodigoDispositivo& c) {
-  std::string t = "Abra " + c.direccion + " en el navegador de cualquier dispositivo y escriba este código: " +
-                  c.codigo + ".";
+  std::string t = "Abra " + c.direccion +
+                  " en el navegador de cualquier dispositivo y escriba este código: " + c.codigo + ".";
   const auto minutos = std::chrono::duration_cast<std::chrono::minutes>(c.vigencia).count();
   if (minutos > 1) t += " El código vale " + std::to_string(minutos) + " minutos.";
   return t;

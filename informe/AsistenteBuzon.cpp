@@ -59,7 +59,8 @@ std::string dominioDe(const std::string& direccion) {
 void creaPrivado(const QString& ruta) {
   const QString carpeta = QFileInfo(ruta).path();
   if (!QDir(carpeta).exists()) {
-    if (!QDir().mkpath(carpeta)) throw std::runtime_error("no se pudo crear la carpeta " + carpeta.toStdString());
+    if (!QDir().mkpath(carpeta))
+      throw std::runtime_error("no se pudo crear la carpeta " + carpeta.toStdString());
     ::chmod(QFile::encodeName(carpeta).constData(), 0700);
   }
   const QByteArray nombre = QFile::encodeName(ruta);
@@ -78,7 +79,8 @@ void escribeAjustesBuzon(const DatosAsistente& d) {
   try {
     creaPrivado(ruta);
   } catch (const std::runtime_error& e) {
-    throw std::runtime_error(QString::fromUtf8(kNoGuardado).arg(ruta, QString::fromUtf8(e.what())).toStdString());
+    throw std::runtime_error(
+        QString::fromUtf8(kNoGuardado).arg(ruta, QString::fromUtf8(e.what())).toStdString());
   }
   QSettings s(ruta, QSettings::IniFormat);
   s.beginGroup("buzon");
@@ -109,8 +111,9 @@ void escribeAjustesBuzon(const DatosAsistente& d) {
   s.endGroup();
   s.sync();
   if (s.status() != QSettings::NoError)
-    throw std::runtime_error(
-        QString::fromUtf8(kNoGuardado).arg(ruta, QStringLiteral("no se pudo escribir el archivo")).toStdString());
+    throw std::runtime_error(QString::fromUtf8(kNoGuardado)
+                                 .arg(ruta, QStringLiteral("no se pudo escribir el archivo"))
+                                 .toStdString());
 }
 
 bool autorizaCuenta(QWidget* padre, AccesoOAuth& acceso, QString& error) {
@@ -211,7 +214,8 @@ bool configuraBuzon(QWidget* padre) {
     QString error;
     if (autorizaCuenta(padre, acceso, error)) return true;
     if (error.isEmpty()) return false;
-    QMessageBox::warning(padre, QString::fromUtf8(kTitulo), QString::fromUtf8(kNoAutorizado) + "\n\n" + error);
+    QMessageBox::warning(padre, QString::fromUtf8(kTitulo),
+                         QString::fromUtf8(kNoAutorizado) + "\n\n" + error);
   } catch (const std::exception& e) {
     QMessageBox::warning(padre, QString::fromUtf8(kTitulo), QString::fromUtf8(e.what()));
   }

@@ -37,8 +37,8 @@ const char* nombreProveedor(ProveedorOAuth p) {
 // A refused token is renewed and tried once
 // more, on the same connection: the server may hold it expired before the
 // time the provider gave it (a clock ahead), or it was revoked meanwhile.
-void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth& acceso,
-                   std::string token, const std::atomic<bool>& cancelado) {
+void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth& acceso, std::string token,
+                   const std::atomic<bool>& cancelado) {
   const std::optional<imap::EntradaToken> entrada = imap::entradaToken(sesion.capacidades());
   if (!entrada) {
     throw imap::FalloImap("el servidor " + a.host +
@@ -60,9 +60,9 @@ void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth&
       }
       acceso.descarta();
       throw imap::FalloImap(
-          "el servidor " + a.host + " no aceptó el permiso que " + nombreProveedor(acceso.cuenta().proveedor) +
-          " dio a Telvio para el buzón " + a.usuario + " (" + e.what() +
-          "). Puede que iniciara sesión con otra cuenta distinta de " + a.usuario +
+          "el servidor " + a.host + " no aceptó el permiso que " +
+          nombreProveedor(acceso.cuenta().proveedor) + " dio a Telvio para el buzón " + a.usuario + " (" +
+          e.what() + "). Puede que iniciara sesión con otra cuenta distinta de " + a.usuario +
           ", o que el administrador del centro no haya permitido a la aplicación leer el correo por IMAP. "
           "La próxima vez que lea el buzón se le pedirá que inicie sesión: hágalo con la cuenta " +
           a.usuario);

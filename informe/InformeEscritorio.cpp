@@ -376,8 +376,10 @@ std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancela
   }
   // With a token: the sign-in, when needed, over the progress window.
   std::optional<AccesoOAuth> acceso;
-  if (a.autenticacion == Autenticacion::OAuth2) acceso.emplace(accesoProfesor(a, inicioEscritorio(a.usuario)));
-  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario(), acceso ? &*acceso : nullptr);
+  if (a.autenticacion == Autenticacion::OAuth2)
+    acceso.emplace(accesoProfesor(a, inicioEscritorio(a.usuario)));
+  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario(),
+                                     acceso ? &*acceso : nullptr);
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {

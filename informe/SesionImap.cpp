@@ -80,9 +80,11 @@ std::string motivoDesafio(const std::string& desafio) {
   const QJsonValue estado = d.object().value("status");
   const std::string texto = estado.isString() ? estado.toString().toStdString() : std::string();
   // Only a plain word of the server's is repeated.
-  const bool llano = !texto.empty() && texto.size() <= 40 && std::all_of(texto.begin(), texto.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
+  const bool llano =
+      !texto.empty() && texto.size() <= 40 && std::all_of(texto.begin(), texto.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+      });
   return llano ? texto : std::string();
 }
 
@@ -196,8 +198,8 @@ void SesionImap::autenticaConToken(const EntradaToken& entrada, const std::strin
   const bool xoauth2 = entrada.mecanismo == MecanismoToken::Xoauth2;
   const bool saslIr = entrada.saslIr;
   const std::string nombre = xoauth2 ? "XOAUTH2" : "OAUTHBEARER";
-  std::string respuesta = xoauth2 ? respuestaXoauth2(usuario, token)
-                                  : respuestaOauthbearer(usuario, host, puerto, token);
+  std::string respuesta =
+      xoauth2 ? respuestaXoauth2(usuario, token) : respuestaOauthbearer(usuario, host, puerto, token);
   const std::string tag = manda("AUTHENTICATE " + nombre + (saslIr ? " " + respuesta : std::string()));
   if (saslIr) respuesta.clear();
   envia();

@@ -86,11 +86,12 @@ telvio::AccesoOAuth accesoTerminal(const telvio::AjustesBuzon& ajustes) {
   telvio::OpcionesNavegador navegador;
   navegador.usuario = ajustes.usuario;
   return telvio::accesoProfesor(
-      ajustes, telvio::inicioProfesor([](const std::string& aviso) { std::fprintf(stderr, "%s\n", aviso.c_str()); },
-                                      [](const telvio::CodigoDispositivo& c) {
-                                        std::fprintf(stderr, "%s\n", telvio::textoCodigo(c).c_str());
-                                      },
-                                      navegador));
+      ajustes,
+      telvio::inicioProfesor([](const std::string& aviso) { std::fprintf(stderr, "%s\n", aviso.c_str()); },
+                             [](const telvio::CodigoDispositivo& c) {
+                               std::fprintf(stderr, "%s\n", telvio::textoCodigo(c).c_str());
+                             },
+                             navegador));
 }
 
 // From the desktop entry: the [buzon] mailbox or saved mails, a progress

@@ -112,8 +112,9 @@ struct Profesora {
     e.insert("NODE_EXTRA_CA_CERTS", cert.ca());
     e.insert("TELVIO_PRUEBA_PAGINA", salida.filePath("pagina.txt"));
     if (cuenta) {
-      e.insert("BROWSER", "node " + (chromium ? QFileInfo(ServidorOAuth::navegante()).dir().filePath("chromium.mjs")
-                                              : ServidorOAuth::navegante()));
+      e.insert("BROWSER",
+               "node " + (chromium ? QFileInfo(ServidorOAuth::navegante()).dir().filePath("chromium.mjs")
+                                   : ServidorOAuth::navegante()));
       e.insert("TELVIO_PRUEBA_CUENTA", cuenta);
     } else {
       e.insert("BROWSER", "touch " + marcaNavegador());
@@ -127,7 +128,8 @@ struct Profesora {
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER", "NODE_EXTRA_CA_CERTS",
                           "TELVIO_PRUEBA_PAGINA", "TELVIO_PRUEBA_CUENTA"})
       qputenv(v, e.value(v).toUtf8());
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) qunsetenv(v);
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
+      qunsetenv(v);
   }
 
   void anadeAjustes(const QString& lineas) const {
@@ -189,8 +191,8 @@ struct Profesora {
   if (::stat(QFile::encodeName(ruta).constData(), &datos) != 0)
     return ::testing::AssertionFailure() << ruta.toStdString() << " no existe";
   if ((datos.st_mode & 0777) != 0600)
-    return ::testing::AssertionFailure() << ruta.toStdString() << " tiene permisos " << std::oct
-                                         << (datos.st_mode & 0777);
+    return ::testing::AssertionFailure()
+           << ruta.toStdString() << " tiene permisos " << std::oct << (datos.st_mode & 0777);
   return ::testing::AssertionSuccess();
 }
 
@@ -222,7 +224,8 @@ TEST_P(InformeOAuth, SeIniciaSesionCuandoHaceFaltaYElTokenNoSeVeNunca) {
 
   const auto primera = p.informe(c.primeraCuenta, c.chromium);
   ASSERT_EQ(primera.salida, c.primeraLee ? 0 : 1) << primera.stderr_;
-  EXPECT_TRUE(p.paginaFinal().contains(c.primeraLee ? "Ha iniciado sesión. Ya puede cerrar esta ventana" : "sesión"));
+  EXPECT_TRUE(
+      p.paginaFinal().contains(c.primeraLee ? "Ha iniciado sesión. Ya puede cerrar esta ventana" : "sesión"));
   EXPECT_TRUE(contiene(primera.stderr_, "Se abre el navegador")) << primera.stderr_;
   for (const char* t : c.enErrorPrimera) EXPECT_TRUE(contiene(primera.stderr_, t)) << primera.stderr_;
   if (c.primeraLee) {
@@ -266,18 +269,42 @@ TEST_P(InformeOAuth, SeIniciaSesionCuandoHaceFaltaYElTokenNoSeVeNunca) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dovecot, InformeOAuth,
-    ::testing::Values(
-        CasoInforme{"PrimeraVezEnElNavegadorYLuegoSinEl", kProfesora, Despues::Nada, nullptr, true, true,
-                    {"Telvio aún no tiene permiso"}, {}},
-        CasoInforme{"PermisoRetiradoLlevaAIniciarSesionDeNuevo", kProfesora, Despues::Revoca, kProfesora,
-                    true, true, {}, {"ya no acepta el permiso", "(invalid_grant", "Se abre el navegador"}},
-        CasoInforme{"SesionDeOtraCuentaRechazadaConSuMotivo", kOtra, Despues::Nada, kProfesora, false, true,
-                    {"No se pudo leer el buzón: el servidor localhost no aceptó el permiso",
-                     "(NO [AUTHENTICATIONFAILED]", "otra cuenta distinta de profesora@telvio.test",
-                     "se le pedirá que inicie sesión"},
-                    {"Telvio aún no tiene permiso", "Se abre el navegador"}},
-        CasoInforme{"PrimeraVezEnChromiumYLuegoSinNavegador", kProfesora, Despues::Nada, nullptr, true, true,
-                    {"Telvio aún no tiene permiso"}, {}, true}),
+    ::testing::Values(CasoInforme{"PrimeraVezEnElNavegadorYLuegoSinEl",
+                                  kProfesora,
+                                  Despues::Nada,
+                                  nullptr,
+                                  true,
+                                  true,
+                                  {"Telvio aún no tiene permiso"},
+                                  {}},
+                      CasoInforme{"PermisoRetiradoLlevaAIniciarSesionDeNuevo",
+                                  kProfesora,
+                                  Despues::Revoca,
+                                  kProfesora,
+                                  true,
+                                  true,
+                                  {},
+                                  {"ya no acepta el permiso", "(invalid_grant", "Se abre el navegador"}},
+                      CasoInforme{
+                          "SesionDeOtraCuentaRechazadaConSuMotivo",
+                          kOtra,
+                          Despues::Nada,
+                          kProfesora,
+                          false,
+                          true,
+                          {"No se pudo leer el buzón: el servidor localhost no aceptó el permiso",
+                           "(NO [AUTHENTICATIONFAILED]", "otra cuenta distinta de profesora@telvio.test",
+                           "se le pedirá que inicie sesión"},
+                          {"Telvio aún no tiene permiso", "Se abre el navegador"}},
+                      CasoInforme{"PrimeraVezEnChromiumYLuegoSinNavegador",
+                                  kProfesora,
+                                  Despues::Nada,
+                                  nullptr,
+                                  true,
+                                  true,
+                                  {"Telvio aún no tiene permiso"},
+                                  {},
+                                  true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // An access token the server holds expired while the program still counts it
@@ -290,13 +317,14 @@ TEST(InformeOAuthEnCurso, AccesoCaducadoSeRenuevaYLaLecturaSigue) {
   const AjustesBuzon ajustes = leeAjustesBuzon();
   ASSERT_EQ(ajustes.autenticacion, Autenticacion::OAuth2);
   int inicios = 0;
-  AccesoOAuth acceso = accesoProfesor(ajustes, [&](SesionOAuth& s, const std::string&, const std::atomic<bool>& c) {
-    ++inicios;
-    OpcionesNavegador n;
-    n.limite = std::chrono::seconds(20);
-    n.usuario = kProfesora;
-    iniciaSesionOAuth(s, n, {}, c);
-  });
+  AccesoOAuth acceso =
+      accesoProfesor(ajustes, [&](SesionOAuth& s, const std::string&, const std::atomic<bool>& c) {
+        ++inicios;
+        OpcionesNavegador n;
+        n.limite = std::chrono::seconds(20);
+        n.usuario = kProfesora;
+        iniciaSesionOAuth(s, n, {}, c);
+      });
   // A first token, then held past its end as if it had an hour left.
   const std::string primero = acceso.token(kSinCancelar);
   std::this_thread::sleep_for(std::chrono::milliseconds(3100));
@@ -330,7 +358,8 @@ class EscritorioDispositivo : public ::testing::TestWithParam<CasoDispositivo> {
 TEST_P(EscritorioDispositivo, ElCodigoSeMuestraConSuDireccionYSePuedeCancelar) {
   const CasoDispositivo& c = GetParam();
   Profesora p;
-  p.anadeAjustes(QString("Flujo=dispositivo\nDispositivo=%1\n").arg(QString::fromStdString(p.proveedor->dispositivo())));
+  p.anadeAjustes(
+      QString("Flujo=dispositivo\nDispositivo=%1\n").arg(QString::fromStdString(p.proveedor->dispositivo())));
   p.usaEntorno(kProfesora);
 
   QString codigo, direccion;
@@ -355,7 +384,8 @@ TEST_P(EscritorioDispositivo, ElCodigoSeMuestraConSuDireccionYSePuedeCancelar) {
   const ResultadoEscritorio r = informeDelBuzon(p.salida.filePath("informe"));
   vigia.stop();
   EXPECT_FALSE(codigo.isEmpty());
-  EXPECT_TRUE(direccion.startsWith(QString::fromStdString(p.proveedor->emisor() + "/device"))) << direccion.toStdString();
+  EXPECT_TRUE(direccion.startsWith(QString::fromStdString(p.proveedor->emisor() + "/device")))
+      << direccion.toStdString();
   EXPECT_TRUE(direccion.contains(codigo)) << "the address with the code, as the provider gives it";
   EXPECT_EQ(r.hecho, !c.cancela) << r.error.toStdString();
   EXPECT_EQ(r.cancelado, c.cancela) << r.error.toStdString();
@@ -428,18 +458,19 @@ INSTANTIATE_TEST_SUITE_P(
                          "Autenticacion=OAuth2\nUsername=profesora@colegio.example\nProveedor=google\n"
                          "ClientId=123-abc.apps.googleusercontent.com\n",
                          "", "https://accounts.google.com/o/oauth2/v2/auth"},
-        CasoAjustesOAuth{"NingunaNoEsParaUnBuzon",
-                         "Autenticacion=ninguna\nUsername=p\nPassword=q\n",
+        CasoAjustesOAuth{"NingunaNoEsParaUnBuzon", "Autenticacion=ninguna\nUsername=p\nPassword=q\n",
                          "No se pudo leer el buzón: el ajuste Autenticacion (ninguna) no es «contrasena» ni "
                          "«oauth2». Corríjalo en la sección [buzon] del archivo %u."},
-        CasoAjustesOAuth{"SinDireccionDelBuzon", "Autenticacion=oauth2\nProveedor=google\nClientId=x\n",
-                         "No se pudo leer el buzón: falta el ajuste Username. Escríbalo en la sección [buzon] "
-                         "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u)."},
-        CasoAjustesOAuth{"ProveedorDesconocido",
-                         "Autenticacion=oauth2\nUsername=profesora@colegio.example\nProveedor=yahoo\n",
-                         "No se pudo leer el buzón: falta el ajuste ClientId. Escríbalo en la sección [buzon] "
-                         "del archivo %u. El ajuste Proveedor no admite «yahoo»: escriba microsoft, google u "
-                         "otro. Corríjalo en la sección [buzon] del archivo %u."}),
+        CasoAjustesOAuth{
+            "SinDireccionDelBuzon", "Autenticacion=oauth2\nProveedor=google\nClientId=x\n",
+            "No se pudo leer el buzón: falta el ajuste Username. Escríbalo en la sección [buzon] "
+            "de su propio archivo de ajustes, %u, que solo usted debe poder leer (chmod 600 %u)."},
+        CasoAjustesOAuth{
+            "ProveedorDesconocido",
+            "Autenticacion=oauth2\nUsername=profesora@colegio.example\nProveedor=yahoo\n",
+            "No se pudo leer el buzón: falta el ajuste ClientId. Escríbalo en la sección [buzon] "
+            "del archivo %u. El ajuste Proveedor no admite «yahoo»: escriba microsoft, google u "
+            "otro. Corríjalo en la sección [buzon] del archivo %u."}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------- the assistant
@@ -484,16 +515,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoAsistente{"Microsoft365ConElDominioComoInquilino",
                       {"profesora@colegio.example", ProveedorAsistente::Microsoft, "0f1e-aa", "", ""},
-                      Autenticacion::OAuth2, "outlook.office365.com",
+                      Autenticacion::OAuth2,
+                      "outlook.office365.com",
                       "https://login.microsoftonline.com/colegio.example/oauth2/v2.0/authorize"},
         CasoAsistente{"Google",
-                      {"profesora@colegio.example", ProveedorAsistente::Google, "123.apps.googleusercontent.com",
-                       "", ""},
-                      Autenticacion::OAuth2, "imap.gmail.com", "https://accounts.google.com/o/oauth2/v2/auth"},
+                      {"profesora@colegio.example", ProveedorAsistente::Google,
+                       "123.apps.googleusercontent.com", "", ""},
+                      Autenticacion::OAuth2,
+                      "imap.gmail.com",
+                      "https://accounts.google.com/o/oauth2/v2/auth"},
         CasoAsistente{"OtroServidorConContrasena",
-                      {"profesora@colegio.example", ProveedorAsistente::ServidorPropio, "", "imap.colegio.example",
-                       "clave;con,comas"},
-                      Autenticacion::Contrasena, "imap.colegio.example", ""}),
+                      {"profesora@colegio.example", ProveedorAsistente::ServidorPropio, "",
+                       "imap.colegio.example", "clave;con,comas"},
+                      Autenticacion::Contrasena,
+                      "imap.colegio.example",
+                      ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Asistente, PideLoQueCadaProveedorNecesita) {

@@ -16,7 +16,8 @@ constexpr const char* kUsuario = "profesora@colegio.example";
 constexpr const char* kToken = "ya29.token-de-prueba";
 constexpr int kPuerto = 993;
 
-// {"status":"401","schemes":"bearer mac","scope":"https://mail.google.com/"}, as Google's XOAUTH2 page gives it.
+// {"status":"401","schemes":"bearer mac","scope":"https://mail.google.com/"}, as Google's XOAUTH2 page gives
+// it.
 constexpr const char* kDesafioGoogle =
     "eyJzdGF0dXMiOiI0MDEiLCJzY2hlbWVzIjoiYmVhcmVyIG1hYyIsInNjb3BlIjoiaHR0cHM6Ly9tYWlsLmdvb2dsZS5jb20vIn0K";
 // {"status":"invalid_token","schemes":"bearer","scope":"mail"}
@@ -40,9 +41,8 @@ class EntradaConToken : public ::testing::TestWithParam<CasoEntrada> {};
 
 TEST_P(EntradaConToken, EligeElMecanismoYDaLasPalabrasDelServidor) {
   const CasoEntrada& c = GetParam();
-  CanalGrabado canal(std::string("* CAPABILITY ") + c.capacidades + "\r\nT1 OK Pre-login capabilities.\r\n" +
-                         c.servidor,
-                     7);
+  CanalGrabado canal(
+      std::string("* CAPABILITY ") + c.capacidades + "\r\nT1 OK Pre-login capabilities.\r\n" + c.servidor, 7);
   SesionImap sesion(canal);
   const std::optional<EntradaToken> entrada = entradaToken(sesion.capacidades());
   ASSERT_TRUE(entrada);
@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "NAMESPACE LITERAL+",
                     "T2 AUTHENTICATE XOAUTH2 " + xoauth2() + "\r\n", ""},
         CasoEntrada{"GmailRechazaConSuDesafio",
-                    std::string("+ ") + kDesafioGoogle + "\r\nT2 NO [AUTHENTICATIONFAILED] Invalid credentials (Failure)\r\n",
+                    std::string("+ ") + kDesafioGoogle +
+                        "\r\nT2 NO [AUTHENTICATIONFAILED] Invalid credentials (Failure)\r\n",
                     "IMAP4rev1 UNSELECT IDLE NAMESPACE QUOTA ID XLIST CHILDREN X-GM-EXT-1 XYZZY SASL-IR "
                     "AUTH=XOAUTH2 AUTH=PLAIN AUTH=PLAIN-CLIENTTOKEN AUTH=OAUTHBEARER AUTH=XOAUTH",
                     "T2 AUTHENTICATE XOAUTH2 " + xoauth2() + "\r\n\r\n",
@@ -73,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEntrada{"SoloOauthbearerSinSaslIr", "+ \r\nT2 OK Logged in\r\n", "IMAP4rev1 auth=oauthbearer",
                     "T2 AUTHENTICATE OAUTHBEARER\r\n" + oauthbearer() + "\r\n", ""},
         CasoEntrada{"OauthbearerRechazadoSeCierraConCtrlA",
-                    std::string("+ \r\n+ ") + kDesafioInvalido + "\r\nT2 NO [AUTHENTICATIONFAILED] Authentication failed.\r\n",
-                    "IMAP4rev1 AUTH=OAUTHBEARER", "T2 AUTHENTICATE OAUTHBEARER\r\n" + oauthbearer() + "\r\nAQ==\r\n",
+                    std::string("+ \r\n+ ") + kDesafioInvalido +
+                        "\r\nT2 NO [AUTHENTICATIONFAILED] Authentication failed.\r\n",
+                    "IMAP4rev1 AUTH=OAUTHBEARER",
+                    "T2 AUTHENTICATE OAUTHBEARER\r\n" + oauthbearer() + "\r\nAQ==\r\n",
                     "NO [AUTHENTICATIONFAILED] Authentication failed.; invalid_token"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
