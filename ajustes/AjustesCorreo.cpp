@@ -291,15 +291,18 @@ void leeServidor(Lector& l, std::string& host, int& puerto, std::string& usuario
 
 namespace {
 
-// [correo] Autenticacion; unwritten, the account's password.
-Autenticacion leeAutenticacion(Lector& l) {
+// Autenticacion; unwritten, the account's password. A mailbox is always
+// signed in to (`admiteNinguna` false).
+Autenticacion leeAutenticacion(Lector& l, bool admiteNinguna = true) {
   const QString texto = l.opcional("Autenticacion").trimmed();
   if (texto.isEmpty() || texto.compare("contrasena", Qt::CaseInsensitive) == 0 ||
       texto.compare("contraseña", Qt::CaseInsensitive) == 0)
     return Autenticacion::Contrasena;
-  if (texto.compare("ninguna", Qt::CaseInsensitive) == 0) return Autenticacion::Ninguna;
+  if (admiteNinguna && texto.compare("ninguna", Qt::CaseInsensitive) == 0) return Autenticacion::Ninguna;
   if (texto.compare("oauth2", Qt::CaseInsensitive) == 0) return Autenticacion::OAuth2;
-  l.fallaValor("Autenticacion", QString("(%1) no es «contrasena», «ninguna» ni «oauth2»").arg(texto));
+  l.fallaValor("Autenticacion", admiteNinguna
+                                    ? QString("(%1) no es «contrasena», «ninguna» ni «oauth2»").arg(texto)
+                                    : QString("(%1) no es «contrasena» ni «oauth2»").arg(texto));
   return Autenticacion::Contrasena;
 }
 
@@ -392,7 +395,14 @@ AjustesBuzon leeAjustesBuzon() {
                    "(chmod 600 %3)")
                .arg(kSeccionBuzon, propio, palabraShell(propio)));
   AjustesBuzon a;
-  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa);
+  a.autenticacion = leeAutenticacion(l, false);
+  const bool conToken = a.autenticacion == Autenticacion::OAuth2;
+  leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa, !conToken);
+  if (conToken) {
+    // The mailbox is named by its address; the token takes the password's place.
+    a.usuario = l.obligatorio("Username").trimmed().toStdString();
+    if (tieneSaltoLinea(a.usuario)) l.fallaValor("Username", "contiene un salto de línea");
+  }
   const QString carpeta = l.opcional("Folder").trimmed();
   if (!carpeta.isEmpty()) {
     if (tieneSaltoLinea(carpeta.toStdString()) || carpeta.contains('"') || carpeta.contains('\\')) {

@@ -48,7 +48,11 @@ struct AjustesCorreo {
 struct AjustesBuzon {
   std::string host;
   int puerto = 993;  // IMAP with TLS from the first byte
-  std::string usuario;
+  // Autenticacion=contrasena (unwritten) or oauth2; ninguna is not for a mailbox.
+  Autenticacion autenticacion = Autenticacion::Contrasena;
+  std::string usuario;  // Username: the mailbox's address with oauth2
+  // empty with oauth2; the provider's settings (Proveedor, ClientId...) are
+  // then read from the same section by the report (AccesoBuzon.h)
   std::string password;
   std::string carpeta = "INBOX";  // Folder
   std::string ficheroCa;          // CaFile; empty: the system's store

@@ -1,9 +1,11 @@
 #include "BuzonImap.h"
 
 #include <future>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
+#include "AccesoBuzon.h"
 #include "CacheBuzon.h"
 #include "Informe.h"
 #include "RepartoBuzon.h"
@@ -18,6 +20,55 @@ namespace {
 
 constexpr const char* kPrefijo = "No se pudo leer el buzón: ";
 constexpr const char* kNadaLeido = "no se ha leído ningún correo";
+
+const char* nombreProveedor(ProveedorOAuth p) {
+  switch (p) {
+    case ProveedorOAuth::Microsoft:
+      return "Microsoft";
+    case ProveedorOAuth::Google:
+      return "Google";
+    case ProveedorOAuth::Otro:
+      break;
+  }
+  return "su proveedor";
+}
+
+// Signs in with the access token, inside the TLS the connection already has.
+// A refused token is renewed and tried once
+// more, on the same connection: the server may hold it expired before the
+// time the provider gave it (a clock ahead), or it was revoked meanwhile.
+void entraConToken(imap::SesionImap& sesion, const AjustesBuzon& a, AccesoOAuth& acceso, std::string token,
+                   const std::atomic<bool>& cancelado) {
+  const std::optional<imap::EntradaToken> entrada = imap::entradaToken(sesion.capacidades());
+  if (!entrada) {
+    throw imap::FalloImap("el servidor " + a.host +
+                          " no admite el inicio de sesión con OAuth 2.0 (no ofrece AUTH=XOAUTH2 ni "
+                          "AUTH=OAUTHBEARER). Pregunte al administrador del correo del centro cómo se "
+                          "entra en ese servidor, o escriba Autenticacion=contrasena con su Password en la "
+                          "sección [buzon] del archivo " +
+                          ficheroAjustesPropio().toStdString());
+  }
+  for (int intento = 0;; ++intento) {
+    try {
+      sesion.autenticaConToken(*entrada, a.usuario, a.host, a.puerto, token);
+      return;
+    } catch (const imap::TokenRechazado& e) {
+      if (intento == 0) {
+        acceso.rechazado();
+        token = acceso.token(cancelado);
+        continue;
+      }
+      acceso.descarta();
+      throw imap::FalloImap(
+          "el servidor " + a.host + " no aceptó el permiso que " +
+          nombreProveedor(acceso.cuenta().proveedor) + " dio a Telvio para el buzón " + a.usuario + " (" +
+          e.what() + "). Puede que iniciara sesión con otra cuenta distinta de " + a.usuario +
+          ", o que el administrador del centro no haya permitido a la aplicación leer el correo por IMAP. "
+          "La próxima vez que lea el buzón se le pedirá que inicie sesión: hágalo con la cuenta " +
+          a.usuario);
+    }
+  }
+}
 
 }  // namespace
 
@@ -67,12 +118,20 @@ struct BuzonImap::Conexion {
 };
 
 BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado,
-                     const std::string& carpetaCache)
+                     const std::string& carpetaCache, AccesoOAuth* acceso)
     : c_(std::make_unique<Conexion>()) {
   if (!TransferenciaCurl::iniciaLibcurl())
     throw std::runtime_error(std::string(kPrefijo) + "no se pudo iniciar libcurl.");
   c_->ajustes = std::move(ajustes);
   const AjustesBuzon& a = c_->ajustes;
+  const bool conToken = a.autenticacion == Autenticacion::OAuth2;
+  if (conToken && !acceso) throw std::logic_error("BuzonImap: Autenticacion=oauth2 sin acceso");
+  const std::atomic<bool> nuncaCancelado{false};
+  const std::atomic<bool>& cancelar = cancelado ? *cancelado : nuncaCancelado;
+  // The token first: a sign-in in the browser may take the teacher minutes,
+  // longer than a server waits for a connection to sign in.
+  std::string token;
+  if (conToken) token = acceso->token(cancelar);
   // The cache file is read while the connection is made.
   std::unique_ptr<CacheBuzon> cache;
   std::future<void> lectura;
@@ -83,6 +142,7 @@ BuzonImap::BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado,
   c_->conMotivo([&] {
     c_->transporte = std::make_unique<TransporteImap>(a, cancelado);
     c_->sesion = std::make_unique<imap::SesionImap>(*c_->transporte);
+    if (conToken) entraConToken(*c_->sesion, a, *acceso, std::move(token), cancelar);
     const std::string prefijo(kPrefijoAsunto.substr(0, kPrefijoAsunto.size() - 1));
     c_->carpeta = c_->sesion->abre(a.carpeta, prefijo);
   });

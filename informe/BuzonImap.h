@@ -17,6 +17,8 @@
 
 namespace telvio {
 
+class AccesoOAuth;
+
 // The teacher's words ("usted") when the connection or the sign-in fails.
 extern const FrasesLector kFrasesProfesor;
 // How such a failure is told to the teacher (explicaFallo), who mends the
@@ -32,12 +34,18 @@ class BuzonImap : public FuenteCorreos {
   // folder, silence beyond the time limits; or
   // "Lectura cancelada." once `cancelado` turns true.
   //
+  // With Autenticacion=oauth2, `acceso` gives the access token (and takes the
+  // teacher through the sign-in when none serves; AccesoBuzon.h) before the
+  // connection is made; it must outlive the constructor. The server's refusal
+  // of a token is tried once more with a renewed one (an access token that
+  // expired before its time); a renewed one refused too is explained.
+  //
   // With `carpetaCache` (carpetaCacheUsuario() for the teacher), what the
   // report needs of each mail is kept there, and a later run fetches only the
   // mails it has not seen (CacheBuzon.h); siguienteLeido() then hands out
   // both, and siguiente() only serves a reading without a cache.
   explicit BuzonImap(AjustesBuzon ajustes, const std::atomic<bool>* cancelado = nullptr,
-                     const std::string& carpetaCache = {});
+                     const std::string& carpetaCache = {}, AccesoOAuth* acceso = nullptr);
   ~BuzonImap() override;
 
   std::size_t total() const override;

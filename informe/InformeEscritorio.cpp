@@ -14,13 +14,17 @@
 #include <QTreeView>
 #include <QUrl>
 #include <atomic>
+#include <optional>
 
+#include "AccesoBuzon.h"
 #include "AjustesCorreo.h"
 #include "AjustesInforme.h"
+#include "AsistenteBuzon.h"
 #include "BuzonImap.h"
 #include "CacheBuzon.h"
 #include "ClienteCorreo.h"
 #include "DatosInstalados.h"
+#include "DialogoInicioSesion.h"
 #include "DireccionWeb.h"
 #include "EscribeInforme.h"
 #include "Informe.h"
@@ -65,6 +69,7 @@ constexpr const char* kDetalleBuzon =
 constexpr const char* kDetalleCarpeta = " (carpeta «%1»)";
 constexpr const char* kLeerBuzon = "Leer el buzón";
 constexpr const char* kElegirGuardados = "Elegir correos guardados…";
+constexpr const char* kConfigurarBuzon = "Configurar el buzón…";
 constexpr const char* kSinBuzonEjemplo =
     "El archivo de ejemplo %1 lleva todos los ajustes del buzón, cada uno explicado; %2 dice dónde "
     "copiarlo y por qué solo usted debe poder leerlo.";
@@ -178,6 +183,7 @@ struct Caja {
   std::unique_ptr<QMessageBox> caja;
   QPushButton* buzon = nullptr;
   QPushButton* guardados = nullptr;
+  QPushButton* configura = nullptr;
 };
 
 Caja nuevaCaja(QMessageBox::Icon icono, const QString& texto, const QString& detalle,
@@ -219,12 +225,13 @@ QString enlaceGuiaAjustes() {
   return QString::fromUtf8(kGuiaEnlace).arg(direccion.toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
-enum class Origen { Buzon, Guardados, Ninguno };
+enum class Origen { Buzon, Guardados, Configura, Ninguno };
 
 Origen responde(const Caja& c) {
   c.caja->exec();
   if (c.caja->clickedButton() == c.buzon) return Origen::Buzon;
   if (c.caja->clickedButton() == c.guardados) return Origen::Guardados;
+  if (c.configura && c.caja->clickedButton() == c.configura) return Origen::Configura;
   return Origen::Ninguno;
 }
 
@@ -262,6 +269,7 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
                           QStringLiteral("<br><br>") + QString::fromUtf8(kSinBuzonGuardados);
   Caja c = nuevaCaja(QMessageBox::Warning, fallo, detalle, Qt::RichText);
   enlazaDetalle(*c.caja, preguntas);
+  c.configura = c.caja->addButton(QString::fromUtf8(kConfigurarBuzon), QMessageBox::ActionRole);
   c.guardados = c.caja->addButton(QString::fromUtf8(kElegirGuardados), QMessageBox::AcceptRole);
   c.caja->addButton(QMessageBox::Close);
   c.caja->setDefaultButton(c.guardados);
@@ -360,13 +368,13 @@ QString ejemploAjustesProfesor() {
 }
 
 std::unique_ptr<FuenteCorreos> abreBuzonAjustes(const std::atomic<bool>& cancelado) {
-  AjustesBuzon a;
-  try {
-    a = leeAjustesBuzon();
-  } catch (const ErrorCorreo& e) {
-    throw std::runtime_error(cp1252AUtf8(e.what()));
-  }
-  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario());
+  AjustesBuzon a = leeAjustesBuzonInforme();
+  // With a token: the sign-in, when needed, over the progress window.
+  std::optional<AccesoOAuth> acceso;
+  if (a.autenticacion == Autenticacion::OAuth2)
+    acceso.emplace(accesoProfesor(a, inicioEscritorio(a.usuario)));
+  return std::make_unique<BuzonImap>(std::move(a), &cancelado, carpetaCacheUsuario(),
+                                     acceso ? &*acceso : nullptr);
 }
 
 ResultadoEscritorio informeDelBuzon(const QString& carpeta, const AbreBuzon& abre) {
@@ -397,6 +405,10 @@ int informeEscritorio(QApplication& aplicacion, const QString& carpeta,
     switch (origen) {
       case Origen::Ninguno:
         return 1;
+      case Origen::Configura:
+        // Set up and signed in: straight on to the mailbox.
+        origen = configuraBuzon(nullptr) ? Origen::Buzon : preguntaOrigen(preguntas);
+        continue;
       case Origen::Buzon:
         r = informeDelBuzon(carpeta, abreBuzon);
         break;

@@ -1,7 +1,11 @@
 #include "SesionImap.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
+#include "OAuth2.h"
 #include "Texto.h"
 
 namespace telvio::imap {
@@ -64,6 +68,24 @@ std::string conjunto(const std::vector<unsigned long>& uids) {
     i = fin + 1;
   }
   return lista;
+}
+
+// The reason in a refused token's challenge: base64 of a JSON object whose
+// "status" says it ({"status":"invalid_token","schemes":"bearer",...}; "401"
+// with Google's and Microsoft's XOAUTH2). Empty when there is none.
+std::string motivoDesafio(const std::string& desafio) {
+  const QByteArray json = QByteArray::fromBase64(QByteArray::fromStdString(desafio));
+  const QJsonDocument d = QJsonDocument::fromJson(json);
+  if (!d.isObject()) return {};
+  const QJsonValue estado = d.object().value("status");
+  const std::string texto = estado.isString() ? estado.toString().toStdString() : std::string();
+  // Only a plain word of the server's is repeated.
+  const bool llano =
+      !texto.empty() && texto.size() <= 40 && std::all_of(texto.begin(), texto.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+      });
+  return llano ? texto : std::string();
 }
 
 }  // namespace
@@ -141,6 +163,69 @@ std::vector<Respuesta> SesionImap::espera(const std::string& tag, const std::str
   const auto nodo = terminadas_.extract(tag);
   if (nodo.mapped().nombre != "OK") throw FalloImap(siNo + " (" + palabrasDe(nodo.mapped()) + ")");
   return otras;
+}
+
+std::vector<std::string> SesionImap::capacidades() {
+  std::vector<std::string> r;
+  for (const Respuesta& c : espera(manda("CAPABILITY"), "el servidor no dice qué admite")) {
+    if (c.nombre != "CAPABILITY") continue;
+    std::string_view resto = c.texto;
+    while (!resto.empty()) {
+      const std::size_t fin = std::min(resto.find(' '), resto.size());
+      std::string palabra(resto.substr(0, fin));
+      for (char& ch : palabra) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+      }
+      if (!palabra.empty()) r.push_back(std::move(palabra));
+      resto.remove_prefix(std::min(fin + 1, resto.size()));
+    }
+  }
+  return r;
+}
+
+std::optional<EntradaToken> entradaToken(const std::vector<std::string>& capacidades) {
+  const auto ofrece = [&](std::string_view c) {
+    return std::find(capacidades.begin(), capacidades.end(), c) != capacidades.end();
+  };
+  const bool saslIr = ofrece("SASL-IR");
+  if (ofrece("AUTH=XOAUTH2")) return EntradaToken{MecanismoToken::Xoauth2, saslIr};
+  if (ofrece("AUTH=OAUTHBEARER")) return EntradaToken{MecanismoToken::Oauthbearer, saslIr};
+  return std::nullopt;
+}
+
+void SesionImap::autenticaConToken(const EntradaToken& entrada, const std::string& usuario,
+                                   const std::string& host, int puerto, const std::string& token) {
+  const bool xoauth2 = entrada.mecanismo == MecanismoToken::Xoauth2;
+  const bool saslIr = entrada.saslIr;
+  const std::string nombre = xoauth2 ? "XOAUTH2" : "OAUTHBEARER";
+  std::string respuesta =
+      xoauth2 ? respuestaXoauth2(usuario, token) : respuestaOauthbearer(usuario, host, puerto, token);
+  const std::string tag = manda("AUTHENTICATE " + nombre + (saslIr ? " " + respuesta : std::string()));
+  if (saslIr) respuesta.clear();
+  envia();
+  std::string motivo;
+  std::vector<Respuesta> otras;
+  while (!terminadas_.count(tag)) {
+    Respuesta r = lector_.lee(canal_);
+    if (r.tipo != Respuesta::Tipo::Continuacion) {
+      atiende(std::move(r), otras);
+      continue;
+    }
+    if (!respuesta.empty()) {
+      canal_.envia(respuesta + "\r\n");
+      respuesta.clear();
+      continue;
+    }
+    // A refused token gets its reason as a challenge, answered with an empty
+    // response (XOAUTH2) or ^A (OAUTHBEARER, RFC 7628 3.2.3) before the NO.
+    if (motivo.empty()) motivo = motivoDesafio(r.texto);
+    canal_.envia(xoauth2 ? "\r\n" : "AQ==\r\n");
+  }
+  const auto nodo = terminadas_.extract(tag);
+  if (nodo.mapped().nombre == "OK") return;
+  std::string palabras = palabrasDe(nodo.mapped());
+  if (!motivo.empty()) palabras += "; " + motivo;
+  throw TokenRechazado(palabras);
 }
 
 Carpeta SesionImap::abre(const std::string& carpeta, std::string_view asunto) {

@@ -33,6 +33,28 @@ class FalloImap : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The server would not take the access token (AUTHENTICATE ... NO): the
+// server's own words, for a renewed token to be tried once more.
+class TokenRechazado : public FalloImap {
+ public:
+  using FalloImap::FalloImap;
+};
+
+// The SASL mechanisms that carry an OAuth 2.0 access token.
+enum class MecanismoToken { Xoauth2, Oauthbearer };
+
+// How a token signs in to a server: the mechanism, and whether its initial
+// response may go on the AUTHENTICATE line (SASL-IR, RFC 4959).
+struct EntradaToken {
+  MecanismoToken mecanismo = MecanismoToken::Xoauth2;
+  bool saslIr = false;
+};
+
+// From the server's capabilities: XOAUTH2 where it is offered (Exchange
+// Online offers nothing else), OAUTHBEARER where that is all; nothing when
+// the server offers neither.
+std::optional<EntradaToken> entradaToken(const std::vector<std::string>& capacidades);
+
 // Both ways of a connection.
 class CanalImap : public FuenteBytes {
  public:
@@ -55,6 +77,17 @@ std::string nombreCarpetaImap(std::string_view utf8);
 class SesionImap {
  public:
   explicit SesionImap(CanalImap& canal) : canal_(canal) {}
+
+  // The server's capabilities (CAPABILITY), upper case: "IMAP4REV1",
+  // "SASL-IR", "AUTH=XOAUTH2"...
+  std::vector<std::string> capacidades();
+  // Signs in with an access token: AUTHENTICATE with the mechanism's initial
+  // response on the command line where the server offers SASL-IR, after its
+  // "+" otherwise. The token is sent and never kept. Throws TokenRechazado with
+  // the server's words (its tagged answer, and the reason its error challenge
+  // gives, "invalid_token") when it refuses the token.
+  void autenticaConToken(const EntradaToken& entrada, const std::string& usuario, const std::string& host,
+                         int puerto, const std::string& token);
 
   // EXAMINE and UID SEARCH SUBJECT on one round trip. Throws FalloImap when
   // the folder cannot be opened or searched.

@@ -22,8 +22,12 @@ ConexionCurl conexionImap(const AjustesBuzon& a) {
   c.esquema = "imaps";
   c.host = a.host;
   c.puerto = a.puerto;
-  c.usuario = a.usuario;
-  c.password = a.password;
+  // With a token the report signs in itself (SesionImap::autenticaConToken):
+  // libcurl only connects.
+  if (a.autenticacion != Autenticacion::OAuth2) {
+    c.usuario = a.usuario;
+    c.password = a.password;
+  }
   c.ficheroCa = a.ficheroCa;
   c.msConexion = a.msConexion;
   // The sign-in must not wait longer than any later step.

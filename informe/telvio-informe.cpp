@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AccesoBuzon.h"
+#include "BuzonImap.h"
 #include "AjustesInforme.h"
 #include "CacheBuzon.h"
 #include "EscribeInforme.h"
@@ -57,6 +60,20 @@ void resumen(const telvio::Informe& informe, const std::string& indice) {
     std::fprintf(stderr, "No se pudo leer el correo «%s»%s: %s.\n", d.asunto.c_str(),
                  telvio::senasCorreo(d).c_str(), d.motivo.c_str());
   std::printf("Informe: %s\n", indice.c_str());
+}
+
+// The sign-in from a terminal: why, on the error output; the browser through
+// xdg-open, or the device code printed there.
+telvio::AccesoOAuth accesoTerminal(const telvio::AjustesBuzon& ajustes) {
+  telvio::OpcionesNavegador navegador;
+  navegador.usuario = ajustes.usuario;
+  return telvio::accesoProfesor(
+      ajustes,
+      telvio::inicioProfesor([](const std::string& aviso) { std::fprintf(stderr, "%s\n", aviso.c_str()); },
+                             [](const telvio::CodigoDispositivo& c) {
+                               std::fprintf(stderr, "%s\n", telvio::textoCodigo(c).c_str());
+                             },
+                             navegador));
 }
 
 // From the desktop entry: the [buzon] mailbox or saved mails, a progress
@@ -114,11 +131,13 @@ int main(int argc, char** argv) {
   try {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
+    // Holds the access token while the mailbox is read.
+    std::optional<telvio::AccesoOAuth> acceso;
     if (delBuzon) {
-      // As the desktop opens it: the errors of its settings, which share the
-      // pupils' mail's (Windows-1252), come out in UTF-8 like all the others.
-      static const std::atomic<bool> sinCancelar{false};
-      fuente = telvio::abreBuzonAjustes(sinCancelar);
+      const telvio::AjustesBuzon ajustes = telvio::leeAjustesBuzonInforme();
+      if (ajustes.autenticacion == telvio::Autenticacion::OAuth2) acceso.emplace(accesoTerminal(ajustes));
+      fuente = std::make_unique<telvio::BuzonImap>(ajustes, nullptr, telvio::carpetaCacheUsuario(),
+                                                   acceso ? &*acceso : nullptr);
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }

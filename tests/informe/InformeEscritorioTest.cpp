@@ -253,7 +253,7 @@ TEST_F(InformeEscritorioTest, WithoutMailboxSettingsAFolderOfEmlFilesMakesTheRep
   EXPECT_TRUE(v.detalle.contains("/share/telvio/telvio-profesor.ini.example</code>"))
       << v.detalle.toStdString();
   EXPECT_TRUE(v.detalle.contains("puede hacer el informe con correos guardados en archivos"));
-  EXPECT_EQ(v.botones, QStringList({"Cerrar", kElegir}));
+  EXPECT_EQ(v.botones, QStringList({"Cerrar", "Configurar el buzón…", kElegir}));
   EXPECT_EQ(v.icono, QMessageBox::Warning);
   EXPECT_EQ(v.iconoVentana, iconoEsperado());
 
