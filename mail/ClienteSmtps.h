@@ -48,6 +48,7 @@
 namespace telvio {
 
 struct DestinoFallo;
+class SesionOAuth;
 
 // How a failed send of the server at `host`:`puerto` is told to the pupil
 // (explicaFallo): "tú", and the teacher mends the settings.
@@ -96,7 +97,15 @@ class ClienteSmtps : public ClienteCorreo {
   // as soon as cancela() is called.
   void esperaReintento(std::chrono::milliseconds espera);
 
+  // Autenticacion=oauth2: the sending account's session, kept from one send
+  // to the next while the settings name the same account.
+  void preparaPermiso(const AjustesCorreo& ajustes);
+  // An access token for the next attempt; throws ErrorCorreo in the pupil's words.
+  std::string tokenEnvio();
+
   FuenteAjustes fuente_;
+  std::unique_ptr<SesionOAuth> permiso_;
+  std::string renovacionAjustes_;  // the settings' TokenRenovacion
   std::atomic<ObservadorCorreo*> observador_{nullptr};
   std::atomic<bool> cancelado_{false};
   std::mutex mutexEspera_;  // with despertador_, wakes a wait on cancela()
