@@ -134,7 +134,8 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
       {"Autenticacion=Contraseña\n", "", Autenticacion::Contrasena, "u"},
       {"Autenticacion=ninguna\n", "Username=u\nPassword=p\n", Autenticacion::Ninguna, ""},
       {"Autenticacion= NINGUNA \n", "", Autenticacion::Ninguna, ""},
-      {"Autenticacion=oauth2\n", "Password=p\n", Autenticacion::OAuth2, ""},
+      {"Autenticacion=oauth2\nProveedor=microsoft\nClientId=c\nTokenRenovacion=t\n", "Username=u\nPassword=p\n",
+       Autenticacion::OAuth2, ""},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linea);
@@ -149,6 +150,49 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
     EXPECT_EQ(a.usuario, caso.usuario);
     if (caso.esperada != Autenticacion::Contrasena) {
       EXPECT_EQ(a.password, "");
+    }
+  }
+}
+
+// The sending account of Autenticacion=oauth2 is one whole: read from the file
+// that chose it, never partly from the pupil's file and partly from the
+// school's, and named in that file when a key is missing.
+TEST(AjustesCorreo, OAuth2AccountComesFromTheFileThatChoseIt) {
+  constexpr const char* kCuenta =
+      "Autenticacion=oauth2\nProveedor=microsoft\nClientId=c1\nTokenRenovacion=\"M.C5;x,y\"\n";
+  {
+    CarpetasAjustes c;
+    c.escribeSistema(QByteArray("[correo]\nHost=smtp.office365.com\nPort=587\nFrom=envios@colegio.example\n"
+                                "Recipients=p@colegio.example\n") +
+                     kCuenta);
+    c.escribeUsuario("[correo]\nRecipients=tutora@colegio.example\n");
+    const AjustesCorreo a = leeAjustesCorreo();
+    EXPECT_EQ(a.autenticacion, Autenticacion::OAuth2);
+    EXPECT_EQ(a.ficheroCuenta, c.fichSistema().toStdString());
+    EXPECT_EQ(a.tokenRenovacion, "M.C5;x,y");
+    EXPECT_EQ(a.usuario, "");
+    EXPECT_EQ(a.password, "");
+  }
+  {
+    // The pupil's file chooses oauth2; the school's account keys do not count.
+    CarpetasAjustes c;
+    c.escribeSistema(QByteArray("[correo]\nHost=smtp.office365.com\nFrom=envios@colegio.example\n"
+                                "Recipients=p@colegio.example\n") +
+                     kCuenta);
+    c.escribeUsuario("[correo]\nAutenticacion=oauth2\nUsername=envios\n");
+    try {
+      leeAjustesCorreo();
+      FAIL() << "se mezclaron dos archivos";
+    } catch (const ErrorCorreo& e) {
+      EXPECT_EQ(cp1252AUtf8(e.what()),
+                ("No se pudo enviar el correo: faltan los ajustes Proveedor, ClientId y TokenRenovacion. Pide a "
+                 "tu profesor que los escriba en la sección [correo] del archivo " +
+                 c.fichUsuario() +
+                 ", junto a Autenticacion=oauth2. El ajuste Username (envios) no es una dirección de correo "
+                 "sencilla como nombre@dominio.es. Pide a tu profesor que lo corrija en la sección [correo] "
+                 "del archivo " +
+                 c.fichUsuario() + ".")
+                    .toStdString());
     }
   }
 }
