@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <tuple>
 
 #include "AjustesPrueba.h"
 #include "ClienteCorreo.h"
+#include "OAuth2.h"
 #include "Texto.h"
 
 namespace telvio {
@@ -245,6 +248,30 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.msTotal, 60000);
   EXPECT_EQ(leeWeb(), "");            // the example leaves it out: the link opens the guide
   EXPECT_EQ(leeCentro().nombre, "");  // and the program's own names stay
+}
+
+// The example's oauth2 block, once its ";" are taken away and the teacher's
+// command has written TokenRenovacion: a Microsoft 365 sending account asked
+// for the sending scope only.
+TEST(AjustesCorreo, ExampleOAuth2BlockReadsAsDocumented) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  QByteArray texto = ejemplo.readAll();
+  for (const char* clave : {"Autenticacion=oauth2", "Proveedor=", "ClientId=", "Tenant=", "TokenRenovacion="})
+    texto.replace(QByteArray("\n;") + clave, QByteArray("\n") + clave);
+  c.escribeSistema(texto);
+  const AjustesCorreo a = leeAjustesCorreo();
+  EXPECT_EQ(a.autenticacion, Autenticacion::OAuth2);
+  EXPECT_EQ(a.usuario, "resultados-telvio@colegio.example");
+  EXPECT_EQ(a.password, "");
+  EXPECT_EQ(a.ficheroCuenta, c.fichSistema().toStdString());
+  EXPECT_EQ(a.tokenRenovacion, "(lo escribe telvio-autoriza-envio)");
+  QSettings ini(c.fichSistema(), QSettings::IniFormat);
+  ini.beginGroup("correo");
+  const CuentaOAuth cuenta = leeCuentaOAuth(ini, ServicioOAuth::Smtp);
+  EXPECT_EQ(cuenta.token, "https://login.microsoftonline.com/colegio.example/oauth2/v2.0/token");
+  EXPECT_EQ(cuenta.ambito, "https://outlook.office.com/SMTP.Send offline_access");
 }
 
 // The school's names the example shows, once the school takes away their ";".
