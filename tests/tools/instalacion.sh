@@ -18,6 +18,7 @@ ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"
 ejecutable "$bindir/telvio-check"
 ejecutable "$bindir/telvio-editor"
 ejecutable "$bindir/telvio-informe"
+ejecutable "$bindir/telvio-autoriza-envio"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
