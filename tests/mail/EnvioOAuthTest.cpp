@@ -251,6 +251,8 @@ TEST_P(EnvioOAuthCasos, EntregaUnaVezORechazaSinEnviarNada) {
     const QStringList sesiones = postfix_->esperaSesiones(sesionesAntes + 1, kMsEntrega).mid(sesionesAntes);
     ASSERT_EQ(sesiones.size(), 1);
     EXPECT_TRUE(sesiones[0].contains("auth=1 mail=1 rcpt=1 data=1")) << sesiones[0].toStdString();
+    // XOAUTH2, as Microsoft 365 offers no other token mechanism.
+    EXPECT_TRUE(postfix_->registro().contains("sasl_method=XOAUTH2")) << postfix_->registro().toStdString();
     ASSERT_TRUE(esperaMensajes(dovecot_->maildir(), 1, kMsEntrega));
     const QStringList mensajes = buzon(*dovecot_);
     ASSERT_EQ(mensajes.size(), 1) << "entregado una sola vez";
@@ -314,6 +316,36 @@ TEST_F(EnvioOAuthTest, ElTokenRotadoSeGuardaEnLaCachePrivadaYSirveLaVezSiguiente
   std::vector<std::string> textos = primero.textos;
   textos.insert(textos.end(), segundo.textos.begin(), segundo.textos.end());
   compruebaSinSecretos(textos);
+}
+
+// The teacher authorizes again after the cached token stopped serving: the
+// pupil's next send goes with the settings' new token, and caches its successor.
+TEST_F(EnvioOAuthTest, TrasAutorizarDeNuevoLaCacheMuertaCedeAlArchivo) {
+  ASSERT_NO_FATAL_FAILURE(autoriza(Puerto::Smtps, kCuentaEnvio));
+  ASSERT_TRUE(envia().enviado);
+  ASSERT_EQ(cache().size(), 1u);
+  const std::string muerto = cache()[0].second;
+  {
+    QSettings ini(ficheroSistema(), QSettings::IniFormat);
+    ini.beginGroup("correo");
+    const CuentaOAuth cuenta = leeCuentaOAuth(ini, ServicioOAuth::Smtp);
+    const auto r = oauth::enviaFormulario(
+        cuenta, proveedor_->revocacion(),
+        {{"token", muerto}, {"token_type_hint", "refresh_token"}, {"client_id", cuenta.clientId}}, kSinCancelar);
+    ASSERT_EQ(r.estado, 200) << r.cuerpo;
+  }
+  const Envio sinPermiso = envia();
+  EXPECT_FALSE(sinPermiso.enviado);
+  EXPECT_NE(sinPermiso.error.find("vuelva a autorizar la cuenta de envío"), std::string::npos) << sinPermiso.error;
+
+  ASSERT_NO_FATAL_FAILURE(autoriza(Puerto::Smtps, kCuentaEnvio));
+  const Envio despues = envia();
+  ASSERT_TRUE(despues.enviado) << despues.error;
+  ASSERT_EQ(cache().size(), 1u);
+  EXPECT_NE(cache()[0].second, muerto);
+  EXPECT_NE(cache()[0].second, renovacionAjustes()) << "el sucesor del nuevo, rotado";
+  ASSERT_TRUE(esperaMensajes(dovecot_->maildir(), 2, kMsEntrega));
+  EXPECT_EQ(buzon(*dovecot_).size(), 2);
 }
 
 TEST_F(EnvioOAuthTest, UnTokenDeAccesoCaducadoSeRenuevaAntesDeEnviar) {
