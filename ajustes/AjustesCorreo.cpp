@@ -310,8 +310,9 @@ Autenticacion leeAutenticacion(Lector& l) {
 // that chose it (`ruta`), never part from the pupil's file and part from the
 // school's.
 void leeCuentaEnvio(const QString& ruta, AjustesCorreo& a) {
-  Lector c(kSeccionCorreo, kVozCorreo, {ruta},
-           QString("en la sección [%1] del archivo %2, junto a Autenticacion=oauth2").arg(kSeccionCorreo, ruta));
+  Lector c(
+      kSeccionCorreo, kVozCorreo, {ruta},
+      QString("en la sección [%1] del archivo %2, junto a Autenticacion=oauth2").arg(kSeccionCorreo, ruta));
   a.ficheroCuenta = QFile::encodeName(ruta).toStdString();
   c.obligatorio("Proveedor");
   c.obligatorio("ClientId");

@@ -31,8 +31,8 @@ struct AjustesCorreo {
   int puerto = 465;
   Seguridad seguridad = Seguridad::Ssl;  // Seguridad; unwritten: starttls on 587, ssl elsewhere
   Autenticacion autenticacion = Autenticacion::Contrasena;
-  std::string usuario;                     // empty with Autenticacion=ninguna
-  std::string password;                    // empty with Autenticacion=ninguna or oauth2
+  std::string usuario;   // empty with Autenticacion=ninguna
+  std::string password;  // empty with Autenticacion=ninguna or oauth2
   // Autenticacion=oauth2: the one file whose [correo] gave Autenticacion, where
   // the sending account's provider is read (Proveedor, ClientId, Tenant...),
   // and its TokenRenovacion, the refresh token the teacher's command wrote

@@ -77,7 +77,8 @@ void escribePrivado(const QString& ruta, const QByteArray& texto) {
   bool ok = ::fchmod(fd, 0600) == 0;
   qsizetype escritos = 0;
   while (ok && escritos < texto.size()) {
-    const ssize_t n = ::write(fd, texto.constData() + escritos, static_cast<std::size_t>(texto.size() - escritos));
+    const ssize_t n =
+        ::write(fd, texto.constData() + escritos, static_cast<std::size_t>(texto.size() - escritos));
     if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
     if (ok) escritos += n;
@@ -98,7 +99,8 @@ AutorizacionEnvio autorizaEnvio(const QString& fichero, OpcionesNavegador opcion
                                 const std::atomic<bool>& cancelado) {
   QFile f(fichero);
   if (!f.open(QIODevice::ReadOnly)) {
-    falla(FalloOAuth::Ajustes, QString("no se puede leer el archivo de ajustes %1 (%2).").arg(fichero, f.errorString()));
+    falla(FalloOAuth::Ajustes,
+          QString("no se puede leer el archivo de ajustes %1 (%2).").arg(fichero, f.errorString()));
   }
   const QByteArray original = f.readAll();
   f.close();
@@ -119,9 +121,10 @@ AutorizacionEnvio autorizaEnvio(const QString& fichero, OpcionesNavegador opcion
   QString usuario = ini.value("Username").toString().trimmed();
   if (usuario.isEmpty()) usuario = ini.value("From").toString().trimmed();
   if (usuario.isEmpty()) {
-    falla(FalloOAuth::Ajustes, QString("falta el ajuste From (la dirección de la cuenta de envío). Escríbalo en "
-                                       "la sección [correo] del archivo %1.")
-                                   .arg(fichero));
+    falla(FalloOAuth::Ajustes,
+          QString("falta el ajuste From (la dirección de la cuenta de envío). Escríbalo en "
+                  "la sección [correo] del archivo %1.")
+              .arg(fichero));
   }
   ini.endGroup();
 

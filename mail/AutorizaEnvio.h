@@ -15,8 +15,8 @@
 namespace telvio {
 
 struct AutorizacionEnvio {
-  std::string cuenta;     // the sending account the sign-in was for (Username, or From)
-  QString fichero;        // the file written
+  std::string cuenta;  // the sending account the sign-in was for (Username, or From)
+  QString fichero;     // the file written
 };
 
 // Reads the [correo] section of `fichero` (Autenticacion=oauth2, Proveedor,

@@ -185,7 +185,8 @@ std::string explicaFalloToken(const ErrorOAuth& e) {
       return std::string(kNoEnviado) +
              "el permiso para enviar con la cuenta de correo del centro ya no sirve (ha caducado o se ha "
              "retirado), así que no se ha enviado nada. Pide a tu profesor que vuelva a autorizar la cuenta "
-             "de envío con telvio-autoriza-envio; mientras tanto, puedes guardar los resultados en un archivo" +
+             "de envío con telvio-autoriza-envio; mientras tanto, puedes guardar los resultados en un "
+             "archivo" +
              palabras + ".";
     case FalloOAuth::Conexion:
       return std::string(kNoEnviado) +
@@ -469,7 +470,8 @@ void ClienteSmtps::preparaPermiso(const AjustesCorreo& ajustes) {
   AlmacenToken almacen(rutaPermisoEnvio(cuenta, usuario));
   // The same account as the last send keeps its session: an access token
   // that has not expired serves again.
-  if (permiso_ && permiso_->almacen().ruta() == almacen.ruta() && renovacionAjustes_ == ajustes.tokenRenovacion)
+  if (permiso_ && permiso_->almacen().ruta() == almacen.ruta() &&
+      renovacionAjustes_ == ajustes.tokenRenovacion)
     return;
   permiso_ = std::make_unique<SesionOAuth>(std::move(cuenta), std::move(almacen));
   renovacionAjustes_ = ajustes.tokenRenovacion;

@@ -18,7 +18,9 @@ namespace {
 constexpr int kSalidaFallo = 1;
 constexpr int kSalidaUso = 2;
 
-void escribe(std::FILE* salida, const QString& texto) { std::fprintf(salida, "%s\n", texto.toUtf8().constData()); }
+void escribe(std::FILE* salida, const QString& texto) {
+  std::fprintf(salida, "%s\n", texto.toUtf8().constData());
+}
 
 }  // namespace
 
@@ -26,9 +28,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList argumentos = app.arguments().mid(1);
   if (argumentos.size() != 1 || argumentos.front().startsWith('-')) {
-    escribe(stderr, "Uso: telvio-autoriza-envio FICHERO\n"
-                    "Inicia sesión en el navegador como la cuenta de envío de los alumnos y escribe su "
-                    "permiso (TokenRenovacion) en FICHERO, un archivo de ajustes con Autenticacion=oauth2.");
+    escribe(stderr,
+            "Uso: telvio-autoriza-envio FICHERO\n"
+            "Inicia sesión en el navegador como la cuenta de envío de los alumnos y escribe su "
+            "permiso (TokenRenovacion) en FICHERO, un archivo de ajustes con Autenticacion=oauth2.");
     return kSalidaUso;
   }
   // Once, before any thread exists.
@@ -40,8 +43,9 @@ int main(int argc, char** argv) {
   const std::atomic<bool> sinCancelar{false};
   telvio::OpcionesNavegador opciones;
   opciones.vuelta = "a la ventana de telvio-autoriza-envio";
-  escribe(stdout, "Se abre el navegador: inicie sesión como la cuenta de envío de los alumnos, no con su "
-                  "propia cuenta.");
+  escribe(stdout,
+          "Se abre el navegador: inicie sesión como la cuenta de envío de los alumnos, no con su "
+          "propia cuenta.");
   try {
     const telvio::AutorizacionEnvio hecho = telvio::autorizaEnvio(fichero, opciones, sinCancelar);
     escribe(stdout, QString("La cuenta %1 queda autorizada para enviar los resultados. El archivo %2 ya está "

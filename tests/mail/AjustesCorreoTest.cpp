@@ -137,8 +137,8 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
       {"Autenticacion=Contraseña\n", "", Autenticacion::Contrasena, "u"},
       {"Autenticacion=ninguna\n", "Username=u\nPassword=p\n", Autenticacion::Ninguna, ""},
       {"Autenticacion= NINGUNA \n", "", Autenticacion::Ninguna, ""},
-      {"Autenticacion=oauth2\nProveedor=microsoft\nClientId=c\nTokenRenovacion=t\n", "Username=u\nPassword=p\n",
-       Autenticacion::OAuth2, ""},
+      {"Autenticacion=oauth2\nProveedor=microsoft\nClientId=c\nTokenRenovacion=t\n",
+       "Username=u\nPassword=p\n", Autenticacion::OAuth2, ""},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linea);
@@ -187,15 +187,16 @@ TEST(AjustesCorreo, OAuth2AccountComesFromTheFileThatChoseIt) {
       leeAjustesCorreo();
       FAIL() << "se mezclaron dos archivos";
     } catch (const ErrorCorreo& e) {
-      EXPECT_EQ(cp1252AUtf8(e.what()),
-                ("No se pudo enviar el correo: faltan los ajustes Proveedor, ClientId y TokenRenovacion. Pide a "
-                 "tu profesor que los escriba en la sección [correo] del archivo " +
-                 c.fichUsuario() +
-                 ", junto a Autenticacion=oauth2. El ajuste Username (envios) no es una dirección de correo "
-                 "sencilla como nombre@dominio.es. Pide a tu profesor que lo corrija en la sección [correo] "
-                 "del archivo " +
-                 c.fichUsuario() + ".")
-                    .toStdString());
+      EXPECT_EQ(
+          cp1252AUtf8(e.what()),
+          ("No se pudo enviar el correo: faltan los ajustes Proveedor, ClientId y TokenRenovacion. Pide a "
+           "tu profesor que los escriba en la sección [correo] del archivo " +
+           c.fichUsuario() +
+           ", junto a Autenticacion=oauth2. El ajuste Username (envios) no es una dirección de correo "
+           "sencilla como nombre@dominio.es. Pide a tu profesor que lo corrija en la sección [correo] "
+           "del archivo " +
+           c.fichUsuario() + ".")
+              .toStdString());
     }
   }
 }

@@ -46,7 +46,8 @@ const std::atomic<bool> kSinCancelar{false};
 QStringList buzon(const ServidorImap& dovecot) {
   QStringList r;
   for (const char* sub : {"/new", "/cur"}) {
-    for (const QString& f : QDir(dovecot.maildir() + sub).entryList(QDir::Files)) r << dovecot.maildir() + sub + "/" + f;
+    for (const QString& f : QDir(dovecot.maildir() + sub).entryList(QDir::Files))
+      r << dovecot.maildir() + sub + "/" + f;
   }
   return r;
 }
@@ -111,29 +112,32 @@ class EnvioOAuthTest : public ::testing::Test {
     }
   }
 
-  int puerto(Puerto p) const { return p == Puerto::Smtps ? postfix_->puertoSmtps() : postfix_->puertoSubmission(); }
+  int puerto(Puerto p) const {
+    return p == Puerto::Smtps ? postfix_->puertoSmtps() : postfix_->puertoSubmission();
+  }
 
   // The pupils' settings as the teacher writes them before authorizing.
   QByteArray ajustesAlumnos(Puerto p) const {
-    return QString("; Ajustes de los alumnos\n"
-                   "[correo]\n"
-                   "Host=localhost\n"
-                   "Port=%1\n"
-                   "Seguridad=%2\n"
-                   "Autenticacion=oauth2\n"
-                   "Proveedor=otro\n"
-                   "ClientId=%3\n"
-                   "Autorizacion=%4\n"
-                   "Token=%5\n"
-                   "Ambito=smtp offline_access\n"
-                   "; la cuenta de envío\n"
-                   "From=%6\n"
-                   "Recipients=%7\n"
-                   "CaFile=%8\n"
-                   "Timeout=10\n"
-                   "\n"
-                   "[informacion]\n"
-                   "Web=https://www.colegio.example\n")
+    return QString(
+               "; Ajustes de los alumnos\n"
+               "[correo]\n"
+               "Host=localhost\n"
+               "Port=%1\n"
+               "Seguridad=%2\n"
+               "Autenticacion=oauth2\n"
+               "Proveedor=otro\n"
+               "ClientId=%3\n"
+               "Autorizacion=%4\n"
+               "Token=%5\n"
+               "Ambito=smtp offline_access\n"
+               "; la cuenta de envío\n"
+               "From=%6\n"
+               "Recipients=%7\n"
+               "CaFile=%8\n"
+               "Timeout=10\n"
+               "\n"
+               "[informacion]\n"
+               "Web=https://www.colegio.example\n")
         .arg(puerto(p))
         .arg(p == Puerto::Smtps ? "ssl" : "starttls", QString::fromStdString(ServidorOAuth::clienteId()),
              QString::fromStdString(proveedor_->autorizacion()), QString::fromStdString(proveedor_->token()),
@@ -179,7 +183,8 @@ class EnvioOAuthTest : public ::testing::Test {
   void compruebaSinSecretos(const std::vector<std::string>& textos) {
     std::vector<std::string> secretos{renovacionAjustes()};
     for (const auto& [ruta, token] : cache()) secretos.push_back(token);
-    for (const std::string& t : textos) EXPECT_TRUE(sinSecretos("un texto", QByteArray::fromStdString(t), secretos));
+    for (const std::string& t : textos)
+      EXPECT_TRUE(sinSecretos("un texto", QByteArray::fromStdString(t), secretos));
     EXPECT_TRUE(sinSecretos("el registro de Postfix", postfix_->registro().toUtf8(), secretos));
     EXPECT_TRUE(sinSecretos("el registro de Dovecot", dovecot_->registro().toUtf8(), secretos));
     for (const QString& m : buzon(*dovecot_)) EXPECT_TRUE(sinSecretos(m, contenido(m), secretos));
@@ -273,21 +278,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoEnvio{"SmtpsEntregaUnaVez", Puerto::Smtps, kCuentaEnvio},
         CasoEnvio{"SubmissionConStarttlsEntregaUnaVez", Puerto::Submission, kCuentaEnvio},
-        CasoEnvio{"PermisoDeOtraCuentaRechazado",
-                  Puerto::Smtps,
-                  kOtraCuenta,
-                  false,
-                  {"No se pudo enviar el correo: el servidor no ha aceptado el permiso (token OAuth 2.0) de la "
-                   "cuenta de correo: puede que sea de otra cuenta o que ya no sirva, así que no se ha enviado "
-                   "nada. Pide a tu profesor que revise el ajuste Username y la cuenta que se autorizó. ("}},
-        CasoEnvio{"PermisoRetiradoPideQueElProfesorAutoriceDeNuevo",
-                  Puerto::Submission,
-                  kCuentaEnvio,
-                  true,
-                  {"No se pudo enviar el correo: el permiso para enviar con la cuenta de correo del centro ya no "
-                   "sirve (ha caducado o se ha retirado), así que no se ha enviado nada. Pide a tu profesor que "
-                   "vuelva a autorizar la cuenta de envío con telvio-autoriza-envio; mientras tanto, puedes "
-                   "guardar los resultados en un archivo (invalid_grant"}}),
+        CasoEnvio{
+            "PermisoDeOtraCuentaRechazado",
+            Puerto::Smtps,
+            kOtraCuenta,
+            false,
+            {"No se pudo enviar el correo: el servidor no ha aceptado el permiso (token OAuth 2.0) de la "
+             "cuenta de correo: puede que sea de otra cuenta o que ya no sirva, así que no se ha enviado "
+             "nada. Pide a tu profesor que revise el ajuste Username y la cuenta que se autorizó. ("}},
+        CasoEnvio{
+            "PermisoRetiradoPideQueElProfesorAutoriceDeNuevo",
+            Puerto::Submission,
+            kCuentaEnvio,
+            true,
+            {"No se pudo enviar el correo: el permiso para enviar con la cuenta de correo del centro ya no "
+             "sirve (ha caducado o se ha retirado), así que no se ha enviado nada. Pide a tu profesor que "
+             "vuelva a autorizar la cuenta de envío con telvio-autoriza-envio; mientras tanto, puedes "
+             "guardar los resultados en un archivo (invalid_grant"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(EnvioOAuthTest, ElTokenRotadoSeGuardaEnLaCachePrivadaYSirveLaVezSiguiente) {
@@ -331,12 +338,14 @@ TEST_F(EnvioOAuthTest, TrasAutorizarDeNuevoLaCacheMuertaCedeAlArchivo) {
     const CuentaOAuth cuenta = leeCuentaOAuth(ini, ServicioOAuth::Smtp);
     const auto r = oauth::enviaFormulario(
         cuenta, proveedor_->revocacion(),
-        {{"token", muerto}, {"token_type_hint", "refresh_token"}, {"client_id", cuenta.clientId}}, kSinCancelar);
+        {{"token", muerto}, {"token_type_hint", "refresh_token"}, {"client_id", cuenta.clientId}},
+        kSinCancelar);
     ASSERT_EQ(r.estado, 200) << r.cuerpo;
   }
   const Envio sinPermiso = envia();
   EXPECT_FALSE(sinPermiso.enviado);
-  EXPECT_NE(sinPermiso.error.find("vuelva a autorizar la cuenta de envío"), std::string::npos) << sinPermiso.error;
+  EXPECT_NE(sinPermiso.error.find("vuelva a autorizar la cuenta de envío"), std::string::npos)
+      << sinPermiso.error;
 
   ASSERT_NO_FATAL_FAILURE(autoriza(Puerto::Smtps, kCuentaEnvio));
   const Envio despues = envia();
@@ -354,7 +363,10 @@ TEST_F(EnvioOAuthTest, UnTokenDeAccesoCaducadoSeRenuevaAntesDeEnviar) {
   // One program sending twice: the access token of the first send has
   // expired by the second.
   ClienteSmtps cliente;
-  const MensajeCorreo m{"Resultados de Telvio", "Mar\xED" "a, 6\xBA" " B  3 de 4\r\n"};
+  const MensajeCorreo m{"Resultados de Telvio",
+                        "Mar\xED"
+                        "a, 6\xBA"
+                        " B  3 de 4\r\n"};
   for (int vez = 0; vez < 2; ++vez) {
     SCOPED_TRACE(vez);
     if (vez == 1) QThread::msleep(4000);
@@ -411,7 +423,8 @@ TEST_F(EnvioOAuthTest, LaOrdenDelProfesorPreparaElArchivoConElQueEnviaElAlumno) 
   // The work copy holds the same token as the system's file.
   std::vector<std::string> textos{salidaOrden.toStdString(), salidaAlumno.toStdString()};
   std::vector<std::string> secretos{renovacionAjustes()};
-  for (const std::string& t : textos) EXPECT_TRUE(sinSecretos("la salida", QByteArray::fromStdString(t), secretos));
+  for (const std::string& t : textos)
+    EXPECT_TRUE(sinSecretos("la salida", QByteArray::fromStdString(t), secretos));
   QFile::remove(trabajo);
   compruebaSinSecretos(textos);
 }

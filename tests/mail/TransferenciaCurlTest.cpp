@@ -176,8 +176,8 @@ struct CasoProveedor {
   const char* nombre;
   CURLcode codigo;
   int respuesta;
-  const char* palabras;  // the server's refusal as the client keeps it
-  const char* leido;     // the text between the prefix and the words
+  const char* palabras;   // the server's refusal as the client keeps it
+  const char* leido;      // the text between the prefix and the words
   bool conToken = false;  // signed in with an OAuth 2.0 token (Autenticacion=oauth2)
   friend void PrintTo(const CasoProveedor& c, std::ostream* os) { *os << c.nombre; }
 };
@@ -263,12 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoProveedor{"AnEnhancedCodeThatOnlyBeginsLikeOne", CURLE_LOGIN_DENIED, 535,
                       "535 5.7.31 Something else", kContrasenaMala},
         // The sending account's token, not a password, was refused.
-        CasoProveedor{"MicrosoftRefusesTheToken", CURLE_LOGIN_DENIED, 535,
-                      "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
-                      "Microsoft 365 no ha aceptado el permiso de la cuenta de envío: es de otra cuenta, o la "
-                      "cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado nada. Pide a "
-                      "tu profesor que revise el ajuste Username y la cuenta que se autorizó.",
-                      true},
+        CasoProveedor{
+            "MicrosoftRefusesTheToken", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
+            "Microsoft 365 no ha aceptado el permiso de la cuenta de envío: es de otra cuenta, o la "
+            "cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Username y la cuenta que se autorizó.",
+            true},
         CasoProveedor{"MicrosoftTokenButPasswordSignInOff", CURLE_LOGIN_DENIED, 535,
                       "535 5.7.139 Authentication unsuccessful, the request did not meet the criteria to be "
                       "authenticated successfully. [AM0PR01CA0001]",
