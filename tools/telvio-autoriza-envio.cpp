@@ -27,11 +27,16 @@ void escribe(std::FILE* salida, const QString& texto) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList argumentos = app.arguments().mid(1);
+  const QString uso =
+      "Uso: telvio-autoriza-envio FICHERO\n"
+      "Inicia sesión en el navegador como la cuenta de envío de los alumnos y escribe su "
+      "permiso (TokenRenovacion) en FICHERO, un archivo de ajustes con Autenticacion=oauth2.";
+  if (argumentos == QStringList{"--help"}) {
+    escribe(stdout, uso);
+    return 0;
+  }
   if (argumentos.size() != 1 || argumentos.front().startsWith('-')) {
-    escribe(stderr,
-            "Uso: telvio-autoriza-envio FICHERO\n"
-            "Inicia sesión en el navegador como la cuenta de envío de los alumnos y escribe su "
-            "permiso (TokenRenovacion) en FICHERO, un archivo de ajustes con Autenticacion=oauth2.");
+    escribe(stderr, uso);
     return kSalidaUso;
   }
   // Once, before any thread exists.

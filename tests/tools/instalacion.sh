@@ -54,6 +54,8 @@ for e in telvio-editor telvio-informe; do
 done
 "$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ' ||
   falla "telvio-informe instalado no arranca"
+"$destino/$bindir/telvio-autoriza-envio" --help | grep -q '^Uso: telvio-autoriza-envio FICHERO' ||
+  falla "telvio-autoriza-envio instalado no arranca"
 
 # Pieces drawn or written in other rooms are installed once they exist.
 if [ -f "$fuente/packaging/telvio.svg" ]; then
