@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const QString fichero = argumentos.front();
   const std::atomic<bool> sinCancelar{false};
   telvio::OpcionesNavegador opciones;
-  opciones.vuelta = "a la ventana de telvio-autoriza-envio";
+  opciones.vuelta = "al terminal";
   escribe(stdout,
           "Se abre el navegador: inicie sesión como la cuenta de envío de los alumnos, no con su "
           "propia cuenta.");

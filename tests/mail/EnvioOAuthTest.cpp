@@ -396,6 +396,10 @@ TEST_F(EnvioOAuthTest, LaOrdenDelProfesorPreparaElArchivoConElQueEnviaElAlumno) 
   const QByteArray salidaOrden = orden.readAllStandardOutput() + orden.readAllStandardError();
   ASSERT_EQ(orden.exitCode(), 0) << salidaOrden.toStdString();
   EXPECT_TRUE(salidaOrden.contains("/etc/xdg/telvio/telvio.ini")) << salidaOrden.toStdString();
+  // The browser's last page sends the teacher back to where the command runs.
+  for (int i = 0; i < 100 && !QFile::exists(equipo_.filePath("pagina.txt")); ++i) QThread::msleep(50);
+  EXPECT_TRUE(contenido(equipo_.filePath("pagina.txt")).contains("volver al terminal"))
+      << contenido(equipo_.filePath("pagina.txt")).toStdString();
 
   struct stat datos {};
   ASSERT_EQ(::stat(QFile::encodeName(trabajo).constData(), &datos), 0);
