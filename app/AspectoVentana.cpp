@@ -54,7 +54,7 @@ void escribeCategorias(QTextEdit& nombres) {
       c.setBlockFormat(renglon);
     else
       c.insertBlock(renglon);
-    c.insertText(aQt(kNombresCategoria[k]) + QLatin1Char(':'));
+    c.insertText(desdeCp1252(kNombresCategoria[k]) + QLatin1Char(':'));
   }
 }
 

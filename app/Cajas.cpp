@@ -27,11 +27,11 @@ std::unique_ptr<QMessageBox> caja(TipoCaja tipo, QWidget* padre, const QString& 
     case TipoCaja::Error:
     case TipoCaja::ErrorEnvio:
       caja->setIcon(QMessageBox::Critical);
-      caja->setWindowTitle(aQt(textos::kTituloMensaje));
+      caja->setWindowTitle(desdeCp1252(textos::kTituloMensaje));
       break;
     case TipoCaja::ConfirmaSalida:
       caja->setIcon(QMessageBox::Question);
-      caja->setWindowTitle(aQt(textos::kTituloMensaje));
+      caja->setWindowTitle(desdeCp1252(textos::kTituloMensaje));
       break;
   }
   caja->setTextFormat(Qt::PlainText);
@@ -46,7 +46,7 @@ std::unique_ptr<QMessageBox> caja(TipoCaja tipo, QWidget* padre, const QString& 
     caja->setStandardButtons(QMessageBox::Ok);
   }
   if (pregunta || tipo == TipoCaja::ErrorEnvio) {
-    QPushButton* guardar = caja->addButton(aQt(textos::kGuardarResultados), QMessageBox::ActionRole);
+    QPushButton* guardar = caja->addButton(desdeCp1252(textos::kGuardarResultados), QMessageBox::ActionRole);
     guardar->setObjectName(QLatin1String(kBotonGuardar));
     const QMessageBox::StandardButton seguro = pregunta ? QMessageBox::No : QMessageBox::Ok;
     caja->setDefaultButton(seguro);

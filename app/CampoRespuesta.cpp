@@ -93,7 +93,7 @@ void CampoRespuesta::keyPressEvent(QKeyEvent* evento) {
 
   const QString texto = evento->text();
   if (texto.size() == 1 && alTeclear) {
-    const std::string cp = telvio::deQt(texto);
+    const std::string cp = telvio::aCp1252(texto);
     if (cp.size() == 1 && alTeclear(cp[0])) {
       evento->accept();
       return;

@@ -84,6 +84,113 @@ void pulsaPestana(TPagesDlg& v, int indice) {
   QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(indice).center());
 }
 
+// Shows and takes a dialog of the window, then closes it.
+void guardaDialogo(QWidget& d, const QString& nombre) {
+  d.show();
+  guarda(d, nombre);
+  d.hide();
+}
+
+// The window as the program opens it, with `fichero` as the word file chosen
+// and no box of its own left open.
+TPagesDlg::Opciones opciones(const QString& fichero) {
+  TPagesDlg::Opciones o;
+  o.pideFichero = [fichero](const QString&, const QString&) { return std::optional<QString>(fichero); };
+  o.mensaje = [](const QString&, const QString&) {};
+  o.error = [](const QString& t) { std::fprintf(stderr, "capturas: %s\n", qPrintable(t)); };
+  o.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
+  return o;
+}
+
+// Shows the window and makes it the active one; false when it never shows.
+bool muestra(TPagesDlg& v) {
+  if (!v.isVisible()) v.muestraVentana();
+  if (!QTest::qWaitForWindowExposed(&v)) {
+    std::fprintf(stderr, "capturas: la ventana no llega a mostrarse\n");
+    return false;
+  }
+  QApplication::setActiveWindow(&v);
+  (void)QTest::qWaitForWindowActive(&v);
+  return true;
+}
+
+// On the sample lesson (rows 1, 7 and 10): niñas all right, deshacer with two
+// mistakes, jovencitos with one: 9 hits and 3 failures show the neutral face.
+void ejercicioDeMuestra(TPagesDlg& v) {
+  eligePalabra(v, 1);
+  analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
+  eligePalabra(v, 7);
+  analiza(
+      v,
+      {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"), QStringLiteral("o"), {}});
+  pulsaPestana(v, 1);
+  eligePalabra(v, 10);
+  analiza(v, {QStringLiteral("joven"),
+              {},
+              QStringLiteral("c"),
+              QStringLiteral("it"),
+              {},
+              QStringLiteral("o"),
+              QStringLiteral("es")});
+}
+
+// The three pages: the list as loaded, the analysis after the sample
+// exercise, the statistics and the help.
+void capturaPaginas(TPagesDlg& v) {
+  guarda(v, QStringLiteral("palabras_cargado"));
+  ejercicioDeMuestra(v);
+  guarda(v, QStringLiteral("analisis"));
+  pulsaPestana(v, 1);
+  guarda(v, QStringLiteral("palabras_estadistica"));
+  pulsaPestana(v, 0);
+  guarda(v, QStringLiteral("ayuda"));
+}
+
+void capturaDialogos(TPagesDlg& v) {
+  TAboutBox acerca;
+  guardaDialogo(acerca, QStringLiteral("dialogo_informacion"));
+  TDatosBox datos(v.motor());
+  guardaDialogo(datos, QStringLiteral("dialogo_datos"));
+}
+
+// The word-file dialog as the program opens it, on the sample folder.
+void capturaDialogoFichero(TPagesDlg& v, const QString& fichero) {
+  QTimer vigia;
+  vigia.setInterval(50);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (!d || !d->isVisible()) continue;
+      vigia.stop();
+      QTest::qWait(500);  // the folder is read in the background
+      guarda(*d, QStringLiteral("dialogo_fichero"));
+      d->reject();
+    }
+  });
+  vigia.start();
+  telvio::dialogoFichero(&v, QFileInfo(fichero).absolutePath(), QStringLiteral("Archivos de texto (*.TXT)"),
+                         {QStringLiteral("*.TXT")});
+}
+
+void capturaCajas(TPagesDlg& v) {
+  using namespace telvio;
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::avisoCorreo()), desdeCp1252(textos::kTituloAviso)),
+      QStringLiteral("caja_aviso"));
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::correoEnviado()), desdeCp1252(textos::kTituloEnviado)),
+      QStringLiteral("caja_enviado"));
+  guardaCaja(
+      *caja(TipoCaja::Mensaje, &v, desdeCp1252(textos::kErrorFichero), desdeCp1252(textos::kTituloMensaje)),
+      QStringLiteral("caja_error_fichero"));
+  guardaCaja(*caja(TipoCaja::ConfirmaSalida, &v), QStringLiteral("caja_salir"));
+  guardaCaja(*caja(TipoCaja::ErrorEnvio, &v,
+                   QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
+                                  "el servidor. Pide a tu profesor que compruebe el "
+                                  "ajuste Host. (Couldn't connect to server)")),
+             QStringLiteral("caja_error_envio"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,85 +209,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  TPagesDlg::Opciones o;
-  o.pideFichero = [&](const QString&, const QString&) { return std::optional<QString>(fichero); };
-  o.mensaje = [](const QString&, const QString&) {};
-  o.error = [](const QString& t) { std::fprintf(stderr, "capturas: %s\n", qPrintable(t)); };
-  o.confirmaSalida = [] { return TPagesDlg::Salida::Salir; };
-  TPagesDlg v(o);
-  if (!v.isVisible()) v.muestraVentana();
-  if (!QTest::qWaitForWindowExposed(&v)) {
-    std::fprintf(stderr, "capturas: la ventana no llega a mostrarse\n");
-    return 1;
-  }
-  QApplication::setActiveWindow(&v);
-  (void)QTest::qWaitForWindowActive(&v);
-
-  // The list as loaded.
-  guarda(v, QStringLiteral("palabras_cargado"));
-
-  // On the sample lesson (rows 1, 7 and 10): niñas all right, deshacer with two
-  // mistakes, jovencitos with one: 9 hits and 3 failures show the neutral face.
-  eligePalabra(v, 1);
-  analiza(v, {QStringLiteral("ni\u00f1"), {}, {}, {}, {}, QStringLiteral("a"), QStringLiteral("s")});
-  eligePalabra(v, 7);
-  analiza(
-      v,
-      {QStringLiteral("hac"), QStringLiteral("de"), {}, {}, QStringLiteral("er"), QStringLiteral("o"), {}});
-  pulsaPestana(v, 1);
-  eligePalabra(v, 10);
-  analiza(v, {QStringLiteral("joven"),
-              {},
-              QStringLiteral("c"),
-              QStringLiteral("it"),
-              {},
-              QStringLiteral("o"),
-              QStringLiteral("es")});
-  guarda(v, QStringLiteral("analisis"));
-
-  pulsaPestana(v, 1);
-  guarda(v, QStringLiteral("palabras_estadistica"));
-  pulsaPestana(v, 0);
-  guarda(v, QStringLiteral("ayuda"));
-
-  TAboutBox acerca;
-  acerca.show();
-  guarda(acerca, QStringLiteral("dialogo_informacion"));
-  acerca.hide();
-  TDatosBox datos(v.motor());
-  datos.show();
-  guarda(datos, QStringLiteral("dialogo_datos"));
-  datos.hide();
-
-  // The word-file dialog as the program opens it, on the sample folder.
-  QTimer vigia;
-  vigia.setInterval(50);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<QFileDialog*>(w);
-      if (!d || !d->isVisible()) continue;
-      vigia.stop();
-      QTest::qWait(500);  // the folder is read in the background
-      guarda(*d, QStringLiteral("dialogo_fichero"));
-      d->reject();
-    }
-  });
-  vigia.start();
-  telvio::dialogoFichero(&v, QFileInfo(fichero).absolutePath(), QStringLiteral("Archivos de texto (*.TXT)"),
-                         {QStringLiteral("*.TXT")});
-
-  using namespace telvio;
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::avisoCorreo()), aQt(textos::kTituloAviso)),
-             QStringLiteral("caja_aviso"));
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::correoEnviado()), aQt(textos::kTituloEnviado)),
-             QStringLiteral("caja_enviado"));
-  guardaCaja(*caja(TipoCaja::Mensaje, &v, aQt(textos::kErrorFichero), aQt(textos::kTituloMensaje)),
-             QStringLiteral("caja_error_fichero"));
-  guardaCaja(*caja(TipoCaja::ConfirmaSalida, &v), QStringLiteral("caja_salir"));
-  guardaCaja(*caja(TipoCaja::ErrorEnvio, &v,
-                   QStringLiteral("No se pudo enviar el correo: no se puede conectar con "
-                                  "el servidor. Pide a tu profesor que compruebe el "
-                                  "ajuste Host. (Couldn't connect to server)")),
-             QStringLiteral("caja_error_envio"));
+  TPagesDlg v(opciones(fichero));
+  if (!muestra(v)) return 1;
+  capturaPaginas(v);
+  capturaDialogos(v);
+  capturaDialogoFichero(v, fichero);
+  capturaCajas(v);
   return errores == 0 ? 0 : 1;
 }

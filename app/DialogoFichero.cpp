@@ -190,7 +190,7 @@ std::optional<QString> dialogoFichero(QWidget* padre, const QString& carpeta, co
 std::optional<QString> dialogoGuardarResultados(QWidget* padre, const QString& nombre) {
   QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
-  QFileDialog dialogo(padre, aQt(textos::kGuardarResultados), QDir(carpeta).filePath(nombre));
+  QFileDialog dialogo(padre, desdeCp1252(textos::kGuardarResultados), QDir(carpeta).filePath(nombre));
   dialogo.setOption(QFileDialog::DontUseNativeDialog);
   dialogo.setFileMode(QFileDialog::AnyFile);
   dialogo.setAcceptMode(QFileDialog::AcceptSave);

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QWindow>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -26,7 +25,7 @@ bool AplicacionTelvio::notify(QObject* receptor, QEvent* evento) {
   try {
     return QApplication::notify(receptor, evento);
   } catch (const std::exception& e) {
-    caja(TipoCaja::Error, nullptr, aQt(e.what()))->exec();
+    caja(TipoCaja::Error, nullptr, desdeCp1252(e.what()))->exec();
   } catch (...) {
     caja(TipoCaja::Error, nullptr, QStringLiteral("Error desconocido."))->exec();
   }
@@ -64,28 +63,6 @@ class AlExponerse : public QObject {
 
 }  // namespace
 
-LineaOrdenes leeLineaOrdenes(const QStringList& argumentos) {
-  LineaOrdenes l;
-  bool opciones = true;
-  for (const QString& a : argumentos) {
-    if (opciones && a == QLatin1String("--")) {
-      opciones = false;
-    } else if (opciones && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
-      return {LineaOrdenes::Accion::Ayuda, {}, {}};
-    } else if (opciones && a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
-      return {
-          LineaOrdenes::Accion::Error, {}, QStringLiteral("opci\u00f3n desconocida \u00ab%1\u00bb").arg(a)};
-    } else if (!l.fichero.isEmpty()) {
-      return {LineaOrdenes::Accion::Error,
-              {},
-              QStringLiteral("sobra \u00ab%1\u00bb: se abre un solo fichero de palabras").arg(a)};
-    } else {
-      l.fichero = a;
-    }
-  }
-  return l;
-}
-
 QString usoPrograma() {
   return QStringLiteral(
       "Uso: telvio [FICHERO]\n"
@@ -97,11 +74,9 @@ QString usoPrograma() {
 
 int PrTelvio(int argc, char** argv, Arranque arranque) {
   // Answered before the toolkit starts, so that it needs no display.
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(usoPrograma().toLocal8Bit().constData(), stdout);
-      return 0;
-    }
+  if (pideUso(argc, argv)) {
+    std::fputs(usoPrograma().toLocal8Bit().constData(), stdout);
+    return 0;
   }
   AplicacionTelvio aplicacion(argc, argv);
   AplicacionTelvio::setApplicationName(QStringLiteral("Telvio"));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <functional>
 
+#include "Ordenes.h"
 #include "TextosEspanoles.h"
 #include "UnitTelvio.h"
 
@@ -27,16 +28,6 @@ struct Arranque {
   std::function<void(TPagesDlg&)> alMostrarse;
 };
 
-// What the command line asks for: `telvio [FICHERO]`, `telvio --help`.
-struct LineaOrdenes {
-  enum class Accion { Ejecutar, Ayuda, Error };
-  Accion accion = Accion::Ejecutar;
-  QString fichero;  // the word file named; empty when none
-  QString error;    // why the line is refused (Accion::Error)
-};
-// Reads the arguments after the program's name, the toolkit's own options
-// already taken out. "--" ends the options, so a file may begin with '-'.
-LineaOrdenes leeLineaOrdenes(const QStringList& argumentos);
 // The usage text of --help, also printed with a refused command line.
 QString usoPrograma();
 

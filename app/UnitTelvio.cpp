@@ -35,9 +35,9 @@
 #include "ui_PaginaAyuda.h"
 #include "ui_UnitTelvio.h"
 
-using telvio::aQt;
+using telvio::aCp1252;
 using telvio::Control;
-using telvio::deQt;
+using telvio::desdeCp1252;
 
 namespace {
 
@@ -250,7 +250,7 @@ void TPagesDlg::showEvent(QShowEvent* evento) {
 
 void TPagesDlg::ponTexto(Control nombre, const std::string& texto) {
   QWidget* w = control(nombre);
-  const QString t = aQt(texto);
+  const QString t = desdeCp1252(texto);
   if (auto* c = qobject_cast<CampoRespuesta*>(w)) {
     c->ponTexto(t);
   } else if (auto* m = qobject_cast<TMemo*>(w)) {
@@ -272,19 +272,19 @@ std::string TPagesDlg::leeTexto(Control nombre) {
   QWidget* w = control(nombre);
   if (auto* m = qobject_cast<TMemo*>(w)) {
     std::string todo;
-    for (const QString& l : m->Lines) todo += deQt(l) + "\r\n";
+    for (const QString& l : m->Lines) todo += aCp1252(l) + "\r\n";
     return todo;
   }
-  if (auto* e = qobject_cast<QTextEdit*>(w)) return deQt(e->toPlainText());
-  if (auto* l = qobject_cast<QLabel*>(w)) return deQt(l->text());
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return deQt(b->text());
+  if (auto* e = qobject_cast<QTextEdit*>(w)) return aCp1252(e->toPlainText());
+  if (auto* l = qobject_cast<QLabel*>(w)) return aCp1252(l->text());
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return aCp1252(b->text());
   throw std::runtime_error("El control " + std::string(telvio::nombreControl(nombre)) + " no tiene texto.");
 }
 
 void TPagesDlg::borraLineas(Control memo) { control<TMemo>(memo)->Lines.clear(); }
 
 void TPagesDlg::anadeLinea(Control memo, const std::string& linea) {
-  control<TMemo>(memo)->Lines.append(aQt(linea));
+  control<TMemo>(memo)->Lines.append(desdeCp1252(linea));
 }
 
 void TPagesDlg::marca(Control casilla, bool marcada) { control<TJCheck>(casilla)->setChecked(marcada); }
@@ -356,12 +356,12 @@ void TPagesDlg::vaciaPanel() {
 }
 
 void TPagesDlg::anadeFila(const std::string& texto) {
-  ui_->SelPanel1->anadeFila(aQt(texto));
+  ui_->SelPanel1->anadeFila(desdeCp1252(texto));
   if (const int n = int(ui_->SelPanel1->StringListValues().size()); n <= telvio::kMaxPalabras)
-    control(telvio::casilla(n))->setAccessibleName(aQt(texto));
+    control(telvio::casilla(n))->setAccessibleName(desdeCp1252(texto));
 }
 
-std::string TPagesDlg::respPanel() { return deQt(ui_->SelPanel1->Resp()); }
+std::string TPagesDlg::respPanel() { return aCp1252(ui_->SelPanel1->Resp()); }
 int TPagesDlg::respIndexPanel() { return ui_->SelPanel1->RespIndex(); }
 
 QWidget* TPagesDlg::padreDeCajas() { return isVisible() ? this : nullptr; }
@@ -369,7 +369,7 @@ QWidget* TPagesDlg::padreDeCajas() { return isVisible() ? this : nullptr; }
 std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInicial,
                                                   const std::string& filtro) {
   const QString carpeta = QFile::decodeName(QByteArray::fromStdString(carpetaInicial));
-  const telvio::Filtro f = telvio::leeFiltro(aQt(filtro));
+  const telvio::Filtro f = telvio::leeFiltro(desdeCp1252(filtro));
   std::optional<QString> elegido;
   if (!opciones_.ficheroInicial.isEmpty()) {
     elegido = std::exchange(opciones_.ficheroInicial, QString());
@@ -383,24 +383,24 @@ std::optional<std::string> TPagesDlg::pideFichero(const std::string& carpetaInic
 }
 
 void TPagesDlg::mensaje(const std::string& texto, const std::string& titulo) {
-  if (opciones_.mensaje) return opciones_.mensaje(aQt(texto), aQt(titulo));
-  telvio::caja(telvio::TipoCaja::Mensaje, padreDeCajas(), aQt(texto), aQt(titulo))->exec();
+  if (opciones_.mensaje) return opciones_.mensaje(desdeCp1252(texto), desdeCp1252(titulo));
+  telvio::caja(telvio::TipoCaja::Mensaje, padreDeCajas(), desdeCp1252(texto), desdeCp1252(titulo))->exec();
 }
 
 void TPagesDlg::error(const std::string& texto) {
-  if (opciones_.error) return opciones_.error(aQt(texto));
-  telvio::caja(telvio::TipoCaja::Error, padreDeCajas(), aQt(texto))->exec();
+  if (opciones_.error) return opciones_.error(desdeCp1252(texto));
+  telvio::caja(telvio::TipoCaja::Error, padreDeCajas(), desdeCp1252(texto))->exec();
 }
 
 bool TPagesDlg::errorEnvio(const std::string& texto) {
-  if (opciones_.errorEnvio) return opciones_.errorEnvio(aQt(texto));
-  auto caja = telvio::caja(telvio::TipoCaja::ErrorEnvio, padreDeCajas(), aQt(texto));
+  if (opciones_.errorEnvio) return opciones_.errorEnvio(desdeCp1252(texto));
+  auto caja = telvio::caja(telvio::TipoCaja::ErrorEnvio, padreDeCajas(), desdeCp1252(texto));
   caja->exec();
   return caja->clickedButton() == telvio::botonGuardar(*caja);
 }
 
 std::optional<std::string> TPagesDlg::pideFicheroResultados(const std::string& nombre) {
-  const QString propuesto = aQt(nombre);
+  const QString propuesto = desdeCp1252(nombre);
   const std::optional<QString> elegido = opciones_.pideFicheroResultados
                                              ? opciones_.pideFicheroResultados(propuesto)
                                              : telvio::dialogoGuardarResultados(padreDeCajas(), propuesto);

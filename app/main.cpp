@@ -1,4 +1,5 @@
 // PrTelvio: the Telvio exercise program.
+#include "Ordenes.h"
 #include "Pantalla.h"
 #include "PrTelvio.h"
 

@@ -42,12 +42,6 @@ bool hayPantalla(int argc, char** argv) {
   return false;
 }
 
-bool pideUso(int argc, char** argv) {
-  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  return false;
-}
-
 bool compruebaPantalla(const char* programa, int argc, char** argv, const char* alternativa) {
   if (hayPantalla(argc, argv)) return true;
   std::fprintf(stderr,

@@ -16,10 +16,6 @@ inline constexpr int kSinPantalla = 2;
 // minimal, eglfs, linuxfb, vnc) need nothing.
 bool hayPantalla(int argc, char** argv);
 
-// Whether the command line asks only for the usage (-h or --help before
-// "--"), which is answered without a display.
-bool pideUso(int argc, char** argv);
-
 // True when there is a display; otherwise tells so on the error output, as
 // `programa`, with `alternativa` (what can be done without one, may be null)
 // after it, and returns false.

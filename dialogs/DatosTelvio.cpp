@@ -86,7 +86,7 @@ TDatosBox::TDatosBox(telvio::Motor& motor, QWidget* parent) : QDialog(parent), m
 }
 
 void TDatosBox::BitBtn1Click() {
-  motor_.BitBtn1Click(telvio::deQt(Alumno->text()), telvio::deQt(curso->text()));
+  motor_.BitBtn1Click(telvio::aCp1252(Alumno->text()), telvio::aCp1252(curso->text()));
   hide();
 }
 

@@ -1,7 +1,9 @@
 #include "ComandosPalabras.h"
 
 #include "ModeloPalabras.h"
+#include "TextoQt.h"
 
+using telvio::desdeUtf8;
 using telvio::FilaPalabra;
 
 CambiaTexto::CambiaTexto(ModeloPalabras& m, int fila, int columnaRegla, std::string antes,
@@ -15,7 +17,7 @@ CambiaTexto::CambiaTexto(ModeloPalabras& m, int fila, int columnaRegla, std::str
   setText(
       columnaRegla == telvio::kColumnaPalabra
           ? QStringLiteral("escribir la palabra")
-          : QStringLiteral("escribir %1").arg(QString::fromStdString(telvio::nombreCategoria(columnaRegla))));
+          : QStringLiteral("escribir %1").arg(desdeUtf8(telvio::nombreCategoria(columnaRegla))));
 }
 
 void CambiaTexto::redo() { m_.cambiaTexto(fila_, columna_, despues_); }

@@ -1,6 +1,7 @@
 #include "DocumentoPalabras.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace telvio {
 
@@ -55,170 +56,225 @@ bool FilaPalabra::vacia() const {
   return true;
 }
 
-Apertura abreDocumento(const std::string& bytes) {
-  Apertura a;
-  std::vector<FilaPalabra>& filas = a.documento.filas;
-  FuenteMemoria todo(bytes);
-  a.codificacion = detectaCodificacion(todo);
-  // Every line of the file as the reader numbers them (UTF-8), up to a Ctrl-Z.
-  const std::vector<std::string> lineas = lineasDesde(bytes, 1, a.codificacion);
-  auto lineaDelFichero = [&](long long n) {
-    return n >= 1 && n <= static_cast<long long>(lineas.size()) ? recortado(lineas[n - 1]) : std::string();
-  };
-  // `deLaSiguiente`: told before the word line it concerns is taken.
-  auto marca = [&](int columna, long long linea, std::string mensaje, bool deLaSiguiente = false) {
-    a.marcas.push_back(
-        Marca{static_cast<int>(filas.size()) - (deLaSiguiente ? 0 : 1), columna, linea, std::move(mensaje)});
-  };
+namespace {
 
-  // The program stops at a 15th word: the rest is read again from there, as
-  // another reading whose lines are counted from that one.
-  long long desde = 1;
-  long long lineaFln = 0;
-  while (desde >= 1) {
-    const long long antes = desde - 1;
-    long long siguiente = 0;
-    std::string resto;
-    if (antes == 0) {
-      resto = bytes;
-    } else {
-      for (long long n = desde; n <= static_cast<long long>(lineas.size()); ++n)
-        resto += lineas[n - 1] + "\n";
-    }
+// The opening of a word file, step by step: the encoding and the lines as the
+// reader numbers them, the program's readings with what the editor makes of
+// each event, the checker's findings, and what the program never reads after
+// the end marker or a Ctrl-Z.
+class LecturaDocumento {
+ public:
+  explicit LecturaDocumento(const std::string& bytes) : bytes_(bytes), todo_(bytes) {}
+
+  Apertura abre() {
+    a_.codificacion = detectaCodificacion(todo_);
+    // Every line of the file as the reader numbers them (UTF-8), up to a Ctrl-Z.
+    lineas_ = lineasDesde(bytes_, 1, a_.codificacion);
+    // The program stops at a 15th word: the rest is read again from there, as
+    // another reading whose lines are counted from that one.
+    for (long long desde = 1; desde >= 1;) desde = leeDesde(desde);
+    a_.hallazgos = compruebaPalabras(todo_).hallazgos;
+    if (!noLeidoTrasFln()) noLeidoTrasCtrlZ();
+    return std::move(a_);
+  }
+
+ private:
+  // One reading from line `desde` (1-based) of the file; the line of the 15th
+  // word it stops at, or 0 when the file is over.
+  long long leeDesde(long long desde) {
+    antes_ = desde - 1;
+    siguiente_ = 0;
+    sucesos_ = SucesosLectura(antes_, static_cast<int>(filas().size()));
     OpcionesLectura op;
     op.seguirTrasError = true;
-    op.alSuceso = [&](const Aviso& s) {
-      const long long linea = antes + s.linea;
-      const bool hayFila = !filas.empty();
-      switch (s.suceso) {
-        case Suceso::PalabraLeida:
-          filas.push_back(FilaPalabra{cp1252AUtf8(s.texto), {}, {}});
-          break;
-        case Suceso::ValorLeido:
-          // As written, before the program's cut: the editor shows what is too long.
-          if (hayFila) filas.back().respuestas[s.categoria - 1] = cp1252AUtf8(s.texto);
-          break;
-        case Suceso::LineaIgnorada:
-          if (hayFila && s.texto != " ") filas.back().notas.push_back(cp1252AUtf8(s.texto));
-          break;
-        case Suceso::ClaveErronea:
-        case Suceso::ClaveFueraDeRango: {
-          if (!hayFila) break;
-          const std::string escrita = lineaDelFichero(linea);
-          std::string resto = utf8ACp1252(escrita);
-          const std::string clave = cp1252AUtf8(resto.substr(0, resto.find(':')));
-          resto.erase(0, std::min(resto.size(), resto.find(':') + 1));
-          std::string valor = resto.substr(0, resto.find(':'));
-          quitaBlancos(valor);
-          if (valor == " ") valor.clear();
-          const int k = s.suceso == Suceso::ClaveErronea ? categoriaProbable(s.texto) : 0;
-          if (k > 0) {
-            filas.back().respuestas[k - 1] = cp1252AUtf8(valor);
-            marca(k, linea,
-                  "la clave " + citaUtf8(clave) + " se ha leído como " + nombreCategoria(k) +
-                      ", aunque el programa no la acepta: compruébelo; al guardar se escribe «" +
-                      nombreCategoria(k) + ":»");
-          } else {
-            filas.back().notas.push_back(escrita);
-            marca(kColumnaNotas, linea,
-                  "la línea " + citaUtf8(escrita) +
-                      " no es una respuesta que el programa lea: está en las notas de la palabra; "
-                      "pásela a su columna o quite de la nota el «:»");
-          }
-          break;
-        }
-        case Suceso::ValorPerdido:
-          if (hayFila)
-            marca(kColumnaPalabra, linea,
-                  "la línea " + citaUtf8(lineaDelFichero(linea)) +
-                      " lleva «*», que termina la palabra: el programa no guarda lo escrito en ella, y "
-                      "el editor tampoco; escríbalo en su columna si lo quiere");
-          break;
-        case Suceso::ValorRepetido:
-          if (hayFila)
-            marca(s.categoria, linea,
-                  "segunda respuesta de " + nombreCategoria(s.categoria) + ": " +
-                      citaUtf8(cp1252AUtf8(s.texto)) + " sustituye a la anterior, como en el programa");
-          break;
-        case Suceso::ValorEsCategoria:
-          if (hayFila)
-            marca(s.categoria, linea,
-                  "la respuesta de " + nombreCategoria(s.categoria) +
-                      " es el nombre de una categoría, y el programa guarda su número, como se ve aquí");
-          break;
-        case Suceso::PalabraTrasLineaCorta:
-          marca(kColumnaPalabra, linea,
-                citaUtf8(cp1252AUtf8(s.texto)) +
-                    " se ha tomado como palabra, como hace el programa, porque la línea de una letra que la "
-                    "precede se salta",
-                true);
-          break;
-        case Suceso::LineaCortada:
-          if (hayFila) marca(kColumnaPalabra, linea, problemaLineaLarga(cp1252AUtf8(s.texto)).mensaje);
-          break;
-        case Suceso::Fin:
-          lineaFln = linea;
-          break;
-        case Suceso::PalabraSobrante:
-          siguiente = linea;
-          marca(kColumnaPalabra, linea,
-                "desde aquí el programa no lee el fichero: carga como mucho " + std::to_string(kMaxPalabras) +
-                    " palabras; el editor las muestra todas");
-          break;
-        default:
-          break;
-      }
-    };
+    op.alSuceso = [this](const Aviso& s) { suceso(s); };
+    const std::string resto = antes_ == 0 ? bytes_ : lineasComoTexto(desde);
     FuenteMemoria fuente(resto);
     leePalabras(fuente, op);
     // The mark of the 15th word belongs to the row it starts.
-    if (siguiente > 0) a.marcas.back().fila = static_cast<int>(filas.size());
-    desde = siguiente > 0 && siguiente <= static_cast<long long>(lineas.size()) ? siguiente : 0;
+    if (siguiente_ > 0) a_.marcas.back().fila = static_cast<int>(filas().size());
+    return siguiente_ > 0 && siguiente_ <= static_cast<long long>(lineas_.size()) ? siguiente_ : 0;
   }
 
-  const Comprobacion informe = compruebaPalabras(todo);
-  a.hallazgos = informe.hallazgos;
+  // The file's lines from `desde` on, for a reading of their own.
+  std::string lineasComoTexto(long long desde) const {
+    std::string t;
+    for (long long n = desde; n <= static_cast<long long>(lineas_.size()); ++n) t += lineas_[n - 1] + "\n";
+    return t;
+  }
 
-  // Text after the end marker, up to a Ctrl-Z and beyond: the program never reads it.
-  const std::size_t ctrlZ = bytes.find(static_cast<char>(kCtrlZ));
-  if (lineaFln > 0) {
-    std::vector<std::string> tras(lineas.begin() + std::min<std::ptrdiff_t>(lineaFln, std::ssize(lineas)),
-                                  lineas.end());
-    if (ctrlZ != std::string::npos) {
-      std::string cola = bytes.substr(ctrlZ + 1);
-      std::erase(cola, static_cast<char>(kCtrlZ));
-      for (std::string& l : lineasDesde(cola, 1, a.codificacion)) tras.push_back(std::move(l));
+  // The program's reading in the checker's words, and what the editor does
+  // otherwise after them.
+  void suceso(const Aviso& s) {
+    const long long linea = antes_ + s.linea;
+    std::optional<std::string> texto;
+    if (std::optional<Problema> p = sucesos_(s)) texto = std::move(p->mensaje);
+    switch (s.suceso) {
+      case Suceso::PalabraLeida:
+        return filas().push_back(FilaPalabra{cp1252AUtf8(s.texto), {}, {}});
+      case Suceso::ValorLeido:
+        return respuestaLeida(s);
+      case Suceso::LineaIgnorada:
+        return notaLeida(s);
+      case Suceso::ClaveErronea:
+      case Suceso::ClaveFueraDeRango:
+        return claveRechazada(s, linea);
+      case Suceso::Fin:
+        lineaFln_ = linea;
+        return;
+      case Suceso::PalabraSobrante:
+        siguiente_ = linea;
+        return marca(kColumnaPalabra, linea, *texto + "; el editor las muestra todas");
+      default:
+        return marcaLoDicho(s, linea, texto);
     }
+  }
+
+  // As written, before the program's cut: the editor shows what is too long.
+  void respuestaLeida(const Aviso& s) {
+    if (!filas().empty()) filas().back().respuestas[s.categoria - 1] = cp1252AUtf8(s.texto);
+  }
+
+  void notaLeida(const Aviso& s) {
+    if (!filas().empty() && s.texto != " ") filas().back().notas.push_back(cp1252AUtf8(s.texto));
+  }
+
+  // A key the program refuses: taken as the category it plainly means, or the
+  // line kept among the notes.
+  void claveRechazada(const Aviso& s, long long linea) {
+    if (filas().empty()) return;
+    const std::string escrita = lineaDelFichero(linea);
+    const int k = s.suceso == Suceso::ClaveErronea ? categoriaProbable(s.texto) : 0;
+    if (k > 0)
+      claveComoCategoria(k, escrita, linea);
+    else
+      lineaANotas(escrita, linea);
+  }
+
+  void claveComoCategoria(int k, const std::string& escrita, long long linea) {
+    std::string resto = utf8ACp1252(escrita);
+    const std::string clave = cp1252AUtf8(resto.substr(0, resto.find(':')));
+    resto.erase(0, std::min(resto.size(), resto.find(':') + 1));
+    std::string valor = resto.substr(0, resto.find(':'));
+    quitaBlancos(valor);
+    if (valor == " ") valor.clear();
+    filas().back().respuestas[k - 1] = cp1252AUtf8(valor);
+    marca(k, linea,
+          "la clave " + citaUtf8(clave) + " se ha leído como " + nombreCategoria(k) +
+              ", aunque el programa no la acepta: compruébelo; al guardar se escribe «" + nombreCategoria(k) +
+              ":»");
+  }
+
+  void lineaANotas(const std::string& escrita, long long linea) {
+    filas().back().notas.push_back(escrita);
+    marca(kColumnaNotas, linea,
+          "la línea " + citaUtf8(escrita) +
+              " no es una respuesta que el programa lea: está en las notas de la palabra; "
+              "pásela a su columna o quite de la nota el «:»");
+  }
+
+  // What the checker says of a line, marked at its cell with what the editor
+  // does about it.
+  void marcaLoDicho(const Aviso& s, long long linea, const std::optional<std::string>& texto) {
+    if (s.suceso == Suceso::PalabraTrasLineaCorta) {
+      if (texto) marca(kColumnaPalabra, linea, *texto, true);
+      return;
+    }
+    if (filas().empty()) return;
+    switch (s.suceso) {
+      case Suceso::ValorPerdido:
+        return marca(kColumnaPalabra, linea,
+                     *texto + ", y el editor tampoco; escríbalo en su columna si lo quiere");
+      case Suceso::ValorRepetido:
+        return marca(s.categoria, linea, *texto + ", como en el programa");
+      case Suceso::ValorEsCategoria:
+        return marca(s.categoria, linea, *texto + ", como se ve aquí");
+      case Suceso::LineaCortada:
+        return marca(kColumnaPalabra, linea, *texto);
+      default:
+        return;
+    }
+  }
+
+  // Text after the end marker, up to a Ctrl-Z and beyond: the program never
+  // reads it. False when there is none.
+  bool noLeidoTrasFln() {
+    if (lineaFln_ <= 0) return false;
+    std::vector<std::string> tras = lineasTrasFln();
+    if (tras.empty()) return false;
+    a_.noLeidoDesde = lineaFln_;
+    a_.motivo = "tras la marca de fin «FLN», el programa no lee nada más";
+    a_.lineasNoLeidas = std::move(tras);
+    if (!filas().empty())
+      marca(kColumnaPalabra, lineaFln_,
+            "tras la marca de fin «FLN» hay " + std::to_string(a_.lineasNoLeidas.size()) +
+                (a_.lineasNoLeidas.size() == 1 ? " línea que ni el programa ni el editor leen"
+                                               : " líneas que ni el programa ni el editor leen"));
+    return true;
+  }
+
+  // The lines after the end marker and after a Ctrl-Z, without the empty ones at the end.
+  std::vector<std::string> lineasTrasFln() const {
+    std::vector<std::string> tras(lineas_.begin() + std::min<std::ptrdiff_t>(lineaFln_, std::ssize(lineas_)),
+                                  lineas_.end());
+    if (ctrlZ_ != std::string::npos)
+      for (std::string& l : lineasDesde(trasCtrlZ(), 1, a_.codificacion)) tras.push_back(std::move(l));
     while (!tras.empty() && recortado(tras.back()).empty()) tras.pop_back();
-    if (!tras.empty()) {
-      a.noLeidoDesde = lineaFln;
-      a.motivo = "tras la marca de fin «FLN», el programa no lee nada más";
-      a.lineasNoLeidas = std::move(tras);
-      if (!filas.empty())
-        marca(kColumnaPalabra, lineaFln,
-              "tras la marca de fin «FLN» hay " + std::to_string(a.lineasNoLeidas.size()) +
-                  (a.lineasNoLeidas.size() == 1 ? " línea que ni el programa ni el editor leen"
-                                                : " líneas que ni el programa ni el editor leen"));
-      return a;
-    }
+    return tras;
   }
-  if (ctrlZ != std::string::npos &&
-      bytes.find_first_not_of(std::string(" \t\r\n\x1A", 5), ctrlZ) != std::string::npos) {
-    const long long linea = 1 + static_cast<long long>(std::count(
-                                    bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ctrlZ), '\n'));
-    a.noLeidoDesde = linea;
-    a.motivo = "un carácter Ctrl-Z termina ahí el fichero para el programa";
-    std::string tras = bytes.substr(ctrlZ + 1);
-    std::erase(tras, static_cast<char>(kCtrlZ));
-    a.lineasNoLeidas = lineasDesde(
-        tras, 1, a.codificacion == Codificacion::Utf8 ? Codificacion::Utf8 : Codificacion::Windows1252);
-    if (!filas.empty())
+
+  // Text after a Ctrl-Z ends the file for the program.
+  void noLeidoTrasCtrlZ() {
+    if (ctrlZ_ == std::string::npos ||
+        bytes_.find_first_not_of(std::string(" \t\r\n\x1A", 5), ctrlZ_) == std::string::npos)
+      return;
+    const long long linea =
+        1 + static_cast<long long>(
+                std::count(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(ctrlZ_), '\n'));
+    a_.noLeidoDesde = linea;
+    a_.motivo = "un carácter Ctrl-Z termina ahí el fichero para el programa";
+    a_.lineasNoLeidas = lineasDesde(trasCtrlZ(), 1, a_.codificacion);
+    if (!filas().empty())
       marca(kColumnaPalabra, linea,
-            a.motivo + ": ni el programa ni el editor leen las " + std::to_string(a.lineasNoLeidas.size()) +
-                (a.lineasNoLeidas.size() == 1 ? " línea que lo sigue" : " líneas que lo siguen"));
+            a_.motivo + ": ni el programa ni el editor leen las " + std::to_string(a_.lineasNoLeidas.size()) +
+                (a_.lineasNoLeidas.size() == 1 ? " línea que lo sigue" : " líneas que lo siguen"));
   }
-  return a;
-}
+
+  // The bytes after the first Ctrl-Z, without the other Ctrl-Z.
+  std::string trasCtrlZ() const {
+    std::string cola = bytes_.substr(ctrlZ_ + 1);
+    std::erase(cola, static_cast<char>(kCtrlZ));
+    return cola;
+  }
+
+  std::string lineaDelFichero(long long n) const {
+    return n >= 1 && n <= static_cast<long long>(lineas_.size()) ? recortado(lineas_[n - 1]) : std::string();
+  }
+
+  std::vector<FilaPalabra>& filas() { return a_.documento.filas; }
+
+  // `deLaSiguiente`: told before the word line it concerns is taken.
+  void marca(int columna, long long linea, std::string mensaje, bool deLaSiguiente = false) {
+    a_.marcas.push_back(Marca{static_cast<int>(filas().size()) - (deLaSiguiente ? 0 : 1), columna, linea,
+                              std::move(mensaje)});
+  }
+
+  const std::string& bytes_;
+  FuenteMemoria todo_;
+  const std::size_t ctrlZ_ = bytes_.find(static_cast<char>(kCtrlZ));
+  Apertura a_;
+  std::vector<std::string> lineas_;
+  long long lineaFln_ = 0;
+  // The reading under way: the lines of the file before it, the line of the
+  // 15th word it stopped at, and its events in the checker's words.
+  long long antes_ = 0;
+  long long siguiente_ = 0;
+  SucesosLectura sucesos_;
+};
+
+}  // namespace
+
+Apertura abreDocumento(const std::string& bytes) { return LecturaDocumento(bytes).abre(); }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "Comprobador.h"
 #include "LectorPalabras.h"
 #include "ReglasPalabras.h"
+#include "SucesosPalabras.h"
 #include "Texto.h"
 
 namespace telvio {

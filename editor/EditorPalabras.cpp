@@ -42,7 +42,9 @@
 #include "DireccionWeb.h"
 #include "DocumentoPalabras.h"
 #include "TablaPalabras.h"
+#include "TextoQt.h"
 
+using telvio::desdeUtf8;
 using telvio::Nivel;
 
 // The editor's pictures live in a static library: register them once.
@@ -62,17 +64,15 @@ constexpr int kAnchoCategoria = 95;
 constexpr int kRolFila = Qt::UserRole;
 constexpr int kRolColumna = Qt::UserRole + 1;
 
-QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // A message box's text for a word file that cannot be opened or read.
 QString fallo(telvio::FalloFichero f, const QString& nombre, int codigoErrno) {
-  return aQt(telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
+  return desdeUtf8(telvio::textoFalloFichero(f, nombre.toStdString(), codigoErrno, telvio::RedaccionFallo::Caja));
 }
 
 QString nombreColumna(int columnaRegla) {
   if (columnaRegla == telvio::kColumnaPalabra) return QStringLiteral("palabra");
   if (columnaRegla == telvio::kColumnaNotas) return QStringLiteral("notas");
-  return aQt(telvio::nombreCategoria(columnaRegla));
+  return desdeUtf8(telvio::nombreCategoria(columnaRegla));
 }
 
 // "…, palabra 3 (niñas), LEXEMA: …": where `donde` points to and what is
@@ -80,8 +80,8 @@ QString nombreColumna(int columnaRegla) {
 QString enSuCelda(QString donde, const telvio::Documento& documento, int fila, int columna,
                   const std::string& mensaje) {
   if (const std::string& palabra = documento.filas[fila].palabra; !palabra.empty())
-    donde += QStringLiteral(" (%1)").arg(aQt(palabra));
-  return donde + QStringLiteral(", ") + nombreColumna(columna) + QStringLiteral(": ") + aQt(mensaje);
+    donde += QStringLiteral(" (%1)").arg(desdeUtf8(palabra));
+  return donde + QStringLiteral(", ") + nombreColumna(columna) + QStringLiteral(": ") + desdeUtf8(mensaje);
 }
 
 QString textoProblema(const telvio::Documento& documento, const telvio::ProblemaCelda& p) {
@@ -103,7 +103,7 @@ QStringList textoHallazgos(const std::vector<telvio::Hallazgo>& hallazgos) {
     r << QStringLiteral("línea %1: %2: %3")
              .arg(h.linea)
              .arg(h.nivel == Nivel::Error ? QStringLiteral("error") : QStringLiteral("aviso"),
-                  aQt(h.mensaje));
+                  desdeUtf8(h.mensaje));
   return r;
 }
 
@@ -147,7 +147,7 @@ std::vector<std::string> lineasDeNotas(const QString& texto) {
 
 QString textoDeNotas(const std::vector<std::string>& notas) {
   QStringList l;
-  for (const std::string& n : notas) l << aQt(n);
+  for (const std::string& n : notas) l << desdeUtf8(n);
   return l.join(QLatin1Char('\n'));
 }
 
@@ -495,8 +495,8 @@ void EditorPalabras::filtraNotas() {
   for (QString& l : lineas) {
     const telvio::Admitido a = telvio::admiteEnNota(l.toStdString());
     if (a.motivo.empty()) continue;
-    if (motivo.isEmpty()) motivo = aQt(a.motivo);
-    l = aQt(a.texto);
+    if (motivo.isEmpty()) motivo = desdeUtf8(a.motivo);
+    l = desdeUtf8(a.texto);
   }
   // The reason stays beside the box until the teacher turns to another word.
   if (motivo.isEmpty()) {
@@ -649,7 +649,7 @@ void EditorPalabras::cuentaApertura(const telvio::Apertura& a, const QString& no
 void EditorPalabras::cuentaLecturaIncompleta(const telvio::Apertura& a, const QString& nombre,
                                              const QStringList& hallazgos) {
   QStringList noLeidas;
-  for (const std::string& l : a.lineasNoLeidas) noLeidas << aQt(l);
+  for (const std::string& l : a.lineasNoLeidas) noLeidas << desdeUtf8(l);
   const QString siguen =
       noLeidas.size() == 1
           ? QStringLiteral("La línea que sigue no se ha cargado en el editor")
@@ -660,7 +660,7 @@ void EditorPalabras::cuentaLecturaIncompleta(const telvio::Apertura& a, const QS
           "nombre, para que el original las conserve.")
           .arg(nombre)
           .arg(*a.noLeidoDesde)
-          .arg(aQt(a.motivo), siguen);
+          .arg(desdeUtf8(a.motivo), siguen);
   aviso_->setText(resumen);
   aviso_->show();
   informa(QStringLiteral("No se ha leído todo el fichero"), resumen,

@@ -5,7 +5,9 @@
 #include <QFont>
 
 #include "ComandosPalabras.h"
+#include "TextoQt.h"
 
+using telvio::desdeUtf8;
 using telvio::FilaPalabra;
 using telvio::kNumCategorias;
 using telvio::Nivel;
@@ -17,8 +19,6 @@ const QColor kFondoAviso(255, 238, 186);
 const QColor kTextoDivision(70, 90, 120);
 const QColor kFondoCalculado(232, 232, 232);  // a column the teacher does not type into
 const QColor kFondoMarca(205, 225, 255);
-QString aQt(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The word the column tooltips take their examples from, with the answers
 // they give for it.
 FilaPalabra ejemploJovencitas() {
@@ -32,14 +32,14 @@ QString ayudaDivision() {
   QStringList partes;  // "LEXEMA «joven»", … in category order
   for (int k = 0; k < kNumCategorias; ++k)
     if (!ejemplo.respuestas[k].empty())
-      partes << aQt(telvio::cp1252AUtf8(telvio::kNombresCategoria[k])) + QStringLiteral(" «") +
-                    aQt(ejemplo.respuestas[k]) + QStringLiteral("»");
+      partes << telvio::desdeCp1252(telvio::kNombresCategoria[k]) + QStringLiteral(" «") +
+                    desdeUtf8(ejemplo.respuestas[k]) + QStringLiteral("»");
   const QString ultima = partes.takeLast();
   return QStringLiteral(
              "Se calcula con las respuestas y no se escribe: escriba cada parte en la columna de su "
              "categoría, y aquí se ve la palabra dividida, como «%1» (%2 con %3 y %4). Entre corchetes, las "
              "letras que ninguna respuesta cubre.")
-      .arg(aQt(telvio::division(ejemplo)), aQt(ejemplo.palabra), partes.join(QStringLiteral(", ")), ultima);
+      .arg(desdeUtf8(telvio::division(ejemplo)), desdeUtf8(ejemplo.palabra), partes.join(QStringLiteral(", ")), ultima);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
   const int fila = indice.row();
   if (indice.column() == kColDivision) return datoDivision(fila, rol);
   const int columna = columnaDeRegla(indice.column());
-  if (rol == Qt::DisplayRole || rol == Qt::EditRole) return aQt(texto(fila, columna));
+  if (rol == Qt::DisplayRole || rol == Qt::EditRole) return desdeUtf8(texto(fila, columna));
   if (rol == Qt::BackgroundRole || rol == Qt::ToolTipRole) return datoProblemas(fila, columna, rol);
   return {};
 }
@@ -200,7 +200,7 @@ QVariant ModeloPalabras::data(const QModelIndex& indice, int rol) const {
 QVariant ModeloPalabras::datoDivision(int fila, int rol) const {
   switch (rol) {
     case Qt::DisplayRole:
-      return aQt(telvio::division(documento_.filas[fila]));
+      return desdeUtf8(telvio::division(documento_.filas[fila]));
     case Qt::ForegroundRole:
       return QBrush(kTextoDivision);
     case Qt::BackgroundRole:
@@ -222,13 +222,13 @@ QVariant ModeloPalabras::datoProblemas(int fila, int columna, int rol) const {
   bool error = false;
   for (const telvio::ProblemaCelda& p : problemas_) {
     if (p.fila != fila || p.columna != columna) continue;
-    mensajes << aQt(p.problema.mensaje);
+    mensajes << desdeUtf8(p.problema.mensaje);
     error = error || p.problema.nivel == Nivel::Error;
   }
   bool marcada = false;
   for (const telvio::Marca& m : marcas_) {
     if (m.fila != fila || m.columna != columna) continue;
-    mensajes << QStringLiteral("Al abrir (línea %1): ").arg(m.linea) + aQt(m.mensaje);
+    mensajes << QStringLiteral("Al abrir (línea %1): ").arg(m.linea) + desdeUtf8(m.mensaje);
     marcada = true;
   }
   if (mensajes.isEmpty()) return {};
@@ -244,7 +244,7 @@ bool ModeloPalabras::setData(const QModelIndex& indice, const QVariant& valor, i
   // file, a Ctrl-Z would end it. Control characters become blanks (tabs stay).
   // What the file cannot carry is taken out, and the reason told.
   telvio::Admitido admitido = telvio::admiteEnCelda(columna, valor.toString().toStdString());
-  if (!admitido.motivo.empty()) emit textoRechazado(aQt(admitido.motivo));
+  if (!admitido.motivo.empty()) emit textoRechazado(desdeUtf8(admitido.motivo));
   std::string nuevo = std::move(admitido.texto);
   const std::string antes = texto(indice.row(), columna);
   if (nuevo == antes) return true;
@@ -285,5 +285,5 @@ QVariant ModeloPalabras::headerData(int seccion, Qt::Orientation orientacion, in
   if (orientacion == Qt::Vertical) return seccion + 1;
   if (seccion == kColPalabra) return QStringLiteral("Palabra");
   if (seccion == kColDivision) return QStringLiteral("División");
-  return aQt(telvio::nombreCategoria(seccion - kColPrimeraCategoria + 1));
+  return desdeUtf8(telvio::nombreCategoria(seccion - kColPrimeraCategoria + 1));
 }

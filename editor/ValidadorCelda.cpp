@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "DocumentoPalabras.h"
+#include "TextoQt.h"
+
+using telvio::desdeUtf8;
 
 ValidadorCelda::ValidadorCelda(int columnaRegla, std::function<void(const QString&)> rechazo, QObject* padre)
     : QValidator(padre), columna_(columnaRegla), rechazo_(std::move(rechazo)) {}
@@ -17,10 +20,10 @@ QValidator::State ValidadorCelda::validate(QString& texto, int& pos) const {
     }
     return Acceptable;
   }
-  const QString limpio = QString::fromStdString(a.texto);
+  const QString limpio = desdeUtf8(a.texto);
   pos = std::clamp(pos - static_cast<int>(texto.size() - limpio.size()), 0, static_cast<int>(limpio.size()));
   texto = limpio;
   trasRechazo_ = limpio;
-  rechazo_(QString::fromStdString(a.motivo));
+  rechazo_(desdeUtf8(a.motivo));
   return Acceptable;
 }

@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 
 #include "EditorPalabras.h"
+#include "Ordenes.h"
 #include "Pantalla.h"
 #include "TextosEspanoles.h"
 
@@ -33,26 +33,14 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("telvio-editor"));
   telvio::instalaTextosEspanoles(aplicacion);
 
-  // The toolkit has taken its own options out; "--" ends the options, so a
-  // file may begin with '-'.
-  QString fichero, error;
-  bool opciones = true;
-  for (const QString& a : QApplication::arguments().mid(1)) {
-    if (opciones && a == QLatin1String("--"))
-      opciones = false;
-    else if (opciones && a.size() > 1 && a.startsWith(QLatin1Char('-')))
-      error = QStringLiteral("opción desconocida «%1»").arg(a);
-    else if (!fichero.isEmpty())
-      error = QStringLiteral("sobra «%1»: se abre un solo fichero de palabras").arg(a);
-    else
-      fichero = a;
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "telvio-editor: %s\n%s", error.toLocal8Bit().constData(), kUso);
-      return 2;
-    }
+  // The toolkit has taken its own options out.
+  const telvio::LineaOrdenes linea = telvio::leeLineaOrdenes(QApplication::arguments().mid(1));
+  if (linea.accion == telvio::LineaOrdenes::Accion::Error) {
+    std::fprintf(stderr, "telvio-editor: %s\n%s", linea.error.toLocal8Bit().constData(), kUso);
+    return 2;
   }
   EditorPalabras editor;
-  if (!fichero.isEmpty()) editor.abre(fichero);
+  if (!linea.fichero.isEmpty()) editor.abre(linea.fichero);
   editor.show();
   return aplicacion.exec();
 }

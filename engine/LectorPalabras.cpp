@@ -450,6 +450,164 @@ bool esNombreCategoria(std::string_view t) {
   return false;
 }
 
+// One reading of a word file, step by step as the rules of the file go: a word
+// line, then its body up to the line with '*', until the end marker, the 15th
+// word or the end of the input.
+class Lectura {
+ public:
+  Lectura(FuenteBytes& fuente, const OpcionesLectura& opciones)
+      : lector_(fuente), opciones_(opciones), escucha_(static_cast<bool>(opciones.alSuceso)) {}
+
+  ResultadoLectura leeTodo() {
+    for (;;) {
+      bool saltoLineaCorta = false;
+      if (!leeLineaDePalabra(saltoLineaCorta)) {
+        avisa(Suceso::FinSinFln);
+        break;
+      }
+      if (esMarcaDeFin() || !cabeOtra()) break;
+      empiezaPalabra(saltoLineaCorta);
+      if (!leeCuerpo()) break;
+    }
+    r_.codificacion = lector_.codificacion();
+    return std::move(r_);
+  }
+
+ private:
+  // Events cost nothing when nobody listens: the program reads without a listener.
+  void avisa(Suceso s, std::string_view texto = {}, int palabra = 0, int categoria = 0) {
+    if (escucha_) opciones_.alSuceso(Aviso{s, lector_.numero(), std::string(texto), palabra, categoria});
+  }
+
+  // Reads a line; false at the end of the input.
+  bool lee() {
+    if (!lector_.siguiente(linea_, cortada_)) return false;
+    if (cortada_) avisa(Suceso::LineaCortada, linea_, contadas_);
+    return true;
+  }
+
+  // A word is expected: lines shorter than two characters are skipped. False
+  // at the end of the input.
+  bool leeLineaDePalabra(bool& saltoLineaCorta) {
+    for (;;) {
+      if (!lee()) return false;
+      linea_ = sinBlancos(linea_);
+      if (linea_.size() > 1) return true;
+      if (linea_.size() == 1) {
+        avisa(Suceso::LineaCortaSaltada, linea_);
+        saltoLineaCorta = true;
+      }
+    }
+  }
+
+  // The end marker: "FLN" anywhere in the word line, in these capitals only.
+  bool esMarcaDeFin() {
+    if (contiene(linea_, "FLN")) {
+      avisa(Suceso::Fin, linea_);
+      return true;
+    }
+    if (contiene(mayusculas(linea_), "FLN")) avisa(Suceso::FlnMinusculas, linea_);
+    return false;
+  }
+
+  // A word line met when 14 words are loaded ends the reading.
+  bool cabeOtra() {
+    if (contadas_ != kMaxPalabras) return true;
+    avisa(Suceso::PalabraSobrante, linea_);
+    return false;
+  }
+
+  // The word line becomes the next word, loaded unless a bad key came before.
+  void empiezaPalabra(bool saltoLineaCorta) {
+    ++contadas_;
+    actual_ = nullptr;
+    if (!r_.error) {
+      r_.palabras.push_back(PalabraCargada{lector_.numero(), std::string(linea_), {}});
+      actual_ = &r_.palabras.back();
+    }
+    dada_ = {};
+    if (saltoLineaCorta) avisa(Suceso::PalabraTrasLineaCorta, linea_, contadas_);
+    avisa(Suceso::PalabraLeida, linea_, contadas_);
+  }
+
+  // The word's body, up to the line with '*'. False when reading ends inside it.
+  bool leeCuerpo() {
+    for (;;) {
+      if (!lee()) {
+        avisa(Suceso::FinSinAsterisco, {}, contadas_);
+        return false;
+      }
+      if (linea_.empty()) continue;
+      if (lector_.contieneAsterisco()) {
+        finDePalabra();
+        return true;
+      }
+      if (!lector_.contieneDosPuntos()) {
+        if (escucha_) avisa(Suceso::LineaIgnorada, sinBlancos(linea_), contadas_);
+        continue;
+      }
+      if (!lineaDeClave()) return false;
+    }
+  }
+
+  // The line with '*' ends the word; nothing else on it is read.
+  void finDePalabra() {
+    if (escucha_ && lector_.contieneDosPuntos()) avisa(Suceso::ValorPerdido, sinBlancos(linea_), contadas_);
+  }
+
+  // A key, a colon and the value. False when a bad key ends the reading.
+  bool lineaDeClave() {
+    std::string resto(sinBlancos(linea_));
+    const std::string clave = separaCampo(resto);
+    const bool valorEsNombre = esNombreCategoria(std::string_view(resto).substr(0, resto.find(':')));
+    std::string valor = separaCampo(resto);
+    const NumeroClave numero = convierteClave(clave);
+    if (!numero.esNumero) return claveErronea(clave);
+    if (numero.valor < 1 || numero.valor > kNumCategorias) {
+      avisa(Suceso::ClaveFueraDeRango, clave, contadas_);
+      return true;
+    }
+    guardaValor(static_cast<int>(numero.valor), valorEsNombre, std::move(valor));
+    return true;
+  }
+
+  // A key neither a category name nor a whole number: the first one refuses the
+  // file; reading goes on only when asked to, and loads nothing more.
+  bool claveErronea(const std::string& clave) {
+    Aviso a{Suceso::ClaveErronea, lector_.numero(), clave, contadas_, 0};
+    if (opciones_.alSuceso) opciones_.alSuceso(a);
+    if (!r_.error) r_.error = a;
+    actual_ = nullptr;  // what follows a bad key is never loaded
+    return opciones_.seguirTrasError;
+  }
+
+  // The value as the expected answer of category k: without blanks at the
+  // ends, cut to 66 characters, a later one replacing an earlier one.
+  void guardaValor(int k, bool valorEsNombre, std::string valor) {
+    if (valorEsNombre) avisa(Suceso::ValorEsCategoria, valor, contadas_, k);
+    quitaBlancos(valor);
+    if (valor.size() > kLargoRespuesta) avisa(Suceso::ValorCortado, valor, contadas_, k);
+    avisa(Suceso::ValorLeido, valor, contadas_, k);
+    if (valor.size() > kLargoRespuesta) valor.resize(kLargoRespuesta);
+    if (dada_[k]) avisa(Suceso::ValorRepetido, valor, contadas_, k);
+    dada_[k] = true;
+    if (actual_) actual_->soluciones[k - 1] = std::move(valor);
+  }
+
+  LectorLineas lector_;
+  const OpcionesLectura& opciones_;
+  const bool escucha_;
+  ResultadoLectura r_;
+  int contadas_ = 0;  // words met, also after a bad key when reading goes on
+  // The current line, valid until the next read. Its blanks at both ends are
+  // removed where the rules look at more than whether it is empty or holds a
+  // '*' or a ':', which blanks cannot change.
+  std::string_view linea_;
+  bool cortada_ = false;
+  PalabraCargada* actual_ = nullptr;             // the word being read, null when not loaded
+  std::array<bool, kNumCategorias + 1> dada_{};  // the categories its key lines named
+};
+
 }  // namespace
 
 Codificacion detectaCodificacion(FuenteBytes& fuente) {
@@ -469,111 +627,7 @@ Codificacion detectaCodificacion(FuenteBytes& fuente) {
 }
 
 ResultadoLectura leePalabras(FuenteBytes& fuente, const OpcionesLectura& opciones) {
-  LectorLineas lector(fuente);
-  ResultadoLectura r;
-  int contadas = 0;  // words met, also after a bad key when reading goes on
-
-  // Events cost nothing when nobody listens: the program reads without a listener.
-  const bool escucha = static_cast<bool>(opciones.alSuceso);
-  auto avisa = [&](Suceso s, std::string_view texto = {}, int palabra = 0, int categoria = 0) {
-    if (escucha) opciones.alSuceso(Aviso{s, lector.numero(), std::string(texto), palabra, categoria});
-  };
-
-  // The current line, valid until the next read. Its blanks at both ends are
-  // removed where the rules look at more than whether it is empty or holds a
-  // '*' or a ':', which blanks cannot change.
-  std::string_view linea;
-  bool cortada = false;
-  auto lee = [&]() {
-    if (!lector.siguiente(linea, cortada)) return false;
-    if (cortada) avisa(Suceso::LineaCortada, linea, contadas);
-    return true;
-  };
-
-  for (;;) {
-    // A word is expected: lines shorter than two characters are skipped.
-    bool saltoLineaCorta = false;
-    for (;;) {
-      if (!lee()) {
-        avisa(Suceso::FinSinFln);
-        r.codificacion = lector.codificacion();
-        return r;
-      }
-      linea = sinBlancos(linea);
-      if (linea.size() > 1) break;
-      if (linea.size() == 1) {
-        avisa(Suceso::LineaCortaSaltada, linea);
-        saltoLineaCorta = true;
-      }
-    }
-    if (contiene(linea, "FLN")) {
-      avisa(Suceso::Fin, linea);
-      break;
-    }
-    if (contiene(mayusculas(linea), "FLN")) avisa(Suceso::FlnMinusculas, linea);
-    if (contadas == kMaxPalabras) {
-      avisa(Suceso::PalabraSobrante, linea);
-      break;
-    }
-    ++contadas;
-    PalabraCargada* actual = nullptr;
-    if (!r.error) {
-      r.palabras.push_back(PalabraCargada{lector.numero(), std::string(linea), {}});
-      actual = &r.palabras.back();
-    }
-    if (saltoLineaCorta) avisa(Suceso::PalabraTrasLineaCorta, linea, contadas);
-    avisa(Suceso::PalabraLeida, linea, contadas);
-
-    // The word's body, up to the line with '*'.
-    std::array<bool, kNumCategorias + 1> dada{};
-    for (;;) {
-      if (!lee()) {
-        avisa(Suceso::FinSinAsterisco, {}, contadas);
-        r.codificacion = lector.codificacion();
-        return r;
-      }
-      if (linea.empty()) continue;
-      if (lector.contieneAsterisco()) {
-        if (escucha && lector.contieneDosPuntos()) avisa(Suceso::ValorPerdido, sinBlancos(linea), contadas);
-        break;
-      }
-      if (!lector.contieneDosPuntos()) {
-        if (escucha) avisa(Suceso::LineaIgnorada, sinBlancos(linea), contadas);
-        continue;
-      }
-      std::string resto(sinBlancos(linea));
-      const std::string clave = separaCampo(resto);
-      const bool valorEsNombre = esNombreCategoria(std::string_view(resto).substr(0, resto.find(':')));
-      std::string valor = separaCampo(resto);
-      const NumeroClave numero = convierteClave(clave);
-      if (!numero.esNumero) {
-        Aviso a{Suceso::ClaveErronea, lector.numero(), clave, contadas, 0};
-        if (opciones.alSuceso) opciones.alSuceso(a);
-        if (!r.error) r.error = a;
-        actual = nullptr;  // what follows a bad key is never loaded
-        if (!opciones.seguirTrasError) {
-          r.codificacion = lector.codificacion();
-          return r;
-        }
-        continue;
-      }
-      if (numero.valor < 1 || numero.valor > kNumCategorias) {
-        avisa(Suceso::ClaveFueraDeRango, clave, contadas);
-        continue;
-      }
-      const int k = static_cast<int>(numero.valor);
-      if (valorEsNombre) avisa(Suceso::ValorEsCategoria, valor, contadas, k);
-      quitaBlancos(valor);
-      if (valor.size() > kLargoRespuesta) avisa(Suceso::ValorCortado, valor, contadas, k);
-      avisa(Suceso::ValorLeido, valor, contadas, k);
-      if (valor.size() > kLargoRespuesta) valor.resize(kLargoRespuesta);
-      if (dada[k]) avisa(Suceso::ValorRepetido, valor, contadas, k);
-      dada[k] = true;
-      if (actual) actual->soluciones[k - 1] = std::move(valor);
-    }
-  }
-  r.codificacion = lector.codificacion();
-  return r;
+  return Lectura(fuente, opciones).leeTodo();
 }
 
 }  // namespace telvio

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "FormatoResultados.h"
+
 namespace telvio {
 
 namespace textos {
@@ -249,10 +251,6 @@ void Motor::califica() {
   if (f == a) aplica(kBien);
 }
 
-std::string Motor::lineaResumen(const std::string& nombreFichero, int pa, int pf) {
-  return nombreFichero + " = Aciertos: " + std::to_string(pa) + "% Fallos:" + std::to_string(pf) + "%";
-}
-
 void Motor::VerEstadisticaClick() {
   v_.borraLineas(Control::Memo1);
   for (int k = 1; k <= kNumCategorias; ++k) {
@@ -272,7 +270,7 @@ void Motor::VerEstadisticaClick() {
   v_.ponNumero(Control::LCDControl1, pa);
   v_.ponNumero(Control::LCDControl2, pf);
   try {
-    v_.anadeLinea(Control::Memo1, lineaResumen(nombreFichero_, pa, pf));
+    v_.anadeLinea(Control::Memo1, resumenResultados(nombreFichero_, pa, pf));
   } catch (...) {
     // Memo1 then stays empty.
   }
@@ -332,8 +330,8 @@ void Motor::CorreoClick() {
 
 MensajeCorreo Motor::mensajeResultados() {
   VerEstadisticaClick();
-  return {textos::kAsunto, e_.NombreAlumno + ", " + e_.CursoAlumno + "  " + v_.leeTexto(Control::Memo1), e_,
-          nombreFichero_};
+  return {std::string(kPrefijoAsunto),
+          lineaResultados(e_.NombreAlumno, e_.CursoAlumno, v_.leeTexto(Control::Memo1)), e_, nombreFichero_};
 }
 
 bool Motor::guardaResultados() {

@@ -24,7 +24,6 @@ inline constexpr const char* kAbreNuevo = "\xA1 Abre un nuevo archivo para anali
 inline constexpr const char* kSeparador = " -> ";
 inline constexpr const char* kTituloAviso = "Aviso";
 inline constexpr const char* kTituloEnviado = "Mensaje de correo:";
-inline constexpr const char* kAsunto = "Ejercicios de morfemas ";
 inline constexpr const char* kGuardarResultados = "Guardar los resultados en un archivo\x85";
 // The two boxes of the results mail, lines separated by CR.
 std::string avisoCorreo();
@@ -90,9 +89,6 @@ class Motor : public ObservadorCorreo {
   bool guardaResultados();
   void IdSMTP1Status(const std::string& texto) override;
   void IdSSLIOHandlerSocket1StatusInfo(const std::string& texto) override;
-
-  // The results line of the statistics for the given file name and totals.
-  static std::string lineaResumen(const std::string& nombreFichero, int pa, int pf);
 
  private:
   void aplicaCarga(const ResultadoLectura& r, const std::string& ruta);

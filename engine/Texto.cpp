@@ -235,9 +235,13 @@ char sinAcento(unsigned char c) {
 
 constexpr std::size_t kLargoParteNombre = 60;
 
-// A piece of a file name: letters without accents, digits, '.' and '-'; one
-// '_' for each run of anything else; nothing at the ends that a file manager
-// would hide or trip over.
+}  // namespace
+
+char quitaAcento(char c) {
+  const char s = sinAcento(static_cast<unsigned char>(c));
+  return s ? s : c;
+}
+
 std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
   std::string r;
   for (char ch : cp1252) {
@@ -257,21 +261,6 @@ std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
   while (!r.empty() && (r.front() == '.' || r.front() == '_' || r.front() == '-')) r.erase(0, 1);
   while (!r.empty() && (r.back() == '.' || r.back() == '_')) r.pop_back();
   return r.empty() ? std::string(siVacia) : r;
-}
-
-}  // namespace
-
-char quitaAcento(char c) {
-  const char s = sinAcento(static_cast<unsigned char>(c));
-  return s ? s : c;
-}
-
-std::string nombreResultados(std::string_view fichero, std::string_view alumno, std::string_view extension) {
-  const std::size_t punto = fichero.rfind('.');
-  const std::string_view base =
-      punto == std::string_view::npos || punto == 0 ? fichero : fichero.substr(0, punto);
-  return "resultados-" + parteSegura(base, "palabras") + "-" + parteSegura(alumno, "alumno") +
-         std::string(extension);
 }
 
 }  // namespace telvio

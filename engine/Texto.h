@@ -99,9 +99,10 @@ int unicodeACp1252(char32_t c);
 // byte as it is.
 char quitaAcento(char c);
 
-// "resultados-<fichero>-<alumno><extension>": the word file without its
-// extension and the pupil's name, accents taken off and anything but letters,
-// digits, '.', '-' and '_' turned into '_'. Windows-1252 inputs.
-std::string nombreResultados(std::string_view fichero, std::string_view alumno, std::string_view extension);
+// A piece of a file name made of a Windows-1252 text: letters without their
+// accents, digits, '.' and '-', one '_' for each run of anything else, at most
+// 60 characters and nothing at the ends that a file manager would hide or
+// trip over; `siVacia` when nothing is left.
+std::string parteSegura(std::string_view cp1252, std::string_view siVacia);
 
 }  // namespace telvio

@@ -4,7 +4,8 @@
 // The message must be something every SMTP server takes as it is: 7-bit text,
 // CR LF line ends only, no line over 998 bytes, no body line that is a lone
 // dot; and the receiver must get back exactly the subject, body and
-// attachment we sent, and from the attachment every answer of the state.
+// attachment we sent, and from the attachment every answer of the state; and
+// the results line reads back what it was written with.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,7 +18,7 @@
 
 #include "ComposicionCorreo.h"
 #include "CorreoMime.h"
-#include "Motor.h"
+#include "FormatoResultados.h"
 #include "ResultadosCsv.h"
 #include "Propiedades.h"
 #include "Texto.h"
@@ -165,7 +166,7 @@ void compruebaMensaje(const DatosMensaje& d) {
 // attachment byte for byte, and from it every answer of the state.
 void compruebaConAdjunto(DatosMensaje d, const Ejercicio& e, const std::string& fichero) {
   const std::string csv = csvResultados(e, fichero, "2026-12-15 10:31:05");
-  d.adjuntos = {{nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8", csv}};
+  d.adjuntos = {{nombreAdjunto(fichero, e.NombreAlumno), std::string(kTipoAdjunto), csv}};
   const std::string m = componeMensaje(d);
   compruebaLineas(m);
   CorreoMime leido;
@@ -195,6 +196,27 @@ void compruebaConAdjunto(DatosMensaje d, const Ejercicio& e, const std::string& 
     }
   }
   exige(f == filas.size(), "no row beyond the answers");
+}
+
+// The results line reads back the name, group and word file it was written
+// with, in either encoding, wherever its marks cannot be mistaken: a name
+// that is not empty, a group without ", ", a file's name that neither holds
+// two blanks together nor starts with one.
+void compruebaLineaResultados(const std::string& alumno, const std::string& curso,
+                              const std::string& fichero) {
+  if (curso.find(", ") != std::string::npos || fichero.find("  ") != std::string::npos ||
+      fichero.starts_with(' '))
+    return;
+  for (const bool utf8 : {false, true}) {
+    const auto como = [utf8](const std::string& t) { return utf8 ? cp1252AUtf8(t) : t; };
+    const std::optional<LineaResultados> l =
+        leeLineaResultados(como(lineaResultados(alumno, curso, resumenResultados(fichero, 38, 62))) + "\r\n");
+    exige(l.has_value() == !alumno.empty(), "a results line with a name reads back, one without is refused");
+    if (!l) continue;
+    exige(l->alumno == como(alumno) && l->grupo == como(curso) && l->fichero == como(fichero),
+          "name, group and word file read back");
+    exige(l->pa == 38 && l->pf == 62, "the percentages read back");
+  }
 }
 
 DatosMensaje datosFijos() {
@@ -236,10 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   // The results mail the exercise sends, through the same conversion as the client.
   DatosMensaje d = datosFijos();
-  d.asunto = cp1252AUtf8(std::string(textos::kAsunto) + "15/12/2026 04:31:00");
-  d.cuerpo = cp1252AUtf8(alumno + ", " + curso + "  " + Motor::lineaResumen(fichero, 100, 0) + "\r\n");
+  d.asunto = cp1252AUtf8(std::string(kPrefijoAsunto) + "15/12/2026 04:31:00");
+  d.cuerpo = cp1252AUtf8(lineaResultados(alumno, curso, resumenResultados(fichero, 100, 0)) + "\r\n");
   compruebaMensaje(d);
   compruebaConAdjunto(d, e, fichero);
+  compruebaLineaResultados(alumno, curso, fichero);
 
   // Any bytes at all, valid UTF-8 or not, in the subject and the body.
   d.asunto = asuntoLibre;

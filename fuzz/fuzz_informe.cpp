@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "Informe.h"
+#include "PaginaInforme.h"
 #include "Propiedades.h"
+#include "TablaInforme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
   using namespace telvio;

@@ -12,8 +12,11 @@
 
 #include "CacheBuzon.h"
 #include "FuenteCorreos.h"
+#include "FormatoResultados.h"
 #include "HojaInforme.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
+#include "TablaInforme.h"
 
 namespace telvio {
 
@@ -112,6 +115,8 @@ class HuellasHojas {
 };
 
 }  // namespace
+
+std::string carpetaFichero(std::string_view fichero) { return parteFicheroResultados(utf8ACp1252(fichero)); }
 
 std::string escribeInforme(const Informe& informe, const std::string& carpeta,
                            const OpcionesInforme& opciones, const std::string& carpetaCache) {

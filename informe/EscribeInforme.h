@@ -4,6 +4,7 @@
 // and lists the mails left out.
 
 #include <string>
+#include <string_view>
 
 #include "Informe.h"
 
@@ -15,6 +16,10 @@ namespace telvio {
 // bytes it already has is not written again; with `carpetaCache`
 // (carpetaCacheUsuario() for the teacher) neither is a workbook whose
 // contents have not changed since this program wrote it.
+// A folder name for a word file's report: the word file's part of the
+// answers' attachment name (safe characters only).
+std::string carpetaFichero(std::string_view fichero);
+
 std::string escribeInforme(const Informe& informe, const std::string& carpeta,
                            const OpcionesInforme& opciones = {}, const std::string& carpetaCache = {});
 

@@ -1,304 +1,28 @@
 #include "Informe.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
-
-#include "CorreoMime.h"
-#include "ResultadosCsv.h"
 
 namespace telvio {
 
 namespace {
 
-constexpr std::string_view kMarcaAciertos = " = Aciertos: ";
-constexpr std::string_view kMarcaFallos = "% Fallos:";
 constexpr const char* kSinCategoria = "—";
 constexpr const char* kNingunaCategoria = "ninguna";
-
-const std::string& nombreCategoria(int k) {
-  static const auto kNombres = [] {
-    std::array<std::string, kNumCategorias + 1> n;
-    for (int c = 1; c <= kNumCategorias; ++c) n[c] = cp1252AUtf8(kNombresCategoria[c - 1]);
-    return n;
-  }();
-  return kNombres[k];
-}
-
-int categoriaDe(std::string_view nombre) {
-  for (int k = 1; k <= kNumCategorias; ++k)
-    if (nombre == nombreCategoria(k)) return k;
-  return 0;
-}
-
-bool leeEntero(std::string_view& s, int& n) {
-  std::size_t i = 0;
-  n = 0;
-  while (i < s.size() && i < 4 && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
-  if (i == 0) return false;
-  s.remove_prefix(i);
-  return true;
-}
-
-// Days since 1970 to the civil date (H. Hinnant's algorithm).
-void fechaCivil(long long dias, int& anio, int& mes, int& dia) {
-  dias += 719468;
-  const long long era = (dias >= 0 ? dias : dias - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(dias - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  anio = static_cast<int>(yoe + era * 400 + (mes <= 2));
-}
-
-std::string textoFecha(int anio, int mes, int dia, int hora, int minuto) {
-  char t[32];
-  std::snprintf(t, sizeof t, "%02d/%02d/%04d %02d:%02d", dia, mes, anio, hora, minuto);
-  return t;
-}
-
-// "2026-12-15 10:31:05" as the attachment writes it.
-bool fechaDelAdjunto(std::string_view s, std::string& texto) {
-  int a, m, d, h, mi;
-  if (s.size() < 16 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':') return false;
-  std::string_view p = s;
-  if (!leeEntero(p, a) || !p.starts_with('-')) return false;
-  p.remove_prefix(1);
-  if (!leeEntero(p, m) || !p.starts_with('-')) return false;
-  p.remove_prefix(1);
-  if (!leeEntero(p, d) || !p.starts_with(' ')) return false;
-  p.remove_prefix(1);
-  if (!leeEntero(p, h) || !p.starts_with(':')) return false;
-  p.remove_prefix(1);
-  if (!leeEntero(p, mi)) return false;
-  texto = textoFecha(a, m, d, h, mi);
-  return true;
-}
-
-// "Ana Pérez, 6º B  palabras1.txt = Aciertos: 38% Fallos:62%"
-bool leeLineaResultados(std::string_view linea, Envio& e) {
-  while (!linea.empty() && (linea.back() == ' ' || linea.back() == '\r' || linea.back() == '\n'))
-    linea.remove_suffix(1);
-  const std::size_t marca = linea.rfind(kMarcaAciertos);
-  if (marca == std::string_view::npos) return false;
-  std::string_view cifras = linea.substr(marca + kMarcaAciertos.size());
-  if (!leeEntero(cifras, e.pa) || !cifras.starts_with(kMarcaFallos)) return false;
-  cifras.remove_prefix(kMarcaFallos.size());
-  if (!leeEntero(cifras, e.pf) || cifras != "%") return false;
-  if (e.pa > 100 || e.pf > 100) return false;
-  const std::string_view izquierda = linea.substr(0, marca);
-  const std::size_t coma = izquierda.find(", ");
-  if (coma == std::string_view::npos) return false;
-  e.alumno = izquierda.substr(0, coma);
-  const std::string_view resto = izquierda.substr(coma + 2);
-  const std::size_t blancos = resto.find("  ");
-  if (blancos == std::string_view::npos) return false;
-  e.grupo = resto.substr(0, blancos);
-  e.fichero = resto.substr(blancos + 2);
-  return !e.alumno.empty();
-}
-
-bool leeAdjunto(std::string_view csv, Envio& e, std::string& error) {
-  std::vector<std::vector<std::string>> filas;
-  if (!leeCsv(csv, filas)) {
-    error = "tiene comillas sin cerrar o mal puestas";
-    return false;
-  }
-  if (filas.empty() ||
-      !std::equal(filas[0].begin(), filas[0].end(), kColumnasCsv.begin(), kColumnasCsv.end())) {
-    error = "no empieza por la fila de títulos de Telvio";
-    return false;
-  }
-  for (std::size_t i = 1; i < filas.size(); ++i) {
-    auto& f = filas[i];
-    if (f.size() == 1 && f[0].empty()) continue;  // a blank line
-    const std::string fila = "la fila " + std::to_string(i + 1);
-    if (f.size() != kColumnasCsv.size()) {
-      error = fila + " no tiene " + std::to_string(kColumnasCsv.size()) + " columnas";
-      return false;
-    }
-    FilaRespuesta r;
-    r.categoria = categoriaDe(f[5]);
-    if (r.categoria == 0) {
-      error = fila + " tiene una categoría desconocida (" + f[5] + ")";
-      return false;
-    }
-    if (f[8] != kAciertoSi && f[8] != kAciertoNo) {
-      error = fila + " no dice «sí» ni «no» en la columna Acierto";
-      return false;
-    }
-    if (e.filas.empty()) {
-      e.alumno = std::move(f[0]);
-      e.grupo = std::move(f[1]);
-      e.fichero = std::move(f[2]);
-      std::string fecha;
-      if (fechaDelAdjunto(f[3], fecha)) e.fecha = fecha;
-    }
-    r.palabra = std::move(f[4]);
-    r.esperada = std::move(f[6]);
-    r.respuesta = std::move(f[7]);
-    r.acierto = f[8] == kAciertoSi;
-    (r.acierto ? e.aciertos : e.fallos)++;
-    e.filas.push_back(std::move(r));
-  }
-  e.conDetalle = true;
-  e.pa = porcentaje(e.aciertos, static_cast<long long>(e.aciertos) + e.fallos);
-  e.pf = porcentaje(e.fallos, static_cast<long long>(e.aciertos) + e.fallos);
-  return true;
-}
-
-// The part's text in UTF-8: `copia` holds it when it had to be converted.
-std::string_view enUtf8(const ParteMime& p, std::string& copia) {
-  if (p.charset == "iso-8859-1" || p.charset == "windows-1252" || p.charset == "iso-8859-15") {
-    copia = cp1252AUtf8(p.datos);
-    return copia;
-  }
-  return p.datos;
-}
-
-std::string escapaHtml(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      case '\'':
-        r += "&#39;";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
-}
 
 // Compares hit rates a/ta and b/tb exactly.
 bool menorTasa(int a, int ta, int b, int tb) {
   return static_cast<long long>(a) * tb < static_cast<long long>(b) * ta;
 }
 
-std::string colorTasa(int porcentaje) {
-  if (porcentaje >= 75) return "#2e7d32";
-  if (porcentaje >= 50) return "#f9a825";
-  return "#c62828";
-}
+}  // namespace
 
-// "46 % (134 de 290)": every percentage with the answers behind it.
 std::string cifraTasa(int porcentaje, int aciertos, int total) {
   return std::to_string(porcentaje) + " % (" + std::to_string(aciertos) + " de " + std::to_string(total) +
          ")";
 }
 
-// Horizontal bars, one per rate, with the name on the left and the figure on
-// the right. HTML boxes rather than a drawing, so that names and figures of
-// any length wrap or widen their column instead of being cut.
-std::string barras(const std::vector<InformeFichero::Tasa>& tasas, const std::string& titulo) {
-  std::string s = "<div class=\"grafico\" role=\"img\" aria-label=\"" + escapaHtml(titulo) + "\">\n";
-  for (const auto& t : tasas) {
-    s += "<div class=\"fila\"><span class=\"etq\">" + escapaHtml(t.nombre) +
-         "</span><span class=\"barra\"><span style=\"width:" + std::to_string(t.porcentaje) +
-         "%;background:" + colorTasa(t.porcentaje) + "\"></span></span><span class=\"cifra\">" +
-         cifraTasa(t.porcentaje, t.aciertos, t.total) + "</span></div>\n";
-  }
-  return s + "</div>";
-}
-
-// Words, answers and names break only between words: a lesson's word cut in
-// two ("panadera s") reads as a wrong segmentation. A table or chart too wide
-// for the screen scrolls sideways inside its own box; titles may be
-// hyphenated, with Spanish rules (the page is lang="es").
-constexpr const char* kEstilo =
-    "body{font-family:'DejaVu Sans',Arial,sans-serif;margin:2em auto;max-width:60em;color:#263238;"
-    "padding:0 1em}h1{color:#1565c0;margin-bottom:.2em}h2,h3{color:#1565c0}h2{border-bottom:2px solid "
-    "#bbdefb;padding-bottom:.2em;margin-top:1.8em}h3{font-size:1.05em;margin-top:1.4em}.sub{color:#546e7a;"
-    "margin-top:0}.tabla,.grafico{overflow-x:auto;max-width:100%}table{border-collapse:collapse;width:100%}"
-    "th,td{padding:.35em .6em;border-bottom:1px solid #cfd8dc;text-align:left;overflow-wrap:normal;"
-    "word-break:normal;hyphens:manual;vertical-align:top}th{background:#e3f2fd;hyphens:auto}"
-    "td.n{text-align:right;white-space:nowrap}.nota{color:#546e7a;font-size:.9em}tr.bajo td{background:"
-    "#ffebee}.marca{color:#c62828;font-weight:bold}summary{cursor:pointer}details ol{margin:.3em 0;"
-    "padding-left:1.4em}.grafico{font-size:13px;max-width:44em}.fila{display:grid;grid-template-"
-    "columns:fit-content(13em) minmax(3em,1fr) auto;gap:.6em;align-items:center;margin:.3em 0}.etq{"
-    "text-align:right}.barra{background:#eceff1;height:1.3em;display:block}"
-    ".barra span{display:block;height:100%}.cifra,.w{white-space:nowrap}#controles{margin:1em "
-    "0;display:flex;flex-wrap:wrap;gap:.4em 1.2em}#filtro{font-weight:bold;color:#1565c0}"
-    "#controles label{max-width:100%}#controles select{max-width:100%}th.ordenable{cursor:pointer}"
-    "th[aria-sort=ascending]::after{content:\" \\2191\"}th[aria-sort=descending]::after{content:\" \\2193\"}"
-    "@media (max-width:40em){body{padding:0 .4em;margin-top:1em}th,td{padding:.3em .25em}"
-    ".grafico{font-size:12px}.fila{grid-template-columns:fit-content(8em) minmax(2em,1fr) auto}}";
-
-// Sorting by a column (a click on its title, shown by an arrow and in
-// "Ordenar por:"), a group filter that leaves only that group's figures, and
-// the order of names. Without scripts the page is the same, in the order it
-// was written, each group with its own figures.
-constexpr const char* kGuion = R"JS(
-(function(){
-var c=document.getElementById('controles');if(!c)return;
-var secciones=[].slice.call(document.querySelectorAll('section.grupo'));
-var clase=document.querySelector('section.clase'),aviso=document.getElementById('filtro');
-function selector(txt,opciones,cambia){var l=document.createElement('label');l.textContent=txt+' ';
-var s=document.createElement('select');opciones.forEach(function(o){var e=document.createElement('option');
-e.value=o[0];e.textContent=o[1];s.appendChild(e);});s.onchange=function(){cambia(s.value);};
-l.appendChild(s);c.appendChild(l);return s;}
-if(secciones.length>1)selector('Grupo:',[['','Todos']].concat(secciones.map(function(x){
-return[x.dataset.grupo,x.dataset.nombre];})),function(v){secciones.forEach(function(x){
-x.hidden=v!==''&&x.dataset.grupo!==v;});if(clase)clase.hidden=v!=='';
-var elegida=secciones.filter(function(x){return x.dataset.grupo===v;})[0];
-aviso.hidden=!elegida;aviso.textContent=elegida?'Se muestra solo «'+elegida.dataset.nombre+
-'»: cada cifra de la página es de sus alumnos.':'';});
-function ordena(t,col,clave,baja){var b=t.tBodies[0];var f=[].slice.call(b.rows);
-f.sort(function(x,y){var a=clave(x,col),z=clave(y,col);var r=typeof a==='number'?a-z:
-a.localeCompare(z,'es');return baja?-r:r;});f.forEach(function(x){b.appendChild(x);});}
-function valor(fila,col){var d=fila.cells[col];var v=d.getAttribute('data-v');
-return v!==null&&v!==''&&!isNaN(v)?Number(v):(v!==null?v:d.textContent);}
-function titulos(t){return [].slice.call(t.tHead.rows[0].cells);}
-function marca(t,col,baja){titulos(t).forEach(function(th,i){if(i===col){th.setAttribute('aria-sort',
-baja?'descending':'ascending');th.title=(baja?'De mayor a menor':'De menor a mayor')+'; pulse para invertir';}
-else{th.removeAttribute('aria-sort');th.title='Pulse para ordenar';}});}
-var tablas=[].slice.call(document.querySelectorAll('table.ordenable'));
-var alumnos=tablas.filter(function(t){return t.classList.contains('alumnos');});
-var so=selector('Ordenar por:',[['apellido','apellido'],['nombre','nombre']],function(v){
-var o=so.querySelector('option[value=columna]');if(o)so.removeChild(o);
-alumnos.forEach(function(t){ordena(t,0,function(f){return f.getAttribute('data-'+v);},false);
-marca(t,0,false);});});
-so.value=c.dataset.orden;
-function porColumna(th,baja){var o=so.querySelector('option[value=columna]');
-if(!o){o=document.createElement('option');o.value='columna';so.appendChild(o);}
-o.textContent=th.textContent.replace(/\s*[\u2191\u2193]$/,'')+(baja?', de mayor a menor':', de menor a mayor');
-so.value='columna';}
-tablas.forEach(function(t){titulos(t).forEach(function(th,i){
-th.classList.add('ordenable');
-th.title=th.hasAttribute('aria-sort')?'De menor a mayor; pulse para invertir':'Pulse para ordenar';
-th.onclick=function(){var baja=th.getAttribute('aria-sort')==='ascending';
-var juntas=alumnos.indexOf(t)>=0?alumnos:[t];
-juntas.forEach(function(u){ordena(u,i,valor,baja);marca(u,i,baja);});
-if(juntas===alumnos)porColumna(th,baja);};});});
-})();
-)JS";
-
-std::string cabeceraPagina(const std::string& titulo) {
-  return "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         escapaHtml(titulo) + "</title>\n<style>" + kEstilo + "</style>\n</head>\n<body>\n";
-}
-
-std::string nombreVisible(const std::string& fichero) {
-  return fichero.empty() ? "(sin fichero de palabras)" : fichero;
-}
-
-}  // namespace
+std::string textoIntento(const InformeFichero::Intento& i) { return std::to_string(i.pa); }
 
 std::string claveAlumno(std::string_view utf8) {
   std::string r;
@@ -341,32 +65,6 @@ std::string claveApellido(std::string_view utf8) {
   return clave.substr(blanco + 1) + " " + clave.substr(0, blanco);
 }
 
-bool leeNotaElegida(std::string_view texto, NotaElegida& nota) {
-  const std::string c = claveAlumno(texto);
-  if (c == "ULTIMA")
-    nota = NotaElegida::Ultima;
-  else if (c == "MEJOR")
-    nota = NotaElegida::Mejor;
-  else if (c == "PRIMERA")
-    nota = NotaElegida::Primera;
-  else if (c == "MEDIA")
-    nota = NotaElegida::Media;
-  else
-    return false;
-  return true;
-}
-
-bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden) {
-  const std::string c = claveAlumno(texto);
-  if (c == "APELLIDO")
-    orden = OrdenAlumnos::Apellido;
-  else if (c == "NOMBRE")
-    orden = OrdenAlumnos::Nombre;
-  else
-    return false;
-  return true;
-}
-
 std::string textoNota(NotaElegida nota) {
   switch (nota) {
     case NotaElegida::Mejor:
@@ -380,82 +78,6 @@ std::string textoNota(NotaElegida nota) {
   }
   return "el último envío de cada alumno";
 }
-
-namespace {
-
-constexpr int kReenviosMaximos = 4;
-
-CorreoInterpretado interpreta(std::string_view crudo, int profundidad) {
-  CorreoInterpretado c;
-  CorreoMime m;
-  std::string error;
-  const bool leido = leeCorreoMime(crudo, m, error);
-  c.asunto = m.asunto;
-  c.remitente = m.remitente;
-  long long momento = 0;
-  int desfase = 0;
-  if (leeFechaCorreo(m.fecha, momento, &desfase)) {
-    const long long local = momento + desfase * 60LL;
-    const long long dias = (local >= 0 ? local : local - 86399) / 86400;
-    const long long segundosDia = local - dias * 86400;
-    int anio, mes, dia;
-    fechaCivil(dias, anio, mes, dia);
-    c.fecha = textoFecha(anio, mes, dia, static_cast<int>(segundosDia / 3600),
-                         static_cast<int>(segundosDia / 60 % 60));
-  } else {
-    momento = 0;
-  }
-  if (!leido) {
-    c.tipo = TipoCorreo::Defectuoso;
-    c.error = std::move(error);
-    return c;
-  }
-  if (!m.asunto.starts_with(kPrefijoAsunto)) {
-    // A results mail forwarded as an attachment is that mail.
-    for (const ParteMime& p : m.partes) {
-      if (p.tipo != "message/rfc822" || profundidad >= kReenviosMaximos) continue;
-      CorreoInterpretado dentro = interpreta(p.datos, profundidad + 1);
-      if (dentro.tipo == TipoCorreo::Resultados) return dentro;
-    }
-    return c;
-  }
-
-  c.tipo = TipoCorreo::Defectuoso;
-  Envio& e = c.envio;
-  e.idMensaje = m.idMensaje;
-  e.momento = momento;
-  e.fecha = c.fecha;
-  const ParteMime* texto = nullptr;
-  const ParteMime* adjunto = nullptr;
-  for (const ParteMime& p : m.partes) {
-    if (!texto && p.tipo == "text/plain" && p.nombre.empty()) texto = &p;
-    if (!adjunto && (p.tipo == "text/csv" || p.nombre.ends_with(".csv"))) adjunto = &p;
-  }
-  if (!texto) {
-    c.error = "no tiene la línea de resultados";
-    return c;
-  }
-  std::string copia;
-  const std::string_view cuerpo = enUtf8(*texto, copia);
-  if (!leeLineaResultados(cuerpo.substr(0, cuerpo.find('\n')), e)) {
-    c.error = "la línea de resultados no tiene la forma «nombre, grupo  fichero = Aciertos: N% Fallos:N%»";
-    return c;
-  }
-  if (adjunto) {
-    std::string motivo;
-    std::string copiaAdjunto;
-    if (!leeAdjunto(enUtf8(*adjunto, copiaAdjunto), e, motivo)) {
-      c.error = "el adjunto " + adjunto->nombre + " no se puede leer: " + motivo;
-      return c;
-    }
-  }
-  c.tipo = TipoCorreo::Resultados;
-  return c;
-}
-
-}  // namespace
-
-CorreoInterpretado interpretaCorreo(std::string_view crudo) { return interpreta(crudo, 0); }
 
 void Informe::anade(std::string_view crudo) { anade(interpretaCorreo(crudo)); }
 
@@ -603,7 +225,7 @@ std::vector<InformeFichero::Tasa> categoriasDebiles(const std::array<int, kNumCa
   if (debil == 0 || aciertos[debil] == total[debil]) return r;
   for (int k = 1; k <= kNumCategorias; ++k) {
     if (total[k] == 0 || masDebil(aciertos[debil], total[debil], aciertos[k], total[k])) continue;
-    r.push_back({nombreCategoria(k), aciertos[k], total[k], porcentaje(aciertos[k], total[k])});
+    r.push_back({categoriaCsv(k), aciertos[k], total[k], porcentaje(aciertos[k], total[k])});
   }
   return r;
 }
@@ -654,7 +276,7 @@ class Recuento {
     for (int k = 1; k <= kNumCategorias; ++k) {
       if (totalCat_[k] == 0) continue;
       r.categorias.push_back(
-          {nombreCategoria(k), aciertosCat_[k], totalCat_[k], porcentaje(aciertosCat_[k], totalCat_[k])});
+          {categoriaCsv(k), aciertosCat_[k], totalCat_[k], porcentaje(aciertosCat_[k], totalCat_[k])});
     }
     std::vector<std::pair<std::string, Palabra>> lista(palabras_.begin(), palabras_.end());
     std::stable_sort(lista.begin(), lista.end(), [](const auto& x, const auto& y) {
@@ -680,7 +302,7 @@ class Recuento {
       const Pregunta& q = *qs[i].second;
       InformeFichero::Pregunta p;
       p.palabra = qs[i].first->first;
-      p.categoria = nombreCategoria(qs[i].first->second);
+      p.categoria = categoriaCsv(qs[i].first->second);
       p.esperada = q.esperada;
       p.aciertos = q.aciertos;
       p.total = q.total;
@@ -716,6 +338,115 @@ class Recuento {
   std::map<std::pair<std::string, int>, Pregunta> preguntas_;
 };
 
+// One word file's report, gathered pupil by pupil and then put in order.
+class Calculo {
+ public:
+  Calculo(const std::string& fichero, const OpcionesInforme& opciones) {
+    r_.fichero = fichero;
+    r_.opciones = opciones;
+  }
+
+  // A pupil of the group whose claveAlumno is `grupo`, with every send read.
+  void anadeAlumno(const std::string& grupo, const std::vector<Envio>& todos) {
+    const std::vector<const Envio*> envios = enOrden(todos);
+    const Envio* contado = nullptr;
+    InformeFichero::Alumno a = alumnoDe(envios, r_.opciones, contado);
+    std::vector<std::string> nombres;
+    for (const Envio* e : envios) {
+      nombres.push_back(e->alumno);
+      formasGrupo_[grupo].emplace_back(e->momento, e->grupo);
+    }
+    a.alumno = formaMasEscrita(nombres);
+    a.grupo = grupo;  // the group's spelling is chosen once all its pupils are in
+    cuentaRespuestas(a, *contado, grupo);
+    r_.alumnos.push_back(std::move(a));
+  }
+
+  InformeFichero termina() {
+    ordenaAlumnos();
+    formaGrupos(nombresGrupos());
+    r_.clase = clase_.cifras();
+    return std::move(r_);
+  }
+
+ private:
+  // Oldest first; of two with the same moment, the one read first.
+  static std::vector<const Envio*> enOrden(const std::vector<Envio>& todos) {
+    std::vector<const Envio*> envios;
+    for (const Envio& e : todos) envios.push_back(&e);
+    std::stable_sort(envios.begin(), envios.end(),
+                     [](const Envio* x, const Envio* y) { return x->momento < y->momento; });
+    return envios;
+  }
+
+  // The answers of the send counted: into the class's and the group's
+  // figures, and the pupil's own weakest categories.
+  void cuentaRespuestas(InformeFichero::Alumno& a, const Envio& e, const std::string& grupo) {
+    if (!e.conDetalle) ++r_.sinDetalle;
+    clase_.suma(e);
+    porGrupo_[grupo].suma(e);
+    std::array<int, kNumCategorias + 1> propios{}, totalPropio{};
+    for (const FilaRespuesta& f : e.filas) {
+      totalPropio[f.categoria]++;
+      if (f.acierto) propios[f.categoria]++;
+    }
+    a.conRespuestas = !e.filas.empty();
+    a.categoriasDebiles = categoriasDebiles(propios, totalPropio);
+  }
+
+  // Each group's name as its pupils typed it most often, by the group's key.
+  std::map<std::string, std::string> nombresGrupos() {
+    std::map<std::string, std::string> nombres;
+    for (auto& [clave, formas] : formasGrupo_) {
+      std::stable_sort(formas.begin(), formas.end(),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<std::string> textos;
+      for (const auto& f : formas) textos.push_back(f.second);
+      nombres[clave] = formaMasEscrita(textos);
+    }
+    return nombres;
+  }
+
+  // By group, then by surname or name.
+  void ordenaAlumnos() {
+    const bool porApellido = r_.opciones.orden == OrdenAlumnos::Apellido;
+    std::stable_sort(r_.alumnos.begin(), r_.alumnos.end(), [porApellido](const auto& x, const auto& y) {
+      if (x.grupo != y.grupo) return x.grupo < y.grupo;
+      const std::string cx = porApellido ? claveApellido(x.alumno) : claveAlumno(x.alumno);
+      const std::string cy = porApellido ? claveApellido(y.alumno) : claveAlumno(y.alumno);
+      return cx < cy;
+    });
+  }
+
+  // Each group's run of pupils, its figures, and its name on each of them.
+  void formaGrupos(std::map<std::string, std::string> nombres) {
+    auto& alumnos = r_.alumnos;
+    for (std::size_t i = 0; i < alumnos.size();) {
+      InformeFichero::Grupo g;
+      const std::string clave = alumnos[i].grupo;
+      g.nombre = nombres[clave];
+      g.desde = i;
+      std::vector<int> notas;
+      while (i < alumnos.size() && alumnos[i].grupo == clave) {
+        alumnos[i].grupo = g.nombre;
+        notas.push_back(alumnos[i].pa);
+        g.bajoUmbral += alumnos[i].bajoUmbral;
+        ++i;
+      }
+      g.hasta = i;
+      mediaYMediana(std::move(notas), g.media, g.mediana);
+      g.cifras = porGrupo_[clave].cifras();
+      r_.grupos.push_back(std::move(g));
+    }
+  }
+
+  InformeFichero r_;
+  Recuento clase_;
+  std::map<std::string, Recuento> porGrupo_;  // by claveAlumno of the group
+  // Every spelling of each group, with the moment it was sent.
+  std::map<std::string, std::vector<std::pair<long long, std::string>>> formasGrupo_;
+};
+
 }  // namespace
 
 std::string textoCategoriaDebil(const InformeFichero::Alumno& a) {
@@ -730,289 +461,10 @@ std::string textoCategoriaDebil(const InformeFichero::Alumno& a) {
 }
 
 InformeFichero Informe::calcula(const std::string& fichero, const OpcionesInforme& opciones) const {
-  InformeFichero r;
-  r.fichero = fichero;
-  r.opciones = opciones;
-  const auto it = porFichero_.find(fichero);
-  if (it == porFichero_.end()) return r;
-
-  Recuento clase;
-  std::map<std::string, Recuento> porGrupo;  // by claveAlumno of the group
-  // Every spelling of each group, with the moment it was sent.
-  std::map<std::string, std::vector<std::pair<long long, std::string>>> formasGrupo;
-  for (const auto& [clave, entrada] : it->second) {
-    std::vector<const Envio*> envios;
-    for (const Envio& e : entrada.envios) envios.push_back(&e);
-    // Oldest first; of two with the same moment, the one read first.
-    std::stable_sort(envios.begin(), envios.end(),
-                     [](const Envio* x, const Envio* y) { return x->momento < y->momento; });
-    const Envio* contado = nullptr;
-    InformeFichero::Alumno a = alumnoDe(envios, opciones, contado);
-    std::vector<std::string> nombres;
-    for (const Envio* e : envios) {
-      nombres.push_back(e->alumno);
-      formasGrupo[clave.second].emplace_back(e->momento, e->grupo);
-    }
-    a.alumno = formaMasEscrita(nombres);
-    a.grupo = clave.second;  // the group's spelling is chosen once all its pupils are in
-    const Envio& e = *contado;
-    if (!e.conDetalle) ++r.sinDetalle;
-    clase.suma(e);
-    porGrupo[clave.second].suma(e);
-    std::array<int, kNumCategorias + 1> propios{}, totalPropio{};
-    for (const FilaRespuesta& f : e.filas) {
-      totalPropio[f.categoria]++;
-      if (f.acierto) propios[f.categoria]++;
-    }
-    a.conRespuestas = !e.filas.empty();
-    a.categoriasDebiles = categoriasDebiles(propios, totalPropio);
-    r.alumnos.push_back(std::move(a));
-  }
-  std::map<std::string, std::string> nombreGrupo;
-  for (auto& [clave, formas] : formasGrupo) {
-    std::stable_sort(formas.begin(), formas.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<std::string> textos;
-    for (const auto& f : formas) textos.push_back(f.second);
-    nombreGrupo[clave] = formaMasEscrita(textos);
-  }
-  const bool porApellido = opciones.orden == OrdenAlumnos::Apellido;
-  std::stable_sort(r.alumnos.begin(), r.alumnos.end(), [porApellido](const auto& x, const auto& y) {
-    if (x.grupo != y.grupo) return x.grupo < y.grupo;
-    const std::string cx = porApellido ? claveApellido(x.alumno) : claveAlumno(x.alumno);
-    const std::string cy = porApellido ? claveApellido(y.alumno) : claveAlumno(y.alumno);
-    return cx < cy;
-  });
-  for (std::size_t i = 0; i < r.alumnos.size();) {
-    InformeFichero::Grupo g;
-    const std::string clave = r.alumnos[i].grupo;
-    g.nombre = nombreGrupo[clave];
-    g.desde = i;
-    std::vector<int> notas;
-    while (i < r.alumnos.size() && r.alumnos[i].grupo == clave) {
-      r.alumnos[i].grupo = g.nombre;
-      notas.push_back(r.alumnos[i].pa);
-      g.bajoUmbral += r.alumnos[i].bajoUmbral;
-      ++i;
-    }
-    g.hasta = i;
-    mediaYMediana(std::move(notas), g.media, g.mediana);
-    g.cifras = porGrupo[clave].cifras();
-    r.grupos.push_back(std::move(g));
-  }
-  r.clase = clase.cifras();
-  return r;
-}
-namespace {
-
-std::string textoIntento(const InformeFichero::Intento& i) { return std::to_string(i.pa); }
-
-// "3 envíos: 100 → 12 → 38 %", the last five when there are more.
-std::string historial(const InformeFichero::Alumno& a) {
-  constexpr std::size_t kVisibles = 5;
-  std::string s;
-  const std::size_t desde = a.intentos.size() > kVisibles ? a.intentos.size() - kVisibles : 0;
-  if (desde > 0) s += "… → ";
-  for (std::size_t i = desde; i < a.intentos.size(); ++i) {
-    if (i > desde) s += " → ";
-    s += textoIntento(a.intentos[i]);
-  }
-  return s + " %";
-}
-
-std::string celdaEnvios(const InformeFichero::Alumno& a) {
-  if (a.intentos.size() <= 1) {
-    return "<td data-v=\"" + std::to_string(a.envios) + "\">" + std::to_string(a.envios) + "</td>";
-  }
-  std::string s = "<td data-v=\"" + std::to_string(a.envios) + "\"><details><summary>" +
-                  std::to_string(a.envios) + ": " + historial(a) + "</summary><ol>";
-  for (const auto& i : a.intentos)
-    s += "<li>" + escapaHtml(i.fecha.empty() ? std::string("sin fecha") : i.fecha) + " · " +
-         std::to_string(i.pa) + " %</li>";
-  return s + "</ol></details></td>";
-}
-
-// A word of the lesson, an answer, a category with its figures: laid out on
-// one line whatever the width ("-mente" is never "-" and "mente").
-std::string entera(std::string_view texto) { return "<span class=\"w\">" + escapaHtml(texto) + "</span>"; }
-
-std::string celdaDebil(const InformeFichero::Alumno& a) {
-  if (a.categoriasDebiles.empty()) return "<td>" + escapaHtml(textoCategoriaDebil(a)) + "</td>";
-  std::string s = "<td>";
-  for (std::size_t i = 0; i < a.categoriasDebiles.size(); ++i) {
-    const auto& t = a.categoriasDebiles[i];
-    s += (i ? ", " : "") + entera(t.nombre + " " + cifraTasa(t.porcentaje, t.aciertos, t.total));
-  }
-  return s + "</td>";
-}
-
-std::string textoGrupo(const std::string& grupo) { return grupo.empty() ? "Sin grupo" : "Grupo " + grupo; }
-
-std::string cifrasGrupo(const InformeFichero& f, const InformeFichero::Grupo& g) {
-  const std::size_t n = g.hasta - g.desde;
-  return std::to_string(n) + (n == 1 ? " alumno" : " alumnos") + " · media " + std::to_string(g.media) +
-         " % · mediana " + std::to_string(g.mediana) + " % · " + std::to_string(g.bajoUmbral) +
-         " por debajo del " + std::to_string(f.opciones.umbral) + " %";
-}
-
-// The most frequent wrong answers, as HTML.
-std::string htmlErrores(const InformeFichero::Pregunta& p) {
-  constexpr std::size_t kVisibles = 3;
-  std::string s;
-  for (std::size_t i = 0; i < p.errores.size() && i < kVisibles; ++i) {
-    if (i) s += ", ";
-    const auto& [respuesta, veces] = p.errores[i];
-    s += respuesta.empty() ? std::string("(en blanco)") : entera("«" + respuesta + "»");
-    s += " ×" + std::to_string(veces);
-  }
-  if (p.errores.size() > kVisibles) {
-    const std::size_t resto = p.errores.size() - kVisibles;
-    s += " y " + std::to_string(resto) + (resto == 1 ? " más" : " más distintas");
-  }
-  return s.empty() ? "—" : s;
-}
-
-// Whose answers a block of figures counts, as its headings say it.
-struct Quien {
-  std::string de;     // "Aciertos de la clase por categoría"
-  std::string falla;  // "Lo que la clase falla: …"
-  std::string entre;  // "Palabras, de la más difícil a la más fácil…"
-};
-
-Quien quienClase() { return {"de la clase", "Lo que la clase falla", ""}; }
-
-Quien quienGrupo(const std::string& grupo) {
-  if (grupo.empty())
-    return {"de los alumnos sin grupo", "Lo que fallan los alumnos sin grupo",
-            ", entre los alumnos sin grupo"};
-  return {"del grupo " + grupo, "Lo que falla el grupo " + grupo, ", en el grupo " + grupo};
-}
-
-// The charts and the table of what was got wrong, for the class or a group.
-std::string bloqueCifras(const InformeFichero::Cifras& c, const Quien& q, const char* h) {
-  const std::string abre = std::string("<") + h + ">", cierra = std::string("</") + h + ">\n";
-  const std::string sinRespuestas =
-      "<p class=\"nota\">Ningún correo de este fichero trae las respuestas de cada palabra "
-      "(los enviaron versiones anteriores de Telvio o un centro con <code>Detalle=no</code>).</p>\n";
-  const std::string categorias = "Aciertos " + q.de + " por categoría";
-  std::string s = abre + escapaHtml(categorias) + cierra;
-  s += c.categorias.empty() ? sinRespuestas : barras(c.categorias, categorias) + "\n";
-
-  s += abre + escapaHtml(q.falla) + ": cada palabra y categoría" + cierra;
-  if (c.preguntas.empty()) {
-    s += sinRespuestas;
-  } else {
-    s += "<div class=\"tabla\"><table class=\"preguntas ordenable\">\n<thead><tr><th aria-sort=\"ascending\">"
-         "Puesto</th><th>Palabra</th><th>Categoría</th><th>Respuesta correcta</th><th>Aciertos</th>"
-         "<th>Respuestas equivocadas más frecuentes</th></tr></thead>\n<tbody>\n";
-    for (const auto& p : c.preguntas) {
-      s += "<tr><td class=\"n\" data-v=\"" + std::to_string(p.puesto) + "\">" + std::to_string(p.puesto) +
-           "</td><td>" + entera(p.palabra) + "</td><td>" + escapaHtml(p.categoria) + "</td><td>" +
-           entera(p.esperada) + "</td><td class=\"n\" data-v=\"" + std::to_string(p.porcentaje) + "\">" +
-           cifraTasa(p.porcentaje, p.aciertos, p.total) + "</td><td>" + htmlErrores(p) + "</td></tr>\n";
-    }
-    s += "</tbody>\n</table></div>\n<p class=\"nota\">De la más difícil a la más fácil; las que empatan "
-         "comparten puesto.</p>\n";
-  }
-  s += abre + "Palabras, de la más difícil a la más fácil" + escapaHtml(q.entre) + cierra;
-  s +=
-      c.palabras.empty() ? sinRespuestas : barras(c.palabras, "Aciertos " + q.de + " en cada palabra") + "\n";
-  return s;
-}
-
-}  // namespace
-
-std::string paginaInforme(const InformeFichero& f, const std::string& lectura) {
-  const std::string nombre = nombreVisible(f.fichero);
-  const std::string umbral = std::to_string(f.opciones.umbral);
-  // With more than one group, each group's section carries its own figures
-  // (and the filter leaves only them); the class's come after the groups.
-  const bool porGrupos = f.grupos.size() > 1;
-  std::string s = cabeceraPagina("Informe de la clase: " + nombre);
-  s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">Fichero de palabras: <b>" + escapaHtml(nombre) +
-       "</b> · " + std::to_string(f.alumnos.size()) + (f.alumnos.size() == 1 ? " alumno" : " alumnos");
-  if (porGrupos) s += " en " + std::to_string(f.grupos.size()) + " grupos";
-  s += "</p>\n";
-  if (!lectura.empty())
-    s += "<p class=\"sub\">" + escapaHtml(lectura) +
-         " <a href=\"../index.html\">Todos los correos leídos</a></p>\n";
-  s += "<p class=\"sub\">Nota de la tabla: <b>" + textoNota(f.opciones.nota) +
-       "</b>. <span class=\"marca\">▼</span> marca a quien queda por debajo del " + umbral + " %.</p>\n";
-  s += std::string("<div id=\"controles\" data-orden=\"") +
-       (f.opciones.orden == OrdenAlumnos::Apellido ? "apellido" : "nombre") +
-       "\"></div>\n<p id=\"filtro\" hidden></p>\n";
-
-  for (const auto& g : f.grupos) {
-    s += "<section class=\"grupo\" data-grupo=\"" + escapaHtml(claveAlumno(g.nombre)) + "\" data-nombre=\"" +
-         escapaHtml(textoGrupo(g.nombre)) + "\">\n<h2>" + escapaHtml(textoGrupo(g.nombre)) +
-         "</h2>\n<p class=\"sub\">" + cifrasGrupo(f, g) + "</p>\n";
-    s += "<div class=\"tabla\"><table class=\"alumnos ordenable\">\n<thead><tr><th aria-sort=\"ascending\">"
-         "Alumno</th><th>Aciertos</th><th>Envíos (aciertos %)</th><th>Fecha</th><th>Categoría más débil</th>"
-         "</tr></thead>\n<tbody>\n";
-    for (std::size_t i = g.desde; i < g.hasta; ++i) {
-      const auto& a = f.alumnos[i];
-      s += std::string("<tr") + (a.bajoUmbral ? " class=\"bajo\"" : "") + " data-apellido=\"" +
-           escapaHtml(claveApellido(a.alumno)) + "\" data-nombre=\"" + escapaHtml(claveAlumno(a.alumno)) +
-           "\"><td>" + escapaHtml(a.alumno) + "</td><td class=\"n\" data-v=\"" + std::to_string(a.pa) +
-           "\">" +
-           (a.bajoUmbral ? "<span class=\"marca\" title=\"por debajo del " + umbral + " %\">▼</span> " : "") +
-           std::to_string(a.pa) + " %</td>" + celdaEnvios(a) + "<td>" + escapaHtml(a.fecha) + "</td>" +
-           celdaDebil(a) + "</tr>\n";
-    }
-    s += "</tbody>\n</table></div>\n";
-    if (porGrupos) s += bloqueCifras(g.cifras, quienGrupo(g.nombre), "h3");
-    s += "</section>\n";
-  }
-
-  s += "<section class=\"clase\">\n";
-  if (porGrupos) {
-    s += "<h2>Toda la clase</h2>\n<p class=\"sub\">Los " + std::to_string(f.grupos.size()) +
-         " grupos juntos.</p>\n" + bloqueCifras(f.clase, quienClase(), "h3");
-  } else {
-    s += bloqueCifras(f.clase, quienClase(), "h2");
-  }
-  s += "</section>\n";
-
-  s += "<p class=\"nota\">La tabla cuenta " + textoNota(f.opciones.nota) +
-       (f.opciones.nota == NotaElegida::Media ? " (las respuestas, las del último)" : "") +
-       "; los nombres escritos de otra manera (mayúsculas, acentos, blancos) son el mismo alumno, "
-       "con el nombre y el grupo escritos más veces (si empatan, el escrito con mayúsculas y acentos "
-       "y, después, el más reciente), y un correo leído dos veces cuenta una. La categoría más débil "
-       "de un alumno es la de menor porcentaje de aciertos; si varias empatan, la de más respuestas "
-       "(0 de 3 dice más que 0 de 1), y si también en eso empatan, se nombran todas, cada una con sus "
-       "cifras. Los porcentajes se "
-       "calculan con las respuestas adjuntas al correo y se redondean al número entero más cercano; "
-       "si quedan justo en medio, al número par (12,5 % se queda en 12 % y 13,5 % sube a 14 %)";
-  if (f.sinDetalle > 0) {
-    s += "; " + std::to_string(f.sinDetalle) + (f.sinDetalle == 1 ? " correo no trae" : " correos no traen") +
-         " las respuestas y cuenta con los porcentajes de su línea de resultados";
-  }
-  s += ".</p>\n<script>" + std::string(kGuion) + "</script>\n</body>\n</html>\n";
-  return s;
-}
-
-std::string tablaInforme(const InformeFichero& f) {
-  std::string s(kBom);
-  const std::string_view titulos[] = {"Alumno",
-                                      "Grupo",
-                                      "Aciertos %",
-                                      "Fallos %",
-                                      "Fecha",
-                                      "Envíos",
-                                      "Categoría más débil",
-                                      "Aciertos de cada envío %",
-                                      "Por debajo del umbral"};
-  for (std::size_t i = 0; i < std::size(titulos); ++i) s += (i ? ";" : "") + campoCsv(titulos[i]);
-  s += "\r\n";
-  for (const auto& a : f.alumnos) {
-    std::string intentos;
-    for (const auto& i : a.intentos) intentos += (intentos.empty() ? "" : " → ") + textoIntento(i);
-    s += campoCsv(a.alumno) + ";" + campoCsv(a.grupo) + ";" + std::to_string(a.pa) + ";" +
-         std::to_string(a.pf) + ";" + campoCsv(a.fecha) + ";" + std::to_string(a.envios) + ";" +
-         campoCsv(textoCategoriaDebil(a)) + ";" + campoCsv(intentos) + ";" + (a.bajoUmbral ? "sí" : "no") +
-         "\r\n";
-  }
-  return s;
+  Calculo calculo(fichero, opciones);
+  if (const auto it = porFichero_.find(fichero); it != porFichero_.end())
+    for (const auto& [clave, entrada] : it->second) calculo.anadeAlumno(clave.second, entrada.envios);
+  return calculo.termina();
 }
 
 std::string senasCorreo(const CorreoDescartado& d) {
@@ -1036,36 +488,6 @@ std::string resumenLectura(const Informe& informe) {
                                      : "; " + std::to_string(informe.repetidos()) +
                                            " correos repetidos (ya leídos) cuentan una sola vez") +
          ".";
-}
-
-std::string indiceInforme(const Informe& informe,
-                          const std::vector<std::pair<std::string, std::string>>& enlaces) {
-  std::string s = cabeceraPagina("Informe de la clase");
-  s += "<h1>Informe de la clase</h1>\n<p class=\"sub\">" + escapaHtml(resumenLectura(informe)) + "</p>\n";
-  s += "<h2>Ficheros de palabras</h2>\n";
-  if (enlaces.empty()) s += "<p>No hay ningún correo de resultados.</p>\n";
-  s += "<ul>\n";
-  for (const auto& [fichero, ruta] : enlaces)
-    s += "<li><a href=\"" + escapaHtml(ruta) + "\">" + escapaHtml(nombreVisible(fichero)) + "</a></li>\n";
-  s += "</ul>\n";
-  if (!informe.defectuosos().empty()) {
-    s += "<h2>Correos que no se pudieron leer</h2>\n<div class=\"tabla\"><table>\n<thead><tr><th>Dónde "
-         "está</th><th>De</th><th>Fecha</th><th>Asunto</th><th>Motivo</th></tr></thead>\n<tbody>\n";
-    for (const auto& d : informe.defectuosos())
-      s += "<tr><td>" + escapaHtml(d.origen.empty() ? std::string("—") : d.origen) + "</td><td>" +
-           escapaHtml(d.remitente.empty() ? std::string("—") : d.remitente) + "</td><td>" +
-           escapaHtml(d.fecha.empty() ? std::string("sin fecha") : d.fecha) + "</td><td>" +
-           escapaHtml(d.asunto) + "</td><td>" + escapaHtml(d.motivo) + "</td></tr>\n";
-    s += "</tbody>\n</table></div>\n";
-  }
-  return s + "</body>\n</html>\n";
-}
-
-std::string carpetaFichero(std::string_view fichero) {
-  // The same safe form as the attachment's name, without its frame.
-  const std::string n = nombreAdjunto(utf8ACp1252(fichero), "x");
-  constexpr std::string_view kInicio = "resultados-", kFin = "-x.csv";
-  return n.substr(kInicio.size(), n.size() - kInicio.size() - kFin.size());
 }
 
 }  // namespace telvio

@@ -1,8 +1,8 @@
 #pragma once
-// The class report: results mails understood one by one, gathered per word
-// file and pupil (every send kept; the figure shown is the one the teacher
-// chooses), and written as a page and a table. Pure code, no I/O: the sources
-// and the program around it read and write the files.
+// The class report computed: results mails gathered per word file and pupil
+// (every send kept; the figure shown is the one the teacher chooses) and
+// turned into every figure the page, the table and the workbook show. Pure
+// code, no I/O: the sources read the mails, EscribeInforme writes the files.
 
 #include <array>
 #include <map>
@@ -12,65 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "AjustesInforme.h"
+#include "CorreoResultados.h"
 #include "Texto.h"
 
 namespace telvio {
 
-inline constexpr std::string_view kPrefijoAsunto = "Ejercicios de morfemas ";
-
-struct FilaRespuesta {
-  std::string palabra;    // UTF-8
-  int categoria = 0;      // 1..7
-  std::string esperada;   // UTF-8
-  std::string respuesta;  // UTF-8
-  bool acierto = false;
-};
-
-// One results mail. Texts are UTF-8.
-struct Envio {
-  std::string alumno, grupo, fichero;
-  long long momento = 0;         // Date header, seconds since 1970 UTC; 0 when it had none
-  std::string fecha;             // as shown: "15/12/2026 10:31"
-  std::string idMensaje;         // Message-ID, empty when it had none
-  bool conDetalle = false;       // it carried the answers' attachment
-  int aciertos = 0, fallos = 0;  // counted from the attachment
-  int pa = 0, pf = 0;            // hit and failure percentages
-  std::vector<FilaRespuesta> filas;
-};
-
-enum class TipoCorreo { Resultados, Otro, Defectuoso };
-
-struct CorreoInterpretado {
-  TipoCorreo tipo = TipoCorreo::Otro;
-  std::string asunto;     // UTF-8
-  std::string error;      // why a Defectuoso one could not be read (Spanish, said of the mail)
-  std::string remitente;  // the From header, for a Defectuoso one
-  std::string fecha;      // its date as shown ("15/12/2026 10:31"), for a Defectuoso one
-  std::string origen;     // where the source found it ("buzón, carpeta INBOX, UID 17"), set by the source
-  Envio envio;
-};
-
-// Reads one raw mail. A results mail forwarded as an attachment
-// (message/rfc822) is read as the mail it carries. Mails whose subject does not begin with kPrefijoAsunto
-// are Otro; results mails whose text line or attachment cannot be read are
-// Defectuoso with the reason. A mail without the attachment counts with the
-// percentages of its text line.
-CorreoInterpretado interpretaCorreo(std::string_view crudo);
-
-// Which of a pupil's sends for a word file gives the figure of the class table.
-enum class NotaElegida { Ultima, Mejor, Primera, Media };
-enum class OrdenAlumnos { Apellido, Nombre };
-
-struct OpcionesInforme {
-  NotaElegida nota = NotaElegida::Ultima;
-  int umbral = 50;  // pupils under this hit percentage are marked
-  OrdenAlumnos orden = OrdenAlumnos::Apellido;
-};
-
-// "ultima", "mejor", "primera", "media" (accents and capitals as typed: "Última").
-bool leeNotaElegida(std::string_view texto, NotaElegida& nota);
-// "apellido", "nombre".
-bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden);
 // How the page names the choice: "el último envío de cada alumno", ...
 std::string textoNota(NotaElegida nota);
 
@@ -130,6 +77,11 @@ struct InformeFichero {
   int sinDetalle = 0;           // pupils whose counted mail had no attachment
 };
 
+// "46 % (134 de 290)": every percentage with the answers behind it.
+std::string cifraTasa(int porcentaje, int aciertos, int total);
+// A send's figure in a pupil's history ("38").
+std::string textoIntento(const InformeFichero::Intento& i);
+
 // The weakest category as the report writes it: "—" without the answers,
 // "ninguna" with every answer right, else each one with its own figures
 // ("PREFIJO 0 % (0 de 2), INFIJO 0 % (0 de 2)").
@@ -180,20 +132,5 @@ class Informe {
 // What was read, in one sentence: "3 correos leídos: 1 de resultados, 1 de
 // otro asunto (no se usa) y 1 que no se pudo leer." (singular where a count is 1).
 std::string resumenLectura(const Informe& informe);
-
-// informe.html: one self-contained page in Spanish: a section per group, the
-// charts as HTML bars, a small inline script for sorting and filtering that
-// the page does without; nothing loaded from anywhere.
-// With `lectura` (what was read, for a report of one word file that opens
-// on its own page) the page says it and links the index.
-std::string paginaInforme(const InformeFichero& f, const std::string& lectura = {});
-// informe.csv: the class table (UTF-8 with BOM, ';').
-std::string tablaInforme(const InformeFichero& f);
-// index.html: the word files with links to their pages, and what was left out.
-std::string indiceInforme(const Informe& informe,
-                          const std::vector<std::pair<std::string, std::string>>& enlaces);
-
-// A folder name for a word file's report (safe characters only).
-std::string carpetaFichero(std::string_view fichero);
 
 }  // namespace telvio

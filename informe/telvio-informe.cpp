@@ -3,27 +3,24 @@
 //       reads an mbox file, a Maildir folder or .eml files (or the [buzon]
 //       mailbox when ORIGEN is --buzon) and writes the report into CARPETA.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "AjustesCorreo.h"
 #include "AjustesInforme.h"
-#include "BuzonImap.h"
 #include "CacheBuzon.h"
-#include "ClienteCorreo.h"
 #include "EscribeInforme.h"
 #include "FuenteCorreos.h"
 #include "Informe.h"
 #include "InformeEscritorio.h"
+#include "Ordenes.h"
 #include "Pantalla.h"
-#include "Texto.h"
 
 namespace {
-
-constexpr const char* kBuzon = "--buzon";
 
 constexpr const char* kUso =
     "Uso: telvio-informe [--nota ultima|mejor|primera|media] [--umbral N] [--orden apellido|nombre]\n"
@@ -42,31 +39,15 @@ constexpr const char* kUso =
     "Sin argumentos, le pregunta si leer ese buzón o correos guardados en archivos, escribe el\n"
     "informe en su carpeta de documentos y lo abre.\n";
 
-// The options of the report, over the teacher's [informe] settings; the rest
-// of the arguments in `posicionales`. Throws std::runtime_error on a bad value.
-telvio::OpcionesInforme leeOpciones(int argc, char** argv, std::vector<std::string>& posicionales) {
+// The options of the report given on the command line, over the teacher's
+// [informe] settings. Throws std::runtime_error on a bad value.
+telvio::OpcionesInforme leeOpciones(const QCommandLineParser& analizador,
+                                    const std::vector<std::pair<QCommandLineOption, const char*>>& opciones) {
   telvio::OpcionesInforme o = telvio::leeAjustesInforme();
-  constexpr std::pair<const char*, const char*> kOpciones[] = {
-      {"--nota", "Nota"}, {"--umbral", "Umbral"}, {"--orden", "Orden"}};
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    bool opcion = false;
-    for (const auto& [nombre, clave] : kOpciones) {
-      std::string valor;
-      if (a == nombre) {
-        if (i + 1 >= argc) throw std::runtime_error(std::string("Falta el valor de ") + nombre + ".");
-        valor = argv[++i];
-      } else if (a.starts_with(std::string(nombre) + "=")) {
-        valor = a.substr(std::string(nombre).size() + 1);
-      } else {
-        continue;
-      }
-      telvio::aplicaAjusteInforme(o, clave, valor, std::string("La opción ") + nombre);
-      opcion = true;
-      break;
-    }
-    if (!opcion) posicionales.push_back(a);
-  }
+  for (const auto& [opcion, clave] : opciones)
+    for (const QString& valor : analizador.values(opcion))
+      telvio::aplicaAjusteInforme(o, clave, valor.toStdString(),
+                                  "La opción --" + opcion.names().front().toStdString());
   return o;
 }
 
@@ -97,38 +78,54 @@ int desdeEscritorio(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 1) return desdeEscritorio(argc, argv);
-  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+  QCommandLineParser analizador;
+  const QCommandLineOption ayuda = telvio::opcionAyuda();
+  const QCommandLineOption buzon(QStringLiteral("buzon"));
+  const std::vector<std::pair<QCommandLineOption, const char*>> opciones = {
+      {QCommandLineOption(QStringLiteral("nota"), {}, QStringLiteral("NOTA")), "Nota"},
+      {QCommandLineOption(QStringLiteral("umbral"), {}, QStringLiteral("N")), "Umbral"},
+      {QCommandLineOption(QStringLiteral("orden"), {}, QStringLiteral("ORDEN")), "Orden"}};
+  QList<QCommandLineOption> todas = {ayuda, buzon};
+  for (const auto& o : opciones) todas << o.first;
+  const telvio::FalloOrden fallo = telvio::lee(analizador, todas, telvio::argumentos(argc, argv));
+  if (analizador.isSet(ayuda)) {
     std::fputs(kUso, stdout);
     return 0;
   }
-  std::vector<std::string> args;
-  telvio::OpcionesInforme opciones;
+  telvio::OpcionesInforme ajustes;
   try {
-    opciones = leeOpciones(argc, argv, args);
+    ajustes = leeOpciones(analizador, opciones);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  if (args.size() != 2) {
+  if (fallo.tipo == telvio::FalloOrden::Tipo::FaltaValor) {
+    std::fprintf(
+        stderr, "Falta el valor de --%s.\n",
+        fallo.opcion.mid(fallo.opcion.startsWith(QLatin1String("--")) ? 2 : 1).toLocal8Bit().constData());
+    return 2;
+  }
+  const bool delBuzon = analizador.isSet(buzon);
+  const std::vector<std::string> args = telvio::posicionalesEnBytes(analizador, argc, argv);
+  if (fallo || args.size() != (delBuzon ? 1u : 2u)) {
     std::fputs(kUso, stderr);
     return 2;
   }
   try {
     telvio::Informe informe;
     std::unique_ptr<telvio::FuenteCorreos> fuente;
-    if (args[0] == kBuzon) {
-      fuente = std::make_unique<telvio::BuzonImap>(telvio::leeAjustesBuzon(), nullptr,
-                                                   telvio::carpetaCacheUsuario());
+    if (delBuzon) {
+      // As the desktop opens it: the errors of its settings, which share the
+      // pupils' mail's (Windows-1252), come out in UTF-8 like all the others.
+      static const std::atomic<bool> sinCancelar{false};
+      fuente = telvio::abreBuzonAjustes(sinCancelar);
     } else {
       fuente = telvio::abreFuenteLocal(args[0]);
     }
     telvio::leeFuente(*fuente, informe);
-    resumen(informe, telvio::escribeInforme(informe, args[1], opciones, telvio::carpetaCacheUsuario()));
+    resumen(informe, telvio::escribeInforme(informe, args.back(), ajustes, telvio::carpetaCacheUsuario()));
     return 0;
-  } catch (const telvio::ErrorCorreo& e) {
-    std::fprintf(stderr, "%s\n", telvio::cp1252AUtf8(e.what()).c_str());
-    return 1;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // UTF-8
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }

@@ -91,7 +91,7 @@ DatosMensaje datosResultados(const MensajeCorreo& mensaje, const AjustesCorreo& 
   d.idMensaje = nuevoIdMensaje(ajustes.remitente.substr(ajustes.remitente.rfind('@') + 1));
   if (ajustes.detalle && mensaje.estado) {
     d.adjuntos.push_back({nombreAdjunto(mensaje.fichero, mensaje.estado->NombreAlumno),
-                          "text/csv; charset=UTF-8",
+                          std::string(kTipoAdjunto),
                           csvResultados(*mensaje.estado, mensaje.fichero, fechaHoraLocal(ahora))});
   }
   return d;

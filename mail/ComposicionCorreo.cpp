@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Direcciones.h"
+#include "FormatoResultados.h"
 #include "Texto.h"
 
 namespace telvio {
@@ -181,12 +182,10 @@ std::string fechaAsunto(std::time_t momento) {
 
 std::string fechaHoraLocal(std::time_t momento) {
   const FechaLocal f = fechaLocal(momento);
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%04d-%02u-%02u %02ld:%02ld:%02ld", static_cast<int>(f.dia.year()),
-                static_cast<unsigned>(f.dia.month()), static_cast<unsigned>(f.dia.day()),
-                static_cast<long>(f.hora.hours().count()), static_cast<long>(f.hora.minutes().count()),
-                static_cast<long>(f.hora.seconds().count()));
-  return texto;
+  return textoFechaCsv(
+      {static_cast<int>(f.dia.year()), static_cast<int>(static_cast<unsigned>(f.dia.month())),
+       static_cast<int>(static_cast<unsigned>(f.dia.day())), static_cast<int>(f.hora.hours().count()),
+       static_cast<int>(f.hora.minutes().count()), static_cast<int>(f.hora.seconds().count())});
 }
 
 std::string nuevoIdMensaje(std::string_view dominio) {

@@ -58,7 +58,8 @@ std::string fechaCorreo(std::time_t momento);
 std::string fechaAsunto(std::time_t momento);
 
 // "2026-12-05 14:03:00" (ISO 8601 day and 24-hour clock, no zone) for the
-// given moment in the local zone: the moment of sending in the results file.
+// given moment in the local zone: the moment of sending in the results file
+// (its Fecha column).
 std::string fechaHoraLocal(std::time_t momento);
 
 // "<hex.hex@dominio>" with 128 random bits; `dominio` is the sender's domain.

@@ -10,11 +10,11 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "Motor.h"
+
 namespace telvio {
 
 namespace {
-
-constexpr const char* kErrorFichero = "ERROR EN FICHERO DE FRASES";
 
 // A Windows-1252 text in UTF-8 for a person to read.
 std::string visible(std::string_view cp1252) { return visibleUtf8(cp1252AUtf8(cp1252)); }
@@ -25,116 +25,28 @@ QString texto(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-bool esNombre(std::string_view t) {
-  return std::find(std::begin(kNombresCategoria), std::end(kNombresCategoria), t) !=
-         std::end(kNombresCategoria);
-}
-
-// What the teacher probably meant by a key the program refuses.
-std::string pista(std::string_view clave) {
-  if (clave.empty()) return "falta la clave antes de «:»";
-  std::string recortada(clave);
-  while (!recortada.empty() && recortada.back() == ' ') recortada.pop_back();
-  if (recortada.size() < clave.size() && (esNombre(recortada) || convierteClave(recortada).esNumero))
-    return "sobran blancos entre la clave y «:»";
-  if (const int k = categoriaProbable(clave); k > 0 && !convierteClave(recortada).esNumero)
-    return "¿quería decir " + cita(kNombresCategoria[k - 1]) +
-           "? Las claves se escriben así, en mayúsculas y con sus tildes, pegadas a «:»";
-  return "las claves son LEXEMA, PREFIJO, INFIJO, SUFIJO, DESINENCIA, GÉNERO, NÚMERO o su número, "
-         "de 1 a 7";
-}
-
-// Turns the reader's events into findings.
+// Turns the reader's events into findings, each at its line; the answers of
+// a word are checked together once the word is over.
 class Recolector {
  public:
   explicit Recolector(std::vector<Hallazgo>& h) : h_(h) {}
 
   void operator()(const Aviso& a) {
-    const std::string palabra = "la palabra " + std::to_string(a.palabra);
+    if (std::optional<Problema> p = sucesos_(a)) anade(std::move(*p), a.linea);
     switch (a.suceso) {
-      case Suceso::ClaveErronea:
-        if (!vistoError_) {
-          vistoError_ = true;
-          error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + "): el programa muestra «" +
-                    kErrorFichero + "» y no carga el fichero",
-                a.linea);
-        } else {
-          error("clave " + cita(a.texto) + " no válida (" + pista(a.texto) + ")", a.linea);
-        }
-        break;
-      case Suceso::ClaveFueraDeRango:
-        aviso("clave " + cita(a.texto) + " fuera de 1 a 7: la línea no guarda nada", a.linea);
-        break;
-      case Suceso::LineaCortaSaltada:
-        // A line of blanks is as good as an empty line.
-        if (a.texto != " ") {
-          anade(problemaUnaLetra(cp1252AUtf8(a.texto)), a.linea);
-          lineaCorta_ = a.linea;
-        }
-        break;
-      case Suceso::PalabraTrasLineaCorta:
-        if (lineaCorta_) {
-          aviso("se toma " + cita(a.texto) + " como " + palabra + ", porque la línea " +
-                    std::to_string(*lineaCorta_) + ", de un solo carácter, se salta",
-                a.linea);
-        }
-        break;
       case Suceso::PalabraLeida:
-        // A key line taken as a word: the "*" before it came too early.
-        if (!lineaCorta_ && a.texto.find(':') != std::string::npos)
-          aviso("se toma " + cita(a.texto) + " como " + palabra +
-                    ", aunque parece una línea de clave: revise la palabra y el «*» que la preceden",
-                a.linea);
-        lineaCorta_.reset();
         terminaPalabra();
         palabraActual_ = a.texto;
         break;
       case Suceso::PalabraSobrante:
-        anade(problemaPalabraSobrante(cp1252AUtf8(a.texto)), a.linea);
-        ultimaLinea_ = a.linea;
-        break;
-      case Suceso::LineaCortada:
-        anade(problemaLineaLarga(cp1252AUtf8(a.texto)), a.linea);
-        break;
-      case Suceso::ValorCortado:
-        anade(problemaRespuestaLarga(a.categoria, cp1252AUtf8(a.texto)), a.linea);
-        break;
-      case Suceso::ValorPerdido:
-        aviso("línea con «:» y «*»: el «*» termina " + palabra + " y lo escrito en la línea no se guarda",
-              a.linea);
-        break;
-      case Suceso::ValorRepetido:
-        aviso("segunda respuesta de " + nombreCategoria(a.categoria) + " para " + palabra + ": " +
-                  cita(a.texto) + " sustituye a la anterior",
-              a.linea);
-        break;
-      case Suceso::LineaIgnorada:
-        // A line with neither ':' nor '*' is the teacher's note on the word.
-        break;
-      case Suceso::FlnMinusculas:
-        aviso(cita(a.texto) +
-                  " no es la marca de fin, que se escribe «FLN», en mayúsculas: "
-                  "el programa lo toma como una palabra",
-              a.linea);
-        break;
       case Suceso::FinSinFln:
-        aviso("el fichero termina sin la línea «FLN»", a.linea);
-        ultimaLinea_ = a.linea;
-        break;
       case Suceso::FinSinAsterisco:
-        aviso("el fichero termina dentro de " + palabra + ", sin su línea «*»", a.linea);
+      case Suceso::Fin:
         ultimaLinea_ = a.linea;
         break;
-      case Suceso::ValorEsCategoria: {
-        // The stored value is the digit of the category name that was written.
-        const int nombrada = a.texto.size() == 1 ? a.texto[0] - '0' : 0;
-        const std::string escrito = nombrada >= 1 && nombrada <= kNumCategorias
-                                        ? cp1252AUtf8(kNombresCategoria[nombrada - 1])
-                                        : "un nombre de categoría";
-        anade(problemaRespuestaEsCategoria(a.categoria, escrito, cp1252AUtf8(a.texto)), a.linea);
+      case Suceso::ValorEsCategoria:
         lineaValorEsCategoria_ = a.linea;
         break;
-      }
       case Suceso::ValorLeido:
         // The terms as the program stores them; a category name stored as its
         // digit has been told about already.
@@ -145,8 +57,7 @@ class Recolector {
         respuestas_[a.categoria - 1] = cp1252AUtf8(recorta(a.texto, kLargoRespuesta));
         lineaRespuesta_[a.categoria - 1] = a.linea;
         break;
-      case Suceso::Fin:
-        ultimaLinea_ = a.linea;
+      default:
         break;
     }
   }
@@ -166,16 +77,13 @@ class Recolector {
   }
 
  private:
-  void aviso(std::string m, long long linea) { anade(Nivel::Aviso, std::move(m), linea); }
-  void error(std::string m, long long linea) { anade(Nivel::Error, std::move(m), linea); }
   void anade(Nivel n, std::string m, long long linea) {
     h_.push_back(Hallazgo{std::max(linea, 1LL), n, std::move(m)});
   }
   void anade(Problema p, long long linea) { anade(p.nivel, std::move(p.mensaje), linea); }
 
   std::vector<Hallazgo>& h_;
-  bool vistoError_ = false;
-  std::optional<long long> lineaCorta_;
+  SucesosLectura sucesos_;
   long long ultimaLinea_ = 0;
   std::string palabraActual_;
   long long lineaValorEsCategoria_ = 0;
@@ -339,7 +247,7 @@ std::string informeTexto(const std::string& nombre, const Comprobacion& inf) {
   const std::string codificacion = r.codificacion == Codificacion::Utf8 ? "UTF-8" : "Windows-1252";
   const std::size_t n = r.palabras.size();
   if (r.error) {
-    t += nombre + ": el programa NO carga este fichero: muestra «" + kErrorFichero +
+    t += nombre + ": el programa NO carga este fichero: muestra «" + textos::kErrorFichero +
          "» por la clave de la línea " + std::to_string(r.error->linea) + " (codificación " + codificacion +
          ")\n";
     if (n > 0) t += nombre + ": palabras leídas antes de esa clave:\n";

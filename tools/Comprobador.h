@@ -10,6 +10,7 @@
 
 #include "LectorPalabras.h"
 #include "ReglasPalabras.h"
+#include "SucesosPalabras.h"
 
 namespace telvio {
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "Comprobador.h"
+#include "Ordenes.h"
 
 namespace {
 
@@ -65,25 +66,22 @@ std::optional<telvio::Comprobacion> compruebaFichero(const std::string& ruta) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  bool finOpciones = false;
-  std::vector<std::string> ficheros;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!finOpciones && arg == "--json") {
-      json = true;
-    } else if (!finOpciones && (arg == "--help" || arg == "-h")) {
-      std::fputs(kUso, stdout);
-      return kCarga;
-    } else if (!finOpciones && arg == "--") {
-      finOpciones = true;
-    } else if (!finOpciones && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "telvio-check: opción desconocida «%s»\n%s", arg.c_str(), kUso);
-      return kIlegible;
-    } else {
-      ficheros.push_back(arg);
-    }
+  QCommandLineParser analizador;
+  const QCommandLineOption ayuda = telvio::opcionAyuda();
+  const QCommandLineOption opcionJson(QStringLiteral("json"));
+  const telvio::FalloOrden fallo =
+      telvio::lee(analizador, {ayuda, opcionJson}, telvio::argumentos(argc, argv));
+  if (analizador.isSet(ayuda)) {
+    std::fputs(kUso, stdout);
+    return kCarga;
   }
+  if (fallo) {
+    std::fprintf(stderr, "telvio-check: %s\n%s",
+                 telvio::textoOpcionDesconocida(fallo.opcion).toLocal8Bit().constData(), kUso);
+    return kIlegible;
+  }
+  const bool json = analizador.isSet(opcionJson);
+  const std::vector<std::string> ficheros = telvio::posicionalesEnBytes(analizador, argc, argv);
   if (ficheros.empty() || (json && ficheros.size() != 1)) {
     std::fputs(json && !ficheros.empty() ? "telvio-check: --json admite un solo fichero\n" : kUso, stderr);
     return kIlegible;

@@ -247,6 +247,56 @@ TEST(Apertura, NingunaPalabraSePierdeYLoLeidoDeOtroModoQuedaMarcado) {
   }
 }
 
+// What the program does at a line is told in the words of telvio-check,
+// at the same line; the editor adds only what it does itself.
+TEST(Apertura, LasMarcasDicenLoQueDiceElComprobador) {
+  std::string bytes =
+      "casa\nLEXEMA: cas\nG\xC9NERO: a\nG\xC9NERO: o\nSUFIJO:LEXEMA\n*\n"  // repeated; a category name
+      "deshacer\nLEXEMA: hac *\n*\n"                                       // the '*' ends the word
+      "x\nperro\n" +                                                       // a one-letter line skipped
+      std::string(90, 'o') +
+      "\n*\n";  // a note cut at 80
+  for (int n = 4; n <= 16; ++n) bytes += "palabra" + std::to_string(n) + "\nLEXEMA: palabr\n*\n";
+  bytes += "FLN\n";
+  const Apertura a = abreDocumento(bytes);
+  struct Esperada {
+    int fila, columna;
+    long long linea;
+    std::string fragmento;
+  };
+  const Esperada esperadas[] = {
+      {0, 6, 4,
+       "segunda respuesta de GÉNERO para la palabra 1: «o» sustituye a la anterior, como en el programa"},
+      {0, 4, 5, "el programa guarda «1», como se ve aquí"},
+      {1, kColumnaPalabra, 8,
+       "que termina la palabra 2: el programa no guarda lo escrito en ella, y el editor tampoco"},
+      {2, kColumnaPalabra, 11,
+       "se toma «perro» como la palabra 3, porque la línea 10, de un solo carácter, se salta"},
+      {2, kColumnaPalabra, 12, "línea de más de 80 caracteres"},
+      {14, kColumnaPalabra, 47,
+       "«palabra15» sería la palabra 15: el programa carga como mucho 14 palabras y deja de "
+       "leer aquí; el editor las muestra todas"},
+  };
+  std::string todas;
+  for (const Marca& m : a.marcas)
+    todas += std::to_string(m.fila) + "," + std::to_string(m.columna) + "," + std::to_string(m.linea) + ": " +
+             m.mensaje + "\n";
+  SCOPED_TRACE(todas);
+  ASSERT_EQ(a.marcas.size(), std::size(esperadas));
+  for (const Esperada& e : esperadas) {
+    SCOPED_TRACE(e.fragmento);
+    const auto m = std::find_if(a.marcas.begin(), a.marcas.end(), [&](const Marca& m) {
+      return m.fila == e.fila && m.columna == e.columna && m.linea == e.linea;
+    });
+    ASSERT_NE(m, a.marcas.end());
+    EXPECT_NE(m->mensaje.find(e.fragmento), std::string::npos);
+    // The checker's finding at that line is where the mark begins.
+    EXPECT_TRUE(std::any_of(a.hallazgos.begin(), a.hallazgos.end(), [&](const Hallazgo& h) {
+      return h.linea == e.linea && m->mensaje.starts_with(h.mensaje);
+    }));
+  }
+}
+
 // What the program never reads (after a Ctrl-Z, after the end marker) is not
 // loaded, and the opening says from which line, why, and which lines.
 TEST(Apertura, LoQueElProgramaNoLeeSeDiceConSuLinea) {

@@ -796,6 +796,25 @@ TEST_F(Ventana, LosTextosDicenLoQueHaceElEditor) {
   m.pila().setClean();
 }
 
+// The cells, the headers and the rules' messages are UTF-8 and show as
+// written: "ñ" and "É" reach the window whole, also in what the opening marks.
+TEST_F(Ventana, LasLetrasConTildeSeVenComoSeEscriben) {
+  EditorPalabras e(preguntas_);
+  ModeloPalabras& m = e.modelo();
+  const QString ruta = carpeta_.filePath(QStringLiteral("tildes.txt"));
+  ASSERT_TRUE(escribeFichero(
+      ruta,
+      QByteArray(
+          telvio::utf8ACp1252("niñas\r\nLEXEMA: niñ\r\nGÉNERO: o\r\nGÉNERO: a\r\n*\r\nFLN\r\n").c_str())));
+  ASSERT_TRUE(e.abre(ruta));
+  EXPECT_EQ(celda(e, 0, kPalabra), QStringLiteral("niñas"));
+  EXPECT_EQ(celda(e, 0, columna(1)), QStringLiteral("niñ"));
+  EXPECT_EQ(m.headerData(columna(6), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("GÉNERO"));
+  const QString marca = m.index(0, columna(6)).data(Qt::ToolTipRole).toString();
+  EXPECT_TRUE(marca.contains(QStringLiteral("segunda respuesta de GÉNERO para la palabra 1: «a» sustituye")))
+      << marca.toStdString();
+}
+
 // The problem list follows the notes as they are typed, and a refusal's
 // reason leaves the status bar once the text typed on is taken whole.
 TEST_F(Ventana, LaListaSigueALasNotasYElRechazoSeVaDeLaBarra) {

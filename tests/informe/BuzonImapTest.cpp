@@ -22,6 +22,8 @@
 #include "ClienteSmtps.h"
 #include "CorreosPrueba.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
+#include "TablaInforme.h"
 #include "ServidorImap.h"
 #include "CacheBuzon.h"
 #include <QDir>
@@ -61,9 +63,9 @@ class BuzonImapTest : public ::testing::Test {
       a.detalle = detalle;
       ClienteSmtps cliente([a] { return a; });
       cliente.conecta();
-      const std::string cuerpo = e.NombreAlumno + ", " + e.CursoAlumno + "  " +
-                                 Motor::lineaResumen("palabras1.txt", 50, 50) + "\r\n";
-      cliente.envia(MensajeCorreo{textos::kAsunto, cuerpo, e, "palabras1.txt"});
+      const std::string cuerpo =
+          lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados("palabras1.txt", 50, 50)) + "\r\n";
+      cliente.envia(MensajeCorreo{std::string(kPrefijoAsunto), cuerpo, e, "palabras1.txt"});
       cliente.desconecta();
     };
     envia(ejercicioDe("Ana", "6\xBA B", 4, 5), true);

@@ -6,7 +6,7 @@
 
 #include "ComposicionCorreo.h"
 #include "Ejercicio.h"
-#include "Motor.h"
+#include "FormatoResultados.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"
 
@@ -41,14 +41,14 @@ inline std::string correoResultados(const Ejercicio& e, const std::string& fiche
   DatosMensaje d;
   d.remitente = "telvio@colegio.example";
   d.destinatarios = {"profesora@colegio.example"};
-  d.asunto = std::string(textos::kAsunto) + "15/12/26 10:31";
-  d.cuerpo = cp1252AUtf8(e.NombreAlumno + ", " + e.CursoAlumno + "  " + Motor::lineaResumen(fichero, pa, pf) +
+  d.asunto = std::string(kPrefijoAsunto) + "15/12/26 10:31";
+  d.cuerpo = cp1252AUtf8(lineaResultados(e.NombreAlumno, e.CursoAlumno, resumenResultados(fichero, pa, pf)) +
                          "\r\n");
   d.fecha = fecha;
   static int numero = 0;
   d.idMensaje = "<prueba." + std::to_string(++numero) + "@colegio.example>";
   if (conAdjunto) {
-    d.adjuntos.push_back({nombreAdjunto(fichero, e.NombreAlumno), "text/csv; charset=UTF-8",
+    d.adjuntos.push_back({nombreAdjunto(fichero, e.NombreAlumno), std::string(kTipoAdjunto),
                           csvResultados(e, fichero, "2026-12-15 10:31:05")});
   }
   return componeMensaje(d);

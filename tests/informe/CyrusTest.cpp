@@ -19,9 +19,11 @@
 #include "CorreosPrueba.h"
 #include "FuenteCorreos.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
 #include "ServidorCyrus.h"
 #include "ServidorImap.h"
 #include "ServidorPrueba.h"
+#include "TablaInforme.h"
 
 namespace telvio {
 namespace {

@@ -12,6 +12,7 @@
 #include "CorreosPrueba.h"
 #include "EscribeInforme.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
 
 namespace telvio {
 namespace {
@@ -204,6 +205,60 @@ TEST(TelvioInforme, CommandLineWritesOneReportPerWordFile) {
   EXPECT_EQ(malo.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(malo.readAllStandardError()).contains("No existe"));
   EXPECT_FALSE(QFile::exists(d.filePath("salida2")));
+}
+
+// A command line the report cannot follow ends with status 2, before any
+// mail is read: what is wrong, or the usage; --help wins over the rest.
+TEST(TelvioInforme, CommandLineThatCannotBeFollowed) {
+  QTemporaryDir d;
+  auto entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
+  struct Caso {
+    QStringList args;
+    int estado;
+    const char* salida;
+    const char* errores;
+  } casos[] = {
+      {{"--nota"}, 2, "", "Falta el valor de --nota.\n"},
+      {{"a", "--orden"}, 2, "", "Falta el valor de --orden.\n"},
+      {{"--nota=peor", "a", "b"}, 2, "", "La opción --nota no admite «peor»"},
+      {{"--desconocida", "a", "b"}, 2, "", "Uso: telvio-informe"},
+      {{"a"}, 2, "", "Uso: telvio-informe"},
+      {{"--buzon", "a", "b"}, 2, "", "Uso: telvio-informe"},
+      {{"-h", "a"}, 0, "Uso: telvio-informe", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.setWorkingDirectory(d.path());
+    p.start(TELVIO_INFORME, c.args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), c.estado);
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+    const QString errores = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(*c.salida ? salida.startsWith(c.salida) : salida.isEmpty()) << salida.toStdString();
+    EXPECT_TRUE(*c.errores ? errores.startsWith(c.errores) : errores.isEmpty()) << errores.toStdString();
+  }
+  EXPECT_EQ(QDir(d.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+}
+
+// Without [buzon] settings, --buzon says what is missing and where, in UTF-8
+// like every other message of the command line, and writes nothing.
+TEST(TelvioInforme, MailboxWithoutSettingsSaysWhatIsMissing) {
+  QTemporaryDir d;
+  auto entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("XDG_CONFIG_HOME", d.filePath("config"));
+  QProcess p;
+  p.setProcessEnvironment(entorno);
+  p.start(TELVIO_INFORME, {"--buzon", d.filePath("salida")});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(err.startsWith("No se pudo leer el buzón: faltan los ajustes Host, Username y Password. "
+                             "Escríbalos en la sección [buzon]"))
+      << err.toStdString();
+  EXPECT_FALSE(QFile::exists(d.filePath("salida")));
 }
 
 // The grade and the threshold: the teacher's [informe] settings, and the

@@ -12,6 +12,8 @@
 
 #include "CorreoMime.h"
 #include "CorreosPrueba.h"
+#include "PaginaInforme.h"
+#include "TablaInforme.h"
 
 namespace telvio {
 namespace {
@@ -80,6 +82,7 @@ struct CasoCorreo {
   int pa = 0, pf = 0;
   std::size_t filas = 0;
   std::string error = {};  // part of the reason of a Defectuoso one
+  friend void PrintTo(const CasoCorreo& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class InterpretaTest : public ::testing::TestWithParam<CasoCorreo> {};
@@ -124,6 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCorreo{"NoGroupNoFile",
                    [] { return correoResultados(ejercicioDe("Ana", "", 0, 0), "", kFecha, false); },
                    TipoCorreo::Resultados, "Ana", "", "", 0, 0, 0},
+        // Without the attachment the text line alone names the pupil.
+        CasoCorreo{"CommaInTheNameWithoutAttachment",
+                   [] {
+                     return correoResultados(ejercicioDe("N\xFA\xF1"
+                                                         "ez, Luc\xED"
+                                                         "a",
+                                                         "6\xBA  B", 0, 0),
+                                             "tema 1, palabras.txt", kFecha, false, 0, 100);
+                   },
+                   TipoCorreo::Resultados, "Núñez, Lucía", "6º  B", "tema 1, palabras.txt", 0, 100, 0},
         CasoCorreo{"AnotherClientsEncodings", correoDeOtroCliente, TipoCorreo::Resultados, "María", "6ºB",
                    "palabras1.txt", 38, 62, 0},
         CasoCorreo{"OtherSubject",
@@ -172,6 +185,27 @@ INSTANTIATE_TEST_SUITE_P(
             TipoCorreo::Defectuoso, "", "", "", 0, 0, 0,
             "el adjunto r.csv no se puede leer: no empieza por la fila de títulos"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// The date a send shows is the Date header's moment on the sender's own clock,
+// across day, month, year and leap-day boundaries and on either side of 1970.
+TEST(InterpretaCorreo, DateAsTheSendersClockShowedIt) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"Tue, 15 Dec 2026 10:31:05 +0100", "15/12/2026 10:31"},
+      {"Thu, 29 Feb 2024 23:59:59 -1200", "29/02/2024 23:59"},
+      {"Fri, 1 Mar 2024 00:00:00 +1400", "01/03/2024 00:00"},
+      {"Thu, 31 Dec 2026 23:30:00 -0030", "31/12/2026 23:30"},
+      {"Wed, 31 Dec 1969 23:59:00 +0000", "31/12/1969 23:59"},
+      {"Thu, 1 Jan 1970 00:30:00 +0100", "01/01/1970 00:30"},
+      {"Mon, 28 Feb 2000 12:00:00 +0000", "28/02/2000 12:00"},
+      {"Tue, 29 Feb 2000 12:00:00 +0000", "29/02/2000 12:00"},
+  };
+  for (const auto& [cabecera, mostrada] : casos) {
+    SCOPED_TRACE(cabecera);
+    const CorreoInterpretado c = interpretaCorreo(correoResultados(kMaria, "p.txt", cabecera, false, 50, 50));
+    ASSERT_EQ(c.tipo, TipoCorreo::Resultados) << c.error;
+    EXPECT_EQ(c.envio.fecha, mostrada);
+  }
+}
 
 // Found by the fuzzer: a multipart mail whose Content-Type parameters the
 // mail library cannot read. Asking that library for the boundary made one up

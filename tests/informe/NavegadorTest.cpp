@@ -19,6 +19,7 @@
 
 #include "CorreosPrueba.h"
 #include "Informe.h"
+#include "PaginaInforme.h"
 #include "Texto.h"
 
 namespace telvio {

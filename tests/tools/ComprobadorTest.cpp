@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
              {7, A, "«-» no tiene ningún término"},
              {7, A, "segunda respuesta de GÉNERO para la palabra 1: «-» sustituye"},
              {8, A, "la respuesta de SUFIJO es «LEXEMA», el nombre de una categoría: el programa guarda «1»"},
-             {12, A, "el «*» termina la palabra 2 y lo escrito en la línea no se guarda"},
+             {12, A,
+              "la línea «LEXEMA: hac *» lleva «*», que termina la palabra 2: el programa no guarda lo "
+              "escrito"},
              {13, A, "se toma «DESINENCIA: er» como la palabra 3, aunque parece una línea de clave"}}},
         CasoHallazgos{"PalabraDeUnaLetraYFlnEnMinusculas",
                       kFixtures + "/una_letra.txt",
@@ -401,6 +403,19 @@ const std::string kBueno = kFixturesMotor + "/ejemplo.txt";
 const std::string kMalo = kFixtures + "/claves_erroneas.txt";
 const std::string kNoExiste = kFixtures + "/no_existe.txt";
 
+// A file name is bytes: one written in Windows-1252, as a file copied from
+// Windows may keep it, is opened as given and named so in the report.
+TEST(NombreDeFichero, QueNoEsUtf8SeAbreTalCual) {
+  char plantilla[] = "/tmp/telvio-check-nombreXXXXXX";
+  ASSERT_NE(mkdtemp(plantilla), nullptr);
+  const std::string ruta = std::string(plantilla) + "/ni\xF1" "as.txt";
+  fs::copy_file(kBueno, ruta);
+  const Ejecucion ej = ejecuta(comillas(ruta));
+  EXPECT_EQ(ej.estado, 0) << ej.errores;
+  EXPECT_EQ(ej.salida.rfind(ruta + ": el programa carga 2 palabras", 0), 0u) << ej.salida;
+  fs::remove_all(plantilla);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, Orden,
     ::testing::Values(
@@ -455,6 +470,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoOrden{
             "JsonSoloDeUnFichero", "--json " + comillas(kBueno) + " " + comillas(kBueno), 2, {}, {"un solo"}},
         CasoOrden{"SinFicheros", "", 2, {}, {"Uso: telvio-check"}},
+        CasoOrden{"Ayuda", "--help " + comillas(kMalo), 0, {"Uso: telvio-check FICHERO..."}, {}},
+        CasoOrden{"OpcionDesconocida",
+                  "-x " + comillas(kBueno),
+                  2,
+                  {},
+                  {"telvio-check: opción desconocida «-x»\nUso: telvio-check"}},
+        CasoOrden{"JsonNoLlevaValor",
+                  "--json=si " + comillas(kBueno),
+                  2,
+                  {},
+                  {"telvio-check: opción desconocida «--json=si»"}},
+        CasoOrden{"TrasDosGuionesTodoEsFichero",
+                  "-- --json",
+                  2,
+                  {},
+                  {"no se puede abrir «--json»: el fichero no existe"}},
         CasoOrden{
             "TuberiaRechazadaComoEnElPrograma",
             "/dev/stdin",

@@ -191,44 +191,50 @@ std::vector<Problema> compruebaRespuesta(int categoria, std::string_view valor, 
   return p;
 }
 
-std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view palabra) {
-  std::vector<Problema> p;
-  const std::string n = normaliza(comoPrograma(valor));
-  if (n.empty()) return p;
-  const std::string escrito = citaUtf8(valor);
-  const std::string propuesta = citaUtf8(aUtf8(unidosConGuion(n)));
-  const bool coma = n.find(',') != std::string::npos;
-  if (coma)
+namespace {
+
+// An answer with terms as its checks see it: normalised as the correction
+// does, quoted as written and as it should be written.
+struct RespuestaEscrita {
+  std::string normalizada, escrito, propuesta;
+};
+
+// A comma or a blank left between the terms.
+void compruebaSeparadores(const RespuestaEscrita& r, std::vector<Problema>& p) {
+  if (r.normalizada.find(',') != std::string::npos)
     p.push_back(problema(Regla::Coma, Nivel::Aviso,
-                         escrito +
+                         r.escrito +
                              " separa los términos con una coma: el alumno no puede acertar así; "
                              "escriba los términos unidos por un guion, " +
-                             propuesta));
-  else if (n.find(' ') != std::string::npos)
+                             r.propuesta));
+  else if (r.normalizada.find(' ') != std::string::npos)
     p.push_back(problema(Regla::BlancoQueQueda, Nivel::Aviso,
-                         escrito +
+                         r.escrito +
                              " lleva un blanco que el programa no quita: si son dos términos, "
                              "únalos con un guion, " +
-                             propuesta));
-  if (terminos(n).empty()) {
-    p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
-                         escrito + " no tiene ningún término: si la categoría no tiene ninguno, deje la "
-                                   "respuesta vacía"));
-    return p;
-  }
+                             r.propuesta));
+}
+
+// A hyphen at either end, or two together.
+void compruebaGuiones(const RespuestaEscrita& r, std::vector<Problema>& p) {
+  const std::string& n = r.normalizada;
   if (n.front() == '-' || n.back() == '-')
     p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
-                         escrito + (n.front() == '-' ? " empieza" : " termina") +
+                         r.escrito + (n.front() == '-' ? " empieza" : " termina") +
                              " con guion: el alumno escribe los términos sin guiones en los bordes, " +
-                             propuesta));
+                             r.propuesta));
   if (n.find("--") != std::string::npos)
-    p.push_back(
-        problema(Regla::GuionesSeguidos, Nivel::Aviso,
-                 escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + propuesta));
+    p.push_back(problema(
+        Regla::GuionesSeguidos, Nivel::Aviso,
+        r.escrito + " tiene dos guiones seguidos: entre dos términos va un solo guion, " + r.propuesta));
+}
+
+// The first term the word does not show as it is written.
+void compruebaEnPalabra(const RespuestaEscrita& r, std::string_view palabra, std::vector<Problema>& p) {
   // A row without its word is told about once, at the word.
   const std::string enPalabra = mayusculas(comoPrograma(palabra));
-  if (enPalabra.empty()) return p;
-  for (const std::string& t : terminos(n)) {
+  if (enPalabra.empty()) return;
+  for (const std::string& t : terminos(r.normalizada)) {
     if (enPalabra.find(mayusculas(t)) != std::string::npos) continue;
     // Only the accents differ: the pupil copies them from the word, and the
     // correction tells "arbol" from "árbol".
@@ -243,8 +249,26 @@ std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view
                            citaUtf8(aUtf8(t)) + " no aparece en la palabra " + citaUtf8(palabra) +
                                ": el alumno escribe cada término tal como se ve en la palabra"));
     }
-    break;
+    return;
   }
+}
+
+}  // namespace
+
+std::vector<Problema> compruebaTerminos(std::string_view valor, std::string_view palabra) {
+  std::vector<Problema> p;
+  const std::string n = normaliza(comoPrograma(valor));
+  if (n.empty()) return p;
+  const RespuestaEscrita r{n, citaUtf8(valor), citaUtf8(aUtf8(unidosConGuion(n)))};
+  compruebaSeparadores(r, p);
+  if (terminos(n).empty()) {
+    p.push_back(problema(Regla::GuionEnBorde, Nivel::Aviso,
+                         r.escrito + " no tiene ningún término: si la categoría no tiene ninguno, deje la "
+                                     "respuesta vacía"));
+    return p;
+  }
+  compruebaGuiones(r, p);
+  compruebaEnPalabra(r, palabra, p);
   return p;
 }
 

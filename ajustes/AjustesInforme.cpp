@@ -9,6 +9,47 @@
 
 namespace telvio {
 
+namespace {
+
+// A choice compared as a person would: without capitals, accents or the
+// blanks around it ("  Última " is "ULTIMA").
+QString clave(std::string_view utf8) {
+  const QString descompuesta =
+      QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).trimmed().normalized(QString::NormalizationForm_D);
+  QString r;
+  for (QChar c : descompuesta)
+    if (c.category() != QChar::Mark_NonSpacing) r += c;
+  return r.toUpper();
+}
+
+}  // namespace
+
+bool leeNotaElegida(std::string_view texto, NotaElegida& nota) {
+  const QString c = clave(texto);
+  if (c == u"ULTIMA")
+    nota = NotaElegida::Ultima;
+  else if (c == u"MEJOR")
+    nota = NotaElegida::Mejor;
+  else if (c == u"PRIMERA")
+    nota = NotaElegida::Primera;
+  else if (c == u"MEDIA")
+    nota = NotaElegida::Media;
+  else
+    return false;
+  return true;
+}
+
+bool leeOrdenAlumnos(std::string_view texto, OrdenAlumnos& orden) {
+  const QString c = clave(texto);
+  if (c == u"APELLIDO")
+    orden = OrdenAlumnos::Apellido;
+  else if (c == u"NOMBRE")
+    orden = OrdenAlumnos::Nombre;
+  else
+    return false;
+  return true;
+}
+
 void aplicaAjusteInforme(OpcionesInforme& o, std::string_view clave, std::string_view valor,
                          const std::string& origen) {
   const std::string v(valor);

@@ -3,7 +3,8 @@
 // program refuses, cuts or reads otherwise than it is written, and the faults
 // teachers make in the answers (terms the pupil cannot type as given).
 // telvio-check applies them to the lines of a file and the word editor to the
-// cells of its table, so both say the same thing in the same words.
+// cells of its table, so both say the same thing in the same words; what the
+// program's reader meets as it reads a file is told in SucesosPalabras.h.
 //
 // Every text here is UTF-8: the editor's cells may hold characters that
 // Windows-1252 lacks, and that is one of the rules.
@@ -39,6 +40,16 @@ enum class Regla {
   LetrasCompartidas,      // a term found only on letters another answer already holds
   FilaVacia,              // an editor row with nothing written in it
   SinRespuestas,          // a word with no answer at all
+  // What the program's reader meets in a file (SucesosPalabras.h):
+  ClaveNoValida,          // neither a category name nor a number: the program refuses the file
+  ClaveFueraDeRango,      // a number outside 1..7: the line stores nothing
+  PalabraTrasLineaCorta,  // the line taken as the word after a skipped one-letter line
+  ClaveComoPalabra,       // a key line taken as a word: the "*" before it came too early
+  ValorPerdido,           // a key line holding '*': the word ends there
+  ValorRepetido,          // a second answer for a category replaces the first
+  FlnEnMinusculas,        // "fln" is no end marker: taken as a word
+  FinSinFln,              // the file ends where a word is expected
+  FinSinAsterisco,        // the file ends inside a word
 };
 
 struct Problema {
