@@ -12,6 +12,7 @@
 
 #include "AutorizaEnvio.h"
 #include "OAuth2.h"
+#include "Ordenes.h"
 
 namespace {
 
@@ -25,20 +26,27 @@ void escribe(std::FILE* salida, const QString& texto) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QStringList argumentos = app.arguments().mid(1);
   const QString uso =
       "Uso: telvio-autoriza-envio FICHERO\n"
       "Inicia sesión en el navegador como la cuenta de envío de los alumnos y escribe su "
       "permiso (TokenRenovacion) en FICHERO, un archivo de ajustes con Autenticacion=oauth2.";
-  if (argumentos == QStringList{"--help"}) {
+  QCommandLineParser analizador;
+  const QCommandLineOption ayuda = telvio::opcionAyuda();
+  const telvio::FalloOrden fallo = telvio::lee(analizador, {ayuda}, telvio::argumentos(argc, argv));
+  if (analizador.isSet(ayuda)) {
     escribe(stdout, uso);
     return 0;
   }
-  if (argumentos.size() != 1 || argumentos.front().startsWith('-')) {
+  if (fallo) {
+    escribe(stderr, "telvio-autoriza-envio: " + telvio::textoOpcionDesconocida(fallo.opcion) + "\n" + uso);
+    return kSalidaUso;
+  }
+  const QStringList argumentos = analizador.positionalArguments();
+  if (argumentos.size() != 1) {
     escribe(stderr, uso);
     return kSalidaUso;
   }
+  QCoreApplication app(argc, argv);
   // Once, before any thread exists.
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     escribe(stderr, "No se pudo autorizar la cuenta de envío: no se pudo iniciar libcurl.");
