@@ -153,6 +153,9 @@ class Lector {
 
   bool faltaAlguno() const { return !faltan_.isEmpty(); }
 
+  // The file the value just read came from.
+  const QString& origen() const { return origen_; }
+
   // A closing sentence, said only along with the other problems.
   void anadeNota(const QString& frase) { notas_ << frase; }
 
@@ -306,12 +309,31 @@ Autenticacion leeAutenticacion(Lector& l, bool admiteNinguna = true) {
   return Autenticacion::Contrasena;
 }
 
+// Autenticacion=oauth2: the sending account is one whole, read from the file
+// that chose it (`ruta`), never part from the pupil's file and part from the
+// school's.
+void leeCuentaEnvio(const QString& ruta, AjustesCorreo& a) {
+  Lector c(
+      kSeccionCorreo, kVozCorreo, {ruta},
+      QString("en la sección [%1] del archivo %2, junto a Autenticacion=oauth2").arg(kSeccionCorreo, ruta));
+  a.ficheroCuenta = QFile::encodeName(ruta).toStdString();
+  c.obligatorio("Proveedor");
+  c.obligatorio("ClientId");
+  a.tokenRenovacion = c.obligatorio("TokenRenovacion").trimmed().toStdString();
+  if (tieneSaltoLinea(a.tokenRenovacion)) c.fallaValor("TokenRenovacion", "contiene un salto de línea");
+  // Username names the sending account when it is not the From address.
+  const QString usuario = c.opcional("Username");
+  if (!usuario.isEmpty()) a.usuario = direccion(c, "Username", usuario);
+  c.termina();
+}
+
 }  // namespace
 
 AjustesCorreo leeAjustesCorreo() {
   Lector l;
   AjustesCorreo a;
   a.autenticacion = leeAutenticacion(l);
+  const QString ficheroAutenticacion = l.origen();
   // A relay that trusts the school's network needs no account; an OAuth 2.0
   // sending account is named by Username, and signs in with its token.
   leeServidor(l, a.host, a.puerto, a.usuario, a.password, a.ficheroCa,
@@ -345,6 +367,7 @@ AjustesCorreo leeAjustesCorreo() {
   a.msTotal = milisegundos(l, "Timeout", a.msTotal);
   if (!l.opcional("Timeout").isEmpty()) a.msReintentos = a.msTotal;
   l.termina();
+  if (a.autenticacion == Autenticacion::OAuth2) leeCuentaEnvio(ficheroAutenticacion, a);
   return a;
 }
 

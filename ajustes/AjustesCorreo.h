@@ -31,8 +31,14 @@ struct AjustesCorreo {
   int puerto = 465;
   Seguridad seguridad = Seguridad::Ssl;  // Seguridad; unwritten: starttls on 587, ssl elsewhere
   Autenticacion autenticacion = Autenticacion::Contrasena;
-  std::string usuario;                     // empty with Autenticacion=ninguna
-  std::string password;                    // empty with Autenticacion=ninguna
+  std::string usuario;   // empty with Autenticacion=ninguna
+  std::string password;  // empty with Autenticacion=ninguna or oauth2
+  // Autenticacion=oauth2: the one file whose [correo] gave Autenticacion, where
+  // the sending account's provider is read (Proveedor, ClientId, Tenant...),
+  // and its TokenRenovacion, the refresh token the teacher's command wrote
+  // there (a secret, kept like the password).
+  std::string ficheroCuenta;
+  std::string tokenRenovacion;
   std::string remitente;                   // From
   std::vector<std::string> destinatarios;  // Recipients, one or more
   std::string ficheroCa;                   // CaFile; empty: the system's store

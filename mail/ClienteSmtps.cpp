@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +22,7 @@
 #include "ComposicionCorreo.h"
 #include "Direcciones.h"
 #include "ExplicaFallo.h"
+#include "OAuth2.h"
 #include "ResultadosCsv.h"
 #include "Texto.h"
 #include "TransferenciaCurl.h"
@@ -60,6 +65,10 @@ void compruebaAjustes(const AjustesCorreo& a) {
   if (a.autenticacion == Autenticacion::Contrasena) {
     if (a.usuario.empty() || tieneSaltoLinea(a.usuario)) mal("Username");
     if (a.password.empty() || tieneSaltoLinea(a.password)) mal("Password");
+  }
+  if (a.autenticacion == Autenticacion::OAuth2) {
+    if (!a.usuario.empty() && !esDireccionSimple(a.usuario)) mal("Username");
+    if (a.tokenRenovacion.empty() || tieneSaltoLinea(a.tokenRenovacion)) mal("TokenRenovacion");
   }
   if (!esDireccionSimple(a.remitente)) mal("From");
   if (a.destinatarios.empty()) mal("Recipients");
@@ -107,7 +116,10 @@ ConexionCurl conexionSmtps(const AjustesCorreo& a) {
       // No user name: libcurl then sends no AUTH, whatever the server offers.
       break;
     case Autenticacion::OAuth2:
-      // conecta() refuses it before a connection is prepared.
+      // The sending account's address; From when Username is not written.
+      // The token comes at each attempt (ponToken).
+      c.usuario = a.usuario.empty() ? a.remitente : a.usuario;
+      c.opcionesLogin = "AUTH=XOAUTH2";
       break;
   }
   c.ficheroCa = a.ficheroCa;
@@ -153,6 +165,64 @@ constexpr FrasesLector kFrasesAlumno{
     "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato", "Inténtalo de nuevo.",
     "Puede que el mensaje haya llegado: pregunta a tu profesor si lo ha recibido antes de "
     "enviarlo otra vez."};
+
+// The provider's own words at the end of a token error's text, " (...)", or
+// empty. The rest of that text speaks to the teacher.
+std::string palabrasFinales(const std::string& texto) {
+  const std::size_t cierre = texto.rfind(')');
+  const std::size_t apertura = texto.rfind(" (", cierre);
+  if (cierre == std::string::npos || apertura == std::string::npos) return {};
+  return texto.substr(apertura, cierre + 1 - apertura);
+}
+
+// A failed token request, in the pupil's words. Nothing has been sent yet.
+std::string explicaFalloToken(const ErrorOAuth& e) {
+  const std::string palabras = palabrasFinales(e.what());
+  switch (e.fallo()) {
+    case FalloOAuth::Cancelado:
+      return kCancelado;
+    case FalloOAuth::SesionCaducada:
+      return std::string(kNoEnviado) +
+             "el permiso para enviar con la cuenta de correo del centro ya no sirve (ha caducado o se ha "
+             "retirado), así que no se ha enviado nada. Pide a tu profesor que vuelva a autorizar la cuenta "
+             "de envío con telvio-autoriza-envio; mientras tanto, puedes guardar los resultados en un "
+             "archivo" +
+             palabras + ".";
+    case FalloOAuth::Conexion:
+      return std::string(kNoEnviado) +
+             "no se pudo pedir permiso al proveedor de la cuenta de envío, así que no se ha enviado nada. "
+             "Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato; si vuelve a pasar, "
+             "pide a tu profesor que revise los ajustes Proveedor y CaFile" +
+             palabras + ".";
+    case FalloOAuth::Ajustes:
+      return std::string(kNoEnviado) +
+             "los ajustes de la cuenta de envío no son válidos, así que no se ha enviado nada. Pide a tu "
+             "profesor que los corrija (" +
+             e.what() + ")";
+    case FalloOAuth::Almacen:
+      return std::string(kNoEnviado) +
+             "no se puede usar el archivo donde Telvio guarda en este ordenador el permiso de la cuenta de "
+             "envío, así que no se ha enviado nada. Pide a tu profesor que lo revise (" +
+             e.what() + ")";
+    default:
+      return std::string(kNoEnviado) +
+             "el proveedor de la cuenta de envío ha rechazado la petición de Telvio, así que no se ha "
+             "enviado nada. Pide a tu profesor que revise los ajustes Proveedor, ClientId y Tenant" +
+             palabras + ".";
+  }
+}
+
+// Where a rotated refresh token of the sending account is kept: the pupil
+// user's own cache, one file per account, so that settings that name another
+// account never meet this one's token.
+QString rutaPermisoEnvio(const CuentaOAuth& cuenta, const std::string& usuario) {
+  QString carpeta = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (!QDir::isAbsolutePath(carpeta)) carpeta = QDir::homePath() + "/.cache";
+  const QByteArray huella = QCryptographicHash::hash(
+      QByteArray::fromStdString(cuenta.token + "\n" + cuenta.clientId + "\n" + usuario),
+      QCryptographicHash::Sha256);
+  return carpeta + "/telvio/envio-" + QString::fromLatin1(huella.toHex().left(16)) + ".token";
+}
 
 }  // namespace
 
@@ -211,6 +281,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     lineas_ = 0;
     authOfrecida_ = false;
     loginOfrecido_ = false;
+    xoauth2Ofrecido_ = false;
     autenticado_ = false;
     lineaAuth_.clear();
     verbo_.clear();
@@ -236,6 +307,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
         while (!resto.empty()) {
           const std::size_t fin = std::min(resto.find(' '), resto.size());
           if (igualSinMayusculas(resto.substr(0, fin), "LOGIN")) loginOfrecido_ = true;
+          if (igualSinMayusculas(resto.substr(0, fin), "XOAUTH2")) xoauth2Ofrecido_ = true;
           resto.remove_prefix(std::min(fin + 1, resto.size()));
         }
       }
@@ -266,6 +338,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
     if (verbo == "EHLO") {
       authOfrecida_ = false;
       loginOfrecido_ = false;
+      xoauth2Ofrecido_ = false;
       lineaAuth_.clear();
     }
   }
@@ -278,7 +351,8 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   void completaFallo(Fallo& f) const override {
     f.codigoRespuesta = codigoRechazo_;
     f.peticion = peticionRechazada_;
-    f.sinMecanismo = ajustes.autenticacion == Autenticacion::Contrasena && !loginOfrecido_;
+    f.sinMecanismo = (ajustes.autenticacion == Autenticacion::Contrasena && !loginOfrecido_) ||
+                     (ajustes.autenticacion == Autenticacion::OAuth2 && !xoauth2Ofrecido_);
     f.autenticacionPedida = ajustes.autenticacion == Autenticacion::Ninguna && pideAutenticacion();
     // A port with TLS from the first byte waits for the handshake in silence.
     f.quizaTlsDirecto = ajustes.seguridad == Seguridad::Starttls && lineas_ == 0;
@@ -336,6 +410,7 @@ class ClienteSmtps::Transferencia : public TransferenciaCurl {
   int lineas_ = 0;  // lines the server has said
   bool authOfrecida_ = false;
   bool loginOfrecido_ = false;
+  bool xoauth2Ofrecido_ = false;
   bool autenticado_ = false;
   std::string lineaAuth_;
   std::string verbo_;
@@ -363,14 +438,7 @@ void ClienteSmtps::conecta() {
   esperando_ = false;
   AjustesCorreo ajustes = fuente_();
   compruebaAjustes(ajustes);
-  // The way in for the sending account the teacher authorizes once: its
-  // token comes from the teacher's command, which this build does not have.
-  if (ajustes.autenticacion == Autenticacion::OAuth2) {
-    fallaUtf8(std::string(kNoEnviado) +
-              "los ajustes dicen Autenticacion=oauth2, y el Telvio de este ordenador todavía no puede "
-              "usar esa forma de iniciar sesión, así que no se ha enviado nada. Pide a tu profesor que "
-              "revise el ajuste Autenticacion.");
-  }
+  if (ajustes.autenticacion == Autenticacion::OAuth2) preparaPermiso(ajustes);
   auto t = std::make_unique<Transferencia>(std::move(ajustes), cancelado_);
   t->avisoServidor = [this](const std::string& linea) {
     if (ObservadorCorreo* o = observador_) o->IdSMTP1Status(utf8ACp1252(linea));
@@ -383,6 +451,50 @@ void ClienteSmtps::conecta() {
   }
   std::lock_guard<std::mutex> cerrojo(mutex_);
   transferencia_ = std::move(t);
+}
+
+void ClienteSmtps::preparaPermiso(const AjustesCorreo& ajustes) {
+  CuentaOAuth cuenta;
+  try {
+    QSettings ini(QFile::decodeName(QByteArray::fromStdString(ajustes.ficheroCuenta)), QSettings::IniFormat);
+    ini.beginGroup("correo");
+    cuenta = leeCuentaOAuth(ini, ServicioOAuth::Smtp);
+  } catch (const ErrorOAuth& e) {
+    fallaUtf8(explicaFalloToken(e));
+  }
+  // The token endpoint is trusted as the mail server is, and waited for as long.
+  cuenta.ficheroCa = ajustes.ficheroCa;
+  cuenta.msConexion = ajustes.msConexion;
+  cuenta.msTotal = ajustes.msTotal;
+  const std::string usuario = ajustes.usuario.empty() ? ajustes.remitente : ajustes.usuario;
+  AlmacenToken almacen(rutaPermisoEnvio(cuenta, usuario));
+  // The same account as the last send keeps its session: an access token
+  // that has not expired serves again.
+  if (permiso_ && permiso_->almacen().ruta() == almacen.ruta() &&
+      renovacionAjustes_ == ajustes.tokenRenovacion)
+    return;
+  permiso_ = std::make_unique<SesionOAuth>(std::move(cuenta), std::move(almacen));
+  renovacionAjustes_ = ajustes.tokenRenovacion;
+}
+
+std::string ClienteSmtps::tokenEnvio() {
+  // A refresh token rotated on this computer is preferred: its use keeps it
+  // alive. The settings' one is the start, and the way back when the cached
+  // one no longer serves (the teacher has authorized the account again).
+  const AlmacenToken& almacen = permiso_->almacen();
+  try {
+    std::optional<std::string> guardado = almacen.lee();
+    if (!guardado) almacen.guarda(renovacionAjustes_);
+    try {
+      return permiso_->tokenAcceso(cancelado_);
+    } catch (const ErrorOAuth& e) {
+      if (e.fallo() != FalloOAuth::SesionCaducada || !guardado || *guardado == renovacionAjustes_) throw;
+    }
+    almacen.guarda(renovacionAjustes_);
+    return permiso_->tokenAcceso(cancelado_);
+  } catch (const ErrorOAuth& e) {
+    fallaUtf8(explicaFalloToken(e));
+  }
 }
 
 void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
@@ -406,11 +518,18 @@ void ClienteSmtps::envia(const MensajeCorreo& mensaje) {
   // with the data delivered: the pupil is told it may have arrived).
   const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(t->ajustes.msReintentos);
   for (int intento = 0;; ++intento) {
+    // Before every attempt: a token that would expire during the dialogue
+    // is renewed first.
+    if (permiso_ && t->ajustes.autenticacion == Autenticacion::OAuth2 && !t->ponToken(tokenEnvio())) {
+      fallaUtf8(std::string(kNoEnviado) + "esta versión de libcurl no admite XOAUTH2.");
+    }
     const CURLcode resultado = t->ejecuta();
     // A message the server has accepted is sent, whatever was pressed meanwhile.
     if (resultado == CURLE_OK) return;
     if (t->cancelada()) fallaUtf8(kCancelado);
     const Fallo fallo = t->fallo(resultado);
+    // A refused token is not offered again: the next send asks for a new one.
+    if (permiso_ && causaDe(fallo) == Causa::AccesoDenegado) permiso_->olvidaAcceso();
     if (causaDe(fallo) == Causa::ServidorOcupado) {
       const auto espera = esperaTras(intento);
       if (std::chrono::steady_clock::now() + espera <= limite) {

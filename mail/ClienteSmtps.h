@@ -20,7 +20,13 @@
 //                sign-in, and the credentials go by no other mechanism. With
 //                Autenticacion=ninguna no AUTH is ever sent, TLS and its checks
 //                all the same; a server that then refuses the message for want
-//                of a sign-in is told so (Causa::AutenticacionPedida). Blocks;
+//                of a sign-in is told so (Causa::AutenticacionPedida). With
+//                Autenticacion=oauth2 the refresh token (the pupil's cached
+//                one, else the settings' TokenRenovacion) is first exchanged
+//                at the provider for an access token, which signs in the
+//                sending account (Username, else From) with SASL XOAUTH2,
+//                inside TLS and nowhere else; a rotated refresh token goes to
+//                the pupil's private cache ($XDG_CACHE_HOME/telvio/). Blocks;
 //                may run on a worker thread.
 //                A temporary refusal (4xx at the greeting, the sign-in, MAIL,
 //                RCPT or after the message, as a server at its limit of
@@ -32,7 +38,7 @@
 // Status lines: every reply line of the server goes to IdSMTP1Status and every
 // status message of the TLS layer to IdSSLIOHandlerSocket1StatusInfo, on the
 // thread that runs envia. Neither they nor any error text ever carry the
-// password or the client's side of the AUTH exchange.
+// password, a token or the client's side of the AUTH exchange.
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +54,7 @@
 namespace telvio {
 
 struct DestinoFallo;
+class SesionOAuth;
 
 // How a failed send of the server at `host`:`puerto` is told to the pupil
 // (explicaFallo): "tú", and the teacher mends the settings.
@@ -96,7 +103,15 @@ class ClienteSmtps : public ClienteCorreo {
   // as soon as cancela() is called.
   void esperaReintento(std::chrono::milliseconds espera);
 
+  // Autenticacion=oauth2: the sending account's session, kept from one send
+  // to the next while the settings name the same account.
+  void preparaPermiso(const AjustesCorreo& ajustes);
+  // An access token for the next attempt; throws ErrorCorreo in the pupil's words.
+  std::string tokenEnvio();
+
   FuenteAjustes fuente_;
+  std::unique_ptr<SesionOAuth> permiso_;
+  std::string renovacionAjustes_;  // the settings' TokenRenovacion
   std::atomic<ObservadorCorreo*> observador_{nullptr};
   std::atomic<bool> cancelado_{false};
   std::mutex mutexEspera_;  // with despertador_, wakes a wait on cancela()

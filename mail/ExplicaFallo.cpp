@@ -48,6 +48,11 @@ std::string rechazoDelProveedor(const Fallo& f, const DestinoFallo& d, const std
            "de Microsoft 365 con Autenticacion=ninguna" +
            nadaEnviado + consejo("el ajuste Autenticacion");
   }
+  if (codigo == "5.7.3" && f.conToken) {
+    return "Microsoft 365 no ha aceptado el permiso de la cuenta de envío: es de otra cuenta, o la cuenta no "
+           "tiene activado el envío con SMTP AUTH" +
+           nadaEnviado + consejo("el ajuste Username y la cuenta que se autorizó");
+  }
   if (codigo == "5.7.3") {
     return "Microsoft 365 no ha aceptado el inicio de sesión: el usuario o la contraseña no son correctos, "
            "o la cuenta no tiene activado el envío con SMTP AUTH" +
@@ -67,6 +72,10 @@ std::string rechazoDelProveedor(const Fallo& f, const DestinoFallo& d, const std
            "enviar" +
            nadaEnviado +
            consejo("el ajuste Password, que debe ser una contraseña de aplicación de la cuenta");
+  }
+  if (codigo == "5.7.8" && google && f.conToken) {
+    return "Google no ha aceptado el permiso de la cuenta de envío: es de otra cuenta o se ha retirado" +
+           nadaEnviado + consejo("el ajuste Username y la cuenta que se autorizó");
   }
   if (codigo == "5.7.8" && google) {
     return "Google no ha aceptado el usuario o la contraseña de la cuenta de correo; con Google hace falta "
@@ -113,12 +122,16 @@ std::string explicaFallo(const Fallo& f, const DestinoFallo& d) {
                                                 : "los ajustes Host, Port y Timeout"));
       break;
     case Causa::AccesoDenegado:
-      causa = "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. " +
-              consejo("los ajustes Username y Password");
+      causa = f.conToken ? "el servidor no ha aceptado el permiso (token OAuth 2.0) de la cuenta de correo: "
+                           "puede que sea de otra cuenta o que ya no sirva" +
+                               nadaEnviado + consejo("el ajuste Username y la cuenta que se autorizó")
+                         : "el servidor no ha aceptado el usuario o la contraseña de la cuenta de correo. " +
+                               consejo("los ajustes Username y Password");
       break;
     case Causa::SinMecanismo:
-      causa = "el servidor " + servidor + " no ofrece el inicio de sesión LOGIN que necesitan los ajustes" +
-              nadaEnviado + consejo("la cuenta de correo y el ajuste Host");
+      causa = "el servidor " + servidor + " no ofrece el inicio de sesión " +
+              (f.conToken ? "XOAUTH2" : "LOGIN") + " que necesitan los ajustes" + nadaEnviado +
+              consejo("la cuenta de correo y el ajuste Host");
       break;
     case Causa::AutenticacionPedida:
       causa = "los ajustes dicen que el servidor " + servidor +

@@ -96,14 +96,23 @@ TransferenciaCurl::~TransferenciaCurl() {
   multi_.reset();
 }
 
+std::string TransferenciaCurl::sinSecretos(std::string texto) const {
+  return ocultaSecreto(ocultaSecreto(std::move(texto), conexion_.password), conexion_.token);
+}
+
+bool TransferenciaCurl::ponToken(std::string token) {
+  conexion_.token = std::move(token);
+  return easy_ && curl_easy_setopt(easy_.get(), CURLOPT_XOAUTH2_BEARER, conexion_.token.c_str()) == CURLE_OK;
+}
+
 void TransferenciaCurl::lineaServidor(std::string_view linea) {
-  std::string texto = ocultaSecreto(std::string(linea), conexion_.password);
+  std::string texto = sinSecretos(std::string(linea));
   alLineaServidor(texto);
   if (avisoServidor) avisoServidor(texto);
 }
 
 void TransferenciaCurl::lineaTls(const std::string& texto) {
-  if (avisoTls) avisoTls(ocultaSecreto(texto, conexion_.password));
+  if (avisoTls) avisoTls(sinSecretos(texto));
 }
 
 int TransferenciaCurl::alDepurar(CURL*, curl_infotype tipo, char* datos, std::size_t largo, void* yo) {
@@ -214,7 +223,14 @@ bool TransferenciaCurl::prepara() {
   // as an account and signs in with it wherever the server offers AUTH.
   if (!conexion_.usuario.empty()) {
     pon(curl_easy_setopt(h, CURLOPT_USERNAME, conexion_.usuario.c_str()));
-    pon(curl_easy_setopt(h, CURLOPT_PASSWORD, conexion_.password.c_str()));
+    // A token goes by CURLOPT_XOAUTH2_BEARER alone: CURLOPT_HTTPAUTH with
+    // CURLAUTH_BEARER would make this libcurl send OAUTHBEARER whatever
+    // CURLOPT_LOGIN_OPTIONS asks for.
+    if (conexion_.token.empty()) {
+      pon(curl_easy_setopt(h, CURLOPT_PASSWORD, conexion_.password.c_str()));
+    } else {
+      pon(curl_easy_setopt(h, CURLOPT_XOAUTH2_BEARER, conexion_.token.c_str()));
+    }
   }
   if (!conexion_.opcionesLogin.empty()) {
     pon(curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, conexion_.opcionesLogin.c_str()));
@@ -304,7 +320,8 @@ Fallo TransferenciaCurl::fallo(CURLcode codigo) const {
     detalle += "; " + ultimoRechazo_;
   }
   if (detalle.empty() && !detenidaAntesDePedir_) detalle = curl_easy_strerror(codigo);
-  f.original = ocultaSecreto(detalle, conexion_.password);
+  f.original = sinSecretos(detalle);
+  f.conToken = !conexion_.token.empty();
   completaFallo(f);
   return f;
 }

@@ -40,6 +40,9 @@ struct ConexionCurl {
   std::string ruta;     // after "host:port/", already URL-escaped
   std::string usuario;  // empty: no sign-in at all
   std::string password;
+  // An OAuth 2.0 access token (CURLOPT_XOAUTH2_BEARER), in place of the
+  // password; a secret, hidden like it. ponToken() sets it later.
+  std::string token;
   std::string opcionesLogin;  // CURLOPT_LOGIN_OPTIONS, e.g. "AUTH=LOGIN"; empty: none
   std::string ficheroCa;      // empty: the system's store
   int msConexion = 20000;
@@ -66,6 +69,7 @@ struct Fallo {
   bool respuestaSinTls = false;        // the server answered the TLS handshake with no TLS record
   bool quizaTlsDirecto = false;        // STARTTLS was due and the server never said a word
   bool datosEntregados = false;        // the whole request was handed over before it failed
+  bool conToken = false;               // the sign-in was with an OAuth 2.0 token, not a password
   std::string original;                // libcurl's and the server's own words (UTF-8)
 };
 
@@ -110,6 +114,10 @@ class TransferenciaCurl {
   bool prepara();
 
   CURL* easy() const { return easy_.get(); }
+
+  // The access token for the next ejecuta (after prepara): tokens expire, so
+  // each attempt may bring a fresh one. False when libcurl refuses it.
+  bool ponToken(std::string token);
 
   // Status lines, UTF-8 with the password hidden, on the thread of ejecuta
   // (TLS lines also from the destructor).
@@ -160,6 +168,8 @@ class TransferenciaCurl {
   };
 
   bool cancelacionVigente() const { return cancelado_.load() && !sinVueltaAtras_; }
+  // The text with the password and the token hidden.
+  std::string sinSecretos(std::string texto) const;
   void lineaServidor(std::string_view linea);
   void lineaTls(const std::string& texto);
 

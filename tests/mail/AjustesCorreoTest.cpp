@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <tuple>
 
 #include "AjustesPrueba.h"
 #include "ClienteCorreo.h"
+#include "OAuth2.h"
 #include "Texto.h"
 
 namespace telvio {
@@ -134,7 +137,8 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
       {"Autenticacion=Contraseña\n", "", Autenticacion::Contrasena, "u"},
       {"Autenticacion=ninguna\n", "Username=u\nPassword=p\n", Autenticacion::Ninguna, ""},
       {"Autenticacion= NINGUNA \n", "", Autenticacion::Ninguna, ""},
-      {"Autenticacion=oauth2\n", "Password=p\n", Autenticacion::OAuth2, ""},
+      {"Autenticacion=oauth2\nProveedor=microsoft\nClientId=c\nTokenRenovacion=t\n",
+       "Username=u\nPassword=p\n", Autenticacion::OAuth2, ""},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linea);
@@ -149,6 +153,50 @@ TEST(AjustesCorreo, AutenticacionChoosesTheSignInAndWhatItNeeds) {
     EXPECT_EQ(a.usuario, caso.usuario);
     if (caso.esperada != Autenticacion::Contrasena) {
       EXPECT_EQ(a.password, "");
+    }
+  }
+}
+
+// The sending account of Autenticacion=oauth2 is one whole: read from the file
+// that chose it, never partly from the pupil's file and partly from the
+// school's, and named in that file when a key is missing.
+TEST(AjustesCorreo, OAuth2AccountComesFromTheFileThatChoseIt) {
+  constexpr const char* kCuenta =
+      "Autenticacion=oauth2\nProveedor=microsoft\nClientId=c1\nTokenRenovacion=\"M.C5;x,y\"\n";
+  {
+    CarpetasAjustes c;
+    c.escribeSistema(QByteArray("[correo]\nHost=smtp.office365.com\nPort=587\nFrom=envios@colegio.example\n"
+                                "Recipients=p@colegio.example\n") +
+                     kCuenta);
+    c.escribeUsuario("[correo]\nRecipients=tutora@colegio.example\n");
+    const AjustesCorreo a = leeAjustesCorreo();
+    EXPECT_EQ(a.autenticacion, Autenticacion::OAuth2);
+    EXPECT_EQ(a.ficheroCuenta, c.fichSistema().toStdString());
+    EXPECT_EQ(a.tokenRenovacion, "M.C5;x,y");
+    EXPECT_EQ(a.usuario, "");
+    EXPECT_EQ(a.password, "");
+  }
+  {
+    // The pupil's file chooses oauth2; the school's account keys do not count.
+    CarpetasAjustes c;
+    c.escribeSistema(QByteArray("[correo]\nHost=smtp.office365.com\nFrom=envios@colegio.example\n"
+                                "Recipients=p@colegio.example\n") +
+                     kCuenta);
+    c.escribeUsuario("[correo]\nAutenticacion=oauth2\nUsername=envios\n");
+    try {
+      leeAjustesCorreo();
+      FAIL() << "se mezclaron dos archivos";
+    } catch (const ErrorCorreo& e) {
+      EXPECT_EQ(
+          cp1252AUtf8(e.what()),
+          ("No se pudo enviar el correo: faltan los ajustes Proveedor, ClientId y TokenRenovacion. Pide a "
+           "tu profesor que los escriba en la sección [correo] del archivo " +
+           c.fichUsuario() +
+           ", junto a Autenticacion=oauth2. El ajuste Username (envios) no es una dirección de correo "
+           "sencilla como nombre@dominio.es. Pide a tu profesor que lo corrija en la sección [correo] "
+           "del archivo " +
+           c.fichUsuario() + ".")
+              .toStdString());
     }
   }
 }
@@ -201,6 +249,30 @@ TEST(AjustesCorreo, ExampleFileReadsAsDocumented) {
   EXPECT_EQ(a.msTotal, 60000);
   EXPECT_EQ(leeWeb(), "");            // the example leaves it out: the link opens the guide
   EXPECT_EQ(leeCentro().nombre, "");  // and the program's own names stay
+}
+
+// The example's oauth2 block, once its ";" are taken away and the teacher's
+// command has written TokenRenovacion: a Microsoft 365 sending account asked
+// for the sending scope only.
+TEST(AjustesCorreo, ExampleOAuth2BlockReadsAsDocumented) {
+  CarpetasAjustes c;
+  QFile ejemplo(TELVIO_EJEMPLO_INI);
+  ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+  QByteArray texto = ejemplo.readAll();
+  for (const char* clave : {"Autenticacion=oauth2", "Proveedor=", "ClientId=", "Tenant=", "TokenRenovacion="})
+    texto.replace(QByteArray("\n;") + clave, QByteArray("\n") + clave);
+  c.escribeSistema(texto);
+  const AjustesCorreo a = leeAjustesCorreo();
+  EXPECT_EQ(a.autenticacion, Autenticacion::OAuth2);
+  EXPECT_EQ(a.usuario, "resultados-telvio@colegio.example");
+  EXPECT_EQ(a.password, "");
+  EXPECT_EQ(a.ficheroCuenta, c.fichSistema().toStdString());
+  EXPECT_EQ(a.tokenRenovacion, "(lo escribe telvio-autoriza-envio)");
+  QSettings ini(c.fichSistema(), QSettings::IniFormat);
+  ini.beginGroup("correo");
+  const CuentaOAuth cuenta = leeCuentaOAuth(ini, ServicioOAuth::Smtp);
+  EXPECT_EQ(cuenta.token, "https://login.microsoftonline.com/colegio.example/oauth2/v2.0/token");
+  EXPECT_EQ(cuenta.ambito, "https://outlook.office.com/SMTP.Send offline_access");
 }
 
 // The school's names the example shows, once the school takes away their ";".

@@ -31,6 +31,8 @@ std::vector<ResultadoAlumno> Clase::envian(int alumnos, bool aLaVez, int ms) con
   entorno.insert("XDG_CONFIG_HOME", dir_.filePath("usuario"));
   entorno.insert("XDG_CONFIG_DIRS", dir_.filePath("sistema"));
   entorno.insert("XDG_RUNTIME_DIR", dir_.filePath("ejecucion"));
+  // A sending account's rotated token is kept here, not in the tester's home.
+  entorno.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
   entorno.insert("QT_QPA_PLATFORM", "offscreen");
 
   QDeadlineTimer limite(ms);

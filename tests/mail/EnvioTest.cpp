@@ -843,22 +843,52 @@ TEST(ClienteSmtps, RefusesSettingsThatAreNotPlainBeforeConnecting) {
   }
 }
 
-// The sending account the teacher authorizes once is not yet within this
-// client's reach: the pupil is told so before any connection.
-TEST_F(EnvioTest, OAuth2IsRefusedBeforeAnyConnection) {
-  AjustesCorreo a = ajustes(servidor_->puerto());
-  a.autenticacion = Autenticacion::OAuth2;
-  a.password.clear();
-  const Registro antes = servidor_->registro();
-  Puesto p([&] { return a; });
-  p.motor.CorreoClick();
-  EXPECT_FALSE(p.enviado());
-  EXPECT_EQ(p.ultimoError(),
-            "No se pudo enviar el correo: los ajustes dicen Autenticacion=oauth2, y el Telvio de este "
-            "ordenador todavía no puede usar esa forma de iniciar sesión, así que no se ha enviado nada. "
-            "Pide a tu profesor que revise el ajuste Autenticacion.");
-  EXPECT_EQ(servidor_->registro().mails, antes.mails);
-  EXPECT_EQ(servidor_->registro().ordenesAuth, antes.ordenesAuth);
+// With Autenticacion=oauth2 the sending account's provider is asked for a
+// token before the mail server: when its settings are wrong or it cannot be
+// reached, the pupil is told so and the mail server never hears of it.
+TEST_F(EnvioTest, OAuth2WithoutATokenSendsNothing) {
+  struct Caso {
+    const char* cuenta;  // the [correo] keys of the account's file
+    const char* leido;   // how the pupil's text begins
+    const char* palabras;
+  };
+  const Caso casos[] = {
+      {"Proveedor=yahoo\nClientId=c\n",
+       "No se pudo enviar el correo: los ajustes de la cuenta de envío no son válidos, así que no se ha "
+       "enviado nada. Pide a tu profesor que los corrija (el ajuste Proveedor no admite «yahoo»",
+       "Corríjalo en la sección [correo] del archivo "},
+      {"Proveedor=otro\nClientId=c\nAutorizacion=https://localhost:1/auth\nToken=https://localhost:1/token\n",
+       "No se pudo enviar el correo: no se pudo pedir permiso al proveedor de la cuenta de envío, así que no "
+       "se ha enviado nada. Comprueba la conexión a internet e inténtalo de nuevo dentro de un rato; si "
+       "vuelve a pasar, pide a tu profesor que revise los ajustes Proveedor y CaFile (",
+       "localhost"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.cuenta);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("telvio.ini");
+    {
+      QFile f(ini);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("[correo]\nAutenticacion=oauth2\nTokenRenovacion=r\n") + caso.cuenta);
+    }
+    qputenv("XDG_CACHE_HOME", dir.filePath("cache").toUtf8());
+    AjustesCorreo a = ajustes(servidor_->puerto());
+    a.autenticacion = Autenticacion::OAuth2;
+    a.usuario.clear();
+    a.password.clear();
+    a.ficheroCuenta = ini.toStdString();
+    a.tokenRenovacion = "r";
+    const Registro antes = servidor_->registro();
+    Puesto p([&] { return a; });
+    p.motor.CorreoClick();
+    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_FALSE(p.enviado());
+    EXPECT_EQ(p.ultimoError().rfind(caso.leido, 0), 0u) << p.ultimoError();
+    EXPECT_NE(p.ultimoError().find(caso.palabras), std::string::npos) << p.ultimoError();
+    EXPECT_EQ(servidor_->registro().ordenesAuth, antes.ordenesAuth);
+    EXPECT_EQ(servidor_->registro().mails, antes.mails);
+  }
 }
 
 TEST(OcultaSecreto, PasswordEchoedByTheServerIsHiddenFromTraceAndErrors) {

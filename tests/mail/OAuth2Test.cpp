@@ -66,17 +66,7 @@ CuentaOAuth cuentaDe(const ServidorOAuth& s, const Certificados& c, const QTempo
 // "cierra"; see navegante.mjs), and the file it leaves the last page's text in.
 void preparaNavegante(const Certificados& c, const char* modo, const char* cuenta, const QString& pagina,
                       int msDemora = 0) {
-  // xdg-open takes $BROWSER where it finds no desktop.
-  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                        "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
-    qunsetenv(v);
-  }
-  qputenv("BROWSER", ("node " + ServidorOAuth::navegante()).toUtf8());
-  qputenv("NODE_EXTRA_CA_CERTS", c.ca().toUtf8());
-  qputenv("TELVIO_PRUEBA_MODO", modo);
-  qputenv("TELVIO_PRUEBA_CUENTA", cuenta);
-  qputenv("TELVIO_PRUEBA_PAGINA", pagina.toUtf8());
-  qputenv("TELVIO_PRUEBA_DEMORA", QByteArray::number(msDemora));
+  ServidorOAuth::preparaNavegante(c.ca(), modo, cuenta, pagina, msDemora);
 }
 
 // The page the browser showed last, once the navegante has written it.

@@ -21,6 +21,21 @@ constexpr int kMsArranque = 15000;
 
 QString ServidorOAuth::navegante() { return QString(TELVIO_PRUEBAS_OAUTH) + "/navegante.mjs"; }
 
+void ServidorOAuth::preparaNavegante(const QString& ca, const char* modo, const char* cuenta,
+                                     const QString& pagina, int msDemora) {
+  // xdg-open takes $BROWSER where it finds no desktop.
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                        "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+    qunsetenv(v);
+  }
+  qputenv("BROWSER", ("node " + navegante()).toUtf8());
+  qputenv("NODE_EXTRA_CA_CERTS", ca.toUtf8());
+  qputenv("TELVIO_PRUEBA_MODO", modo);
+  qputenv("TELVIO_PRUEBA_CUENTA", cuenta);
+  qputenv("TELVIO_PRUEBA_PAGINA", pagina.toUtf8());
+  qputenv("TELVIO_PRUEBA_DEMORA", QByteArray::number(msDemora));
+}
+
 ServidorOAuth::ServidorOAuth(const QString& cert, const QString& clave, const OpcionesProveedor& opciones) {
   if (!dir_.isValid()) throw std::runtime_error("sin carpeta temporal");
   if (!QFileInfo::exists(QString(TELVIO_PRUEBAS_OAUTH) + "/node_modules/oidc-provider")) {

@@ -43,6 +43,13 @@ class ServidorOAuth {
   // The navegante's path, for $BROWSER.
   static QString navegante();
 
+  // Points xdg-open (through $BROWSER) at the navegante for this process and
+  // its children: how the person at the browser behaves (`modo`: "entra",
+  // "estado-falso", "niega", "cierra"; see navegante.mjs), the account they
+  // sign in as, and the file the last page's text is left in.
+  static void preparaNavegante(const QString& ca, const char* modo, const char* cuenta, const QString& pagina,
+                               int msDemora = 0);
+
  private:
   QTemporaryDir dir_;
   QProcess proceso_;

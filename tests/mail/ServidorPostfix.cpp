@@ -126,6 +126,9 @@ void ServidorPostfix::escribeConfiguracion(const QString& cert, const QString& c
                                   "smtpd_error_sleep_time = 0\n"
                                   "smtpd_soft_error_limit = 100\n"
                                   "smtpd_hard_error_limit = 100\n"
+                                  // An OAuth 2.0 token in the AUTH line is longer than
+                                  // the default line limit (2048) allows.
+                                  "line_length_limit = 16384\n"
                                   // The school's network, which the relay ports trust.
                                   "mynetworks = 127.0.0.0/8\n")
                               .arg(d, kDominio, dovecot.raizBuzones(), direccion_, dovecot.usuario())

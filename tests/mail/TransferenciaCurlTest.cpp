@@ -176,8 +176,9 @@ struct CasoProveedor {
   const char* nombre;
   CURLcode codigo;
   int respuesta;
-  const char* palabras;  // the server's refusal as the client keeps it
-  const char* leido;     // the text between the prefix and the words
+  const char* palabras;   // the server's refusal as the client keeps it
+  const char* leido;      // the text between the prefix and the words
+  bool conToken = false;  // signed in with an OAuth 2.0 token (Autenticacion=oauth2)
   friend void PrintTo(const CasoProveedor& c, std::ostream* os) { *os << c.nombre; }
 };
 
@@ -187,6 +188,7 @@ TEST_P(ProveedorTest, ExplainedToThePupilWithTheServersWords) {
   const CasoProveedor& c = GetParam();
   Fallo f = fallo(c.codigo, c.respuesta);
   f.original = c.palabras;
+  f.conToken = c.conToken;
   EXPECT_EQ(explicaFallo(f, paraElAlumno()),
             std::string("No se pudo enviar el correo: ") + c.leido + " (" + c.palabras + ")");
 }
@@ -259,7 +261,32 @@ INSTANTIATE_TEST_SUITE_P(
         CasoProveedor{"AnotherServersWrongPassword", CURLE_LOGIN_DENIED, 535,
                       "535 5.7.8 Error: authentication failed: (reason unavailable)", kContrasenaMala},
         CasoProveedor{"AnEnhancedCodeThatOnlyBeginsLikeOne", CURLE_LOGIN_DENIED, 535,
-                      "535 5.7.31 Something else", kContrasenaMala}),
+                      "535 5.7.31 Something else", kContrasenaMala},
+        // The sending account's token, not a password, was refused.
+        CasoProveedor{
+            "MicrosoftRefusesTheToken", CURLE_LOGIN_DENIED, 535,
+            "535 5.7.3 Authentication unsuccessful [BN6PR11CA0003]",
+            "Microsoft 365 no ha aceptado el permiso de la cuenta de envío: es de otra cuenta, o la "
+            "cuenta no tiene activado el envío con SMTP AUTH, así que no se ha enviado nada. Pide a "
+            "tu profesor que revise el ajuste Username y la cuenta que se autorizó.",
+            true},
+        CasoProveedor{"MicrosoftTokenButPasswordSignInOff", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.139 Authentication unsuccessful, the request did not meet the criteria to be "
+                      "authenticated successfully. [AM0PR01CA0001]",
+                      kSinContrasena, true},
+        CasoProveedor{"GoogleRefusesTheToken", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.8 Username and Password not accepted. For more information, go to "
+                      "https://support.google.com/mail/?p=BadCredentials x1-2026 - gsmtp",
+                      "Google no ha aceptado el permiso de la cuenta de envío: es de otra cuenta o se ha "
+                      "retirado, así que no se ha enviado nada. Pide a tu profesor que revise el ajuste "
+                      "Username y la cuenta que se autorizó.",
+                      true},
+        CasoProveedor{"AnotherServerRefusesTheToken", CURLE_LOGIN_DENIED, 535,
+                      "535 5.7.8 Error: authentication failed: (reason unavailable)",
+                      "el servidor no ha aceptado el permiso (token OAuth 2.0) de la cuenta de correo: puede "
+                      "que sea de otra cuenta o que ya no sirva, así que no se ha enviado nada. Pide a tu "
+                      "profesor que revise el ajuste Username y la cuenta que se autorizó.",
+                      true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

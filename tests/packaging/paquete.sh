@@ -144,7 +144,7 @@ for programa in telvio-editor telvio-informe; do
   en profesor "$datadir/icons/hicolor/scalable/apps/$programa.svg"
   fuera alumnos "$datadir/applications/$programa.desktop"
 done
-for orden in telvio-check telvio-editor telvio-informe; do
+for orden in telvio-check telvio-editor telvio-informe telvio-autoriza-envio; do
   en profesor "$bindir/$orden"
   en profesor "$mandir/man1/$orden.1.gz"
   fuera alumnos "$bindir/$orden"
@@ -159,10 +159,10 @@ for paquete in telvio telvio-profesor; do
       falla "la última entrada del changelog de $paquete no es la versión $version"
   fi
 done
-for orden in telvio telvio-check telvio-editor telvio-informe; do
+for orden in telvio telvio-check telvio-editor telvio-informe telvio-autoriza-envio; do
   manual="$raiz/usr/$mandir/man1/$orden.1.gz"
   if [ -f "$manual" ]; then
-    gzip -dc "$manual" | grep -q "^$(echo "$orden" | sed 's/-/\\\\-/') \\\\- " ||
+    gzip -dc "$manual" | grep -q "^$(echo "$orden" | sed 's/-/\\\\-/g') \\\\- " ||
       falla "$orden.1 sin línea NOMBRE"
   fi
 done

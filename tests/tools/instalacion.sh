@@ -18,6 +18,7 @@ ejecutable() { [ -x "$destino/$1" ] || falla "no se instaló $1 como ejecutable"
 ejecutable "$bindir/telvio-check"
 ejecutable "$bindir/telvio-editor"
 ejecutable "$bindir/telvio-informe"
+ejecutable "$bindir/telvio-autoriza-envio"
 if [ "$conPrograma" = 1 ]; then
   ejecutable "$bindir/telvio"
   [ ! -e "$destino/$bindir/PrTelvio" ] || falla "el programa se instaló dos veces (PrTelvio y telvio)"
@@ -53,6 +54,8 @@ for e in telvio-editor telvio-informe; do
 done
 "$destino/$bindir/telvio-informe" --help | grep -q '^Uso: telvio-informe ' ||
   falla "telvio-informe instalado no arranca"
+"$destino/$bindir/telvio-autoriza-envio" --help | grep -q '^Uso: telvio-autoriza-envio FICHERO' ||
+  falla "telvio-autoriza-envio instalado no arranca"
 
 # Pieces drawn or written in other rooms are installed once they exist.
 if [ -f "$fuente/packaging/telvio.svg" ]; then
