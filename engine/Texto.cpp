@@ -263,4 +263,31 @@ std::string parteSegura(std::string_view cp1252, std::string_view siVacia) {
   return r.empty() ? std::string(siVacia) : r;
 }
 
+std::string escapaHtml(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&#39;";
+        break;
+      default:
+        r += c;
+    }
+  }
+  return r;
+}
+
 }  // namespace telvio

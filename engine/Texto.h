@@ -105,4 +105,8 @@ char quitaAcento(char c);
 // trip over; `siVacia` when nothing is left.
 std::string parteSegura(std::string_view cp1252, std::string_view siVacia);
 
+// The text with &, <, >, " and ' written as HTML's entities, for a page's
+// text and its attribute values alike.
+std::string escapaHtml(std::string_view s);
+
 }  // namespace telvio

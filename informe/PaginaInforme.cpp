@@ -1,37 +1,11 @@
 #include "PaginaInforme.h"
 
 #include "PaginaRecursos.h"
+#include "Texto.h"
 
 namespace telvio {
 
 namespace {
-
-std::string escapaHtml(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      case '\'':
-        r += "&#39;";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
-}
 
 std::string colorTasa(int porcentaje) {
   if (porcentaje >= 75) return "#2e7d32";

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "PeticionOAuth.h"
+#include "Texto.h"
 
 namespace telvio {
 
@@ -52,29 +53,6 @@ bool esperaLectura(int fd, Reloj::time_point hasta, const std::atomic<bool>& can
     if (r > 0) return true;
     if (r < 0 && errno != EINTR) return false;
   }
-}
-
-std::string escapaHtml(const std::string& texto) {
-  std::string r;
-  for (char c : texto) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      default:
-        r += c;
-    }
-  }
-  return r;
 }
 
 void responde(int fd, int estado, const std::string& titulo, const std::string& texto) {
