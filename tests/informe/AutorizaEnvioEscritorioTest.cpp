@@ -57,6 +57,8 @@ struct Caso {
   bool autorizado = false;
 };
 
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
 class AutorizaEnvioEscritorioTest : public ::testing::TestWithParam<Caso> {
  protected:
   void SetUp() override {
@@ -141,7 +143,7 @@ class AutorizaEnvioEscritorioTest : public ::testing::TestWithParam<Caso> {
         }
       }
       cajas_.push_back({caja->icon(), caja->text()});
-      if (cajas_.size() == 2) {
+      if (cajas_.size() == 1) {
         QDir().mkpath(TELVIO_CAPTURAS);
         caja->grab().save(QString(TELVIO_CAPTURAS) + "/autoriza-envio-" + GetParam().nombre + ".png");
       }
