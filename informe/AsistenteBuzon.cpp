@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 
 #include <stdexcept>
 
+#include "AutorizaEnvio.h"
 #include "ClienteCorreo.h"
 #include "DialogoEspera.h"
 #include "DialogoInicioSesion.h"
@@ -48,6 +51,10 @@ constexpr const char* kCancelando = "Cancelando…";
 constexpr const char* kNoGuardado = "No se pudieron guardar los ajustes del buzón en %1: %2.";
 constexpr const char* kNoAutorizado = "Los ajustes se guardaron, pero no se pudo iniciar sesión.";
 constexpr int kAnchoMinimo = 460;
+constexpr const char* kTituloEnvio = "Autorizar la cuenta de envío de los alumnos";
+constexpr const char* kTituloElegirEnvio = "Elegir el archivo de ajustes de los alumnos";
+constexpr const char* kFiltroAjustes = "Archivos de ajustes (*.ini *.example)";
+constexpr const char* kFiltroTodos = "Todos los archivos (*)";
 
 std::string dominioDe(const std::string& direccion) {
   const auto arroba = direccion.rfind('@');
@@ -128,6 +135,43 @@ bool autorizaCuenta(QWidget* padre, AccesoOAuth& acceso, QString& error) {
     return false;
   }
   return !cancelado;
+}
+
+bool autorizaEnvioAlumnos(QWidget* padre, const QString& fichero, const OpcionesNavegador& opciones) {
+  DialogoEspera dialogo(avisoNavegadorEnvio(), QString::fromUtf8(kTituloEnvio), padre);
+  dialogo.alCancelar([] { return QString::fromUtf8(kCancelando); });
+  const std::atomic<bool>& cancelado = dialogo.cancelado();
+  AutorizacionEnvio hecho;
+  QString error;
+  try {
+    hecho = haceEnSegundoPlano([&] { return autorizaEnvio(fichero, opciones, cancelado); }, dialogo);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  // Cancelled: she knows, and the file is as it was.
+  if (cancelado) return false;
+  QMessageBox caja(error.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                   QString::fromUtf8(kTituloEnvio),
+                   error.isEmpty() ? textoEnvioAutorizado(hecho) : textoEnvioNoAutorizado(error), QMessageBox::Ok,
+                   padre);
+  caja.setTextFormat(Qt::PlainText);
+  // The path and the command are there to be copied.
+  caja.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  caja.exec();
+  return error.isEmpty();
+}
+
+QString eligeAjustesAlumnos(QWidget* padre) {
+  QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (carpeta.isEmpty() || !QDir(carpeta).exists()) carpeta = QDir::homePath();
+  QFileDialog dialogo(padre, QString::fromUtf8(kTituloElegirEnvio), carpeta);
+  // Qt's own dialog, the same on every desktop, in the program's language.
+  dialogo.setOption(QFileDialog::DontUseNativeDialog);
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+  dialogo.setNameFilters({QString::fromUtf8(kFiltroAjustes), QString::fromUtf8(kFiltroTodos)});
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
+  return dialogo.selectedFiles().front();
 }
 
 AsistenteBuzon::AsistenteBuzon(QWidget* padre) : QDialog(padre) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AccesoBuzon.h"
+#include "FlujoNavegador.h"
 
 class QComboBox;
 class QLabel;
@@ -69,6 +70,18 @@ class AsistenteBuzon : public QDialog {
   QLineEdit* password_;
   QWidget* aceptar_;
 };
+
+// The pupils' sending account authorized from the report, as the command
+// telvio-autoriza-envio does: `fichero` is the pupils' settings file with
+// Autenticacion=oauth2 in [correo]; the sign-in runs on a worker thread behind
+// a progress window with Cancelar, and a box then tells the teacher where the
+// file is and how to install it, or why it could not be done. True once the
+// file holds TokenRenovacion.
+bool autorizaEnvioAlumnos(QWidget* padre, const QString& fichero, const OpcionesNavegador& opciones = {});
+
+// The file dialog that asks for the pupils' settings file, opened in the
+// Documents folder. Empty when cancelled.
+QString eligeAjustesAlumnos(QWidget* padre);
 
 // The whole: the assistant, the file written, and the sign-in for Microsoft
 // and Google. True when the mailbox is ready to be read.

@@ -70,6 +70,7 @@ constexpr const char* kDetalleCarpeta = " (carpeta «%1»)";
 constexpr const char* kLeerBuzon = "Leer el buzón";
 constexpr const char* kElegirGuardados = "Elegir correos guardados…";
 constexpr const char* kConfigurarBuzon = "Configurar el buzón…";
+constexpr const char* kAutorizarEnvio = "Autorizar la cuenta de envío de los alumnos…";
 constexpr const char* kSinBuzonEjemplo =
     "El archivo de ejemplo %1 lleva todos los ajustes del buzón, cada uno explicado; %2 dice dónde "
     "copiarlo y por qué solo usted debe poder leerlo.";
@@ -184,6 +185,7 @@ struct Caja {
   QPushButton* buzon = nullptr;
   QPushButton* guardados = nullptr;
   QPushButton* configura = nullptr;
+  QPushButton* envio = nullptr;
 };
 
 Caja nuevaCaja(QMessageBox::Icon icono, const QString& texto, const QString& detalle,
@@ -225,13 +227,14 @@ QString enlaceGuiaAjustes() {
   return QString::fromUtf8(kGuiaEnlace).arg(direccion.toString(QUrl::FullyEncoded).toHtmlEscaped());
 }
 
-enum class Origen { Buzon, Guardados, Configura, Ninguno };
+enum class Origen { Buzon, Guardados, Configura, AutorizaEnvio, Ninguno };
 
 Origen responde(const Caja& c) {
   c.caja->exec();
   if (c.caja->clickedButton() == c.buzon) return Origen::Buzon;
   if (c.caja->clickedButton() == c.guardados) return Origen::Guardados;
   if (c.configura && c.caja->clickedButton() == c.configura) return Origen::Configura;
+  if (c.envio && c.caja->clickedButton() == c.envio) return Origen::AutorizaEnvio;
   return Origen::Ninguno;
 }
 
@@ -257,6 +260,7 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
     c.caja->setIconPixmap(iconoInforme().pixmap(64, 64));
     c.buzon = c.caja->addButton(QString::fromUtf8(kLeerBuzon), QMessageBox::AcceptRole);
     c.guardados = c.caja->addButton(QString::fromUtf8(kElegirGuardados), QMessageBox::ActionRole);
+    c.envio = c.caja->addButton(QString::fromUtf8(kAutorizarEnvio), QMessageBox::ActionRole);
     c.caja->addButton(QMessageBox::Cancel);
     c.caja->setDefaultButton(c.buzon);
     c.caja->setEscapeButton(QMessageBox::Cancel);
@@ -270,6 +274,7 @@ Origen preguntaOrigen(const PreguntasEscritorio& preguntas) {
   Caja c = nuevaCaja(QMessageBox::Warning, fallo, detalle, Qt::RichText);
   enlazaDetalle(*c.caja, preguntas);
   c.configura = c.caja->addButton(QString::fromUtf8(kConfigurarBuzon), QMessageBox::ActionRole);
+  c.envio = c.caja->addButton(QString::fromUtf8(kAutorizarEnvio), QMessageBox::ActionRole);
   c.guardados = c.caja->addButton(QString::fromUtf8(kElegirGuardados), QMessageBox::AcceptRole);
   c.caja->addButton(QMessageBox::Close);
   c.caja->setDefaultButton(c.guardados);
@@ -409,6 +414,14 @@ int informeEscritorio(QApplication& aplicacion, const QString& carpeta,
         // Set up and signed in: straight on to the mailbox.
         origen = configuraBuzon(nullptr) ? Origen::Buzon : preguntaOrigen(preguntas);
         continue;
+      case Origen::AutorizaEnvio: {
+        // The pupils' sending, set up from the teacher's computer; then the question again.
+        const QString fichero =
+            preguntas.pideAjustesAlumnos ? preguntas.pideAjustesAlumnos() : eligeAjustesAlumnos(nullptr);
+        if (!fichero.isEmpty()) autorizaEnvioAlumnos(nullptr, fichero);
+        origen = preguntaOrigen(preguntas);
+        continue;
+      }
       case Origen::Buzon:
         r = informeDelBuzon(carpeta, abreBuzon);
         break;

@@ -67,6 +67,9 @@ struct PreguntasEscritorio {
   std::function<bool(const QUrl& direccion)> abreDireccion;
   // Opens the mailbox (abreBuzonAjustes when empty).
   AbreBuzon abreBuzon;
+  // The pupils' settings file whose sending account is to be authorized;
+  // empty when cancelled (eligeAjustesAlumnos when not set).
+  std::function<QString()> pideAjustesAlumnos;
 };
 
 // The whole start from the desktop entry: the toolkit's own texts in Spanish,

@@ -141,4 +141,22 @@ AutorizacionEnvio autorizaEnvio(const QString& fichero, OpcionesNavegador opcion
   return {usuario.toStdString(), QFileInfo(fichero).absoluteFilePath()};
 }
 
+QString avisoNavegadorEnvio() {
+  return QStringLiteral(
+      "Se abre el navegador: inicie sesión como la cuenta de envío de los alumnos, no con su propia cuenta.");
+}
+
+QString textoEnvioAutorizado(const AutorizacionEnvio& hecho) {
+  return QString("La cuenta %1 queda autorizada para enviar los resultados. El archivo %2 ya está "
+                 "listo: cópielo en cada equipo de los alumnos como /etc/xdg/telvio/telvio.ini, "
+                 "por ejemplo con\n  sudo install -m 644 %2 /etc/xdg/telvio/telvio.ini\n"
+                 "Quien pueda leer ese archivo puede enviar correo como esa cuenta: guárdelo como "
+                 "guardaría su contraseña.")
+      .arg(QString::fromStdString(hecho.cuenta), hecho.fichero);
+}
+
+QString textoEnvioNoAutorizado(const QString& motivo) {
+  return "No se pudo autorizar la cuenta de envío: " + motivo;
+}
+
 }  // namespace telvio

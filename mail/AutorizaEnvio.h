@@ -29,4 +29,12 @@ struct AutorizacionEnvio {
 AutorizacionEnvio autorizaEnvio(const QString& fichero, OpcionesNavegador opciones,
                                 const std::atomic<bool>& cancelado);
 
+// What the teacher reads, the same from the command and from the report's
+// window: before the browser opens, once the file is written (where it is,
+// how to install it on the pupils' computers, and who can send with it), and
+// when it could not be done (`motivo`: an ErrorOAuth's text).
+QString avisoNavegadorEnvio();
+QString textoEnvioAutorizado(const AutorizacionEnvio& hecho);
+QString textoEnvioNoAutorizado(const QString& motivo);
+
 }  // namespace telvio

@@ -56,19 +56,11 @@ int main(int argc, char** argv) {
   const std::atomic<bool> sinCancelar{false};
   telvio::OpcionesNavegador opciones;
   opciones.vuelta = "al terminal";
-  escribe(stdout,
-          "Se abre el navegador: inicie sesión como la cuenta de envío de los alumnos, no con su "
-          "propia cuenta.");
+  escribe(stdout, telvio::avisoNavegadorEnvio());
   try {
-    const telvio::AutorizacionEnvio hecho = telvio::autorizaEnvio(fichero, opciones, sinCancelar);
-    escribe(stdout, QString("La cuenta %1 queda autorizada para enviar los resultados. El archivo %2 ya está "
-                            "listo: cópielo en cada equipo de los alumnos como /etc/xdg/telvio/telvio.ini, "
-                            "por ejemplo con\n  sudo install -m 644 %2 /etc/xdg/telvio/telvio.ini\n"
-                            "Quien pueda leer ese archivo puede enviar correo como esa cuenta: guárdelo como "
-                            "guardaría su contraseña.")
-                        .arg(QString::fromStdString(hecho.cuenta), hecho.fichero));
+    escribe(stdout, telvio::textoEnvioAutorizado(telvio::autorizaEnvio(fichero, opciones, sinCancelar)));
   } catch (const telvio::ErrorOAuth& e) {
-    escribe(stderr, "No se pudo autorizar la cuenta de envío: " + QString::fromUtf8(e.what()));
+    escribe(stderr, telvio::textoEnvioNoAutorizado(QString::fromUtf8(e.what())));
     curl_global_cleanup();
     return kSalidaFallo;
   }

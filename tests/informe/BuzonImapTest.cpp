@@ -505,7 +505,8 @@ TEST_F(EscritorioTest, FromTheMenuTheFirstQuestionReadsTheMailbox) {
   vigia.start(1);
   EXPECT_EQ(informeEscritorio(*qApp), 0);
   botones.sort();
-  EXPECT_EQ(botones, QStringList({"Cancelar", "Elegir correos guardados…", "Leer el buzón"}));
+  EXPECT_EQ(botones, QStringList({"Autorizar la cuenta de envío de los alumnos…", "Cancelar",
+                                  "Elegir correos guardados…", "Leer el buzón"}));
   EXPECT_TRUE(QFile::exists(casa_.path() + "/Documents/Informe de la clase/palabras1/informe.html"));
   ASSERT_EQ(navegador_.abiertas.size(), 1);
   EXPECT_TRUE(

@@ -253,7 +253,8 @@ TEST_F(InformeEscritorioTest, WithoutMailboxSettingsAFolderOfEmlFilesMakesTheRep
   EXPECT_TRUE(v.detalle.contains("/share/telvio/telvio-profesor.ini.example</code>"))
       << v.detalle.toStdString();
   EXPECT_TRUE(v.detalle.contains("puede hacer el informe con correos guardados en archivos"));
-  EXPECT_EQ(v.botones, QStringList({"Cerrar", "Configurar el buzón…", kElegir}));
+  EXPECT_EQ(v.botones, QStringList({"Autorizar la cuenta de envío de los alumnos…", "Cerrar",
+                                    "Configurar el buzón…", kElegir}));
   EXPECT_EQ(v.icono, QMessageBox::Warning);
   EXPECT_EQ(v.iconoVentana, iconoEsperado());
 
@@ -296,7 +297,8 @@ TEST_P(OrigenGuardadoTest, TheSavedMailsBesideTheMailboxMakeTheReport) {
   EXPECT_TRUE(
       v.detalle.startsWith("Del buzón «profesora@colegio.example» del servidor imap.colegio.example, "))
       << v.detalle.toStdString();
-  EXPECT_EQ(v.botones, QStringList({"Cancelar", kElegir, "Leer el buzón"}));
+  EXPECT_EQ(v.botones,
+            QStringList({"Autorizar la cuenta de envío de los alumnos…", "Cancelar", kElegir, "Leer el buzón"}));
   EXPECT_TRUE(v.conIconoPropio);
   EXPECT_EQ(v.iconoVentana, iconoEsperado());
   compruebaInformeClase();
