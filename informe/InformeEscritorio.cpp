@@ -231,10 +231,14 @@ enum class Origen { Buzon, Guardados, Configura, AutorizaEnvio, Ninguno };
 
 Origen responde(const Caja& c) {
   c.caja->exec();
-  if (c.caja->clickedButton() == c.buzon) return Origen::Buzon;
-  if (c.caja->clickedButton() == c.guardados) return Origen::Guardados;
-  if (c.configura && c.caja->clickedButton() == c.configura) return Origen::Configura;
-  if (c.envio && c.caja->clickedButton() == c.envio) return Origen::AutorizaEnvio;
+  // A box closed without a button (its window closed by other means) is a
+  // "no", also in the boxes that offer no mailbox.
+  const QAbstractButton* pulsado = c.caja->clickedButton();
+  if (!pulsado) return Origen::Ninguno;
+  if (pulsado == c.buzon) return Origen::Buzon;
+  if (pulsado == c.guardados) return Origen::Guardados;
+  if (pulsado == c.configura) return Origen::Configura;
+  if (pulsado == c.envio) return Origen::AutorizaEnvio;
   return Origen::Ninguno;
 }
 

@@ -321,6 +321,20 @@ INSTANTIATE_TEST_SUITE_P(Formas, OrigenGuardadoTest,
 // A folder without mails is told, with other saved mails offered; a file
 // dialog cancelled goes back to the first question; Cancelar there ends
 // without a report.
+// A first box closed without any of its buttons (its window closed by the
+// desktop) ends the start, with or without mailbox settings: nothing is read
+// and nothing written.
+TEST_F(InformeEscritorioTest, AFirstBoxClosedWithoutAButtonEndsTheStart) {
+  for (const bool conBuzon : {false, true}) {
+    SCOPED_TRACE(conBuzon ? "with the mailbox set up" : "without mailbox settings");
+    if (conBuzon) escribeBuzon();
+    vistas_.clear();
+    EXPECT_EQ(ejecuta({}), 1);
+    EXPECT_EQ(vistas_.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(informes()));
+  }
+}
+
 TEST_F(InformeEscritorioTest, AFailureOffersOtherSavedMailsAndCancellingWritesNothing) {
   escribeBuzon("Folder=Clase6B\n");
   QTemporaryDir entregas;
