@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "AjustesPrueba.h"
 #include "InformeEscritorio.h"
 #include "ServidorOAuth.h"
 #include "ServidorPrueba.h"
@@ -70,20 +71,12 @@ class AutorizaEnvioEscritorioTest : public ::testing::TestWithParam<Caso> {
     for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "BROWSER", "NODE_EXTRA_CA_CERTS",
                           "TELVIO_PRUEBA_MODO", "TELVIO_PRUEBA_CUENTA", "TELVIO_PRUEBA_PAGINA",
                           "TELVIO_PRUEBA_DEMORA"})
-      antes_.emplace_back(v, qgetenv(v));
-    qputenv("XDG_CONFIG_HOME", equipo_.filePath("usuario").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", equipo_.filePath("sistema").toUtf8());
+      entorno_.guarda(v);
+    entorno_.pon("XDG_CONFIG_HOME", equipo_.filePath("usuario").toUtf8().constData());
+    entorno_.pon("XDG_CONFIG_DIRS", equipo_.filePath("sistema").toUtf8().constData());
     QDir().mkpath(equipo_.filePath("usuario/telvio"));
   }
 
-  void TearDown() override {
-    for (const auto& [v, valor] : antes_) {
-      if (valor.isNull())
-        qunsetenv(v);
-      else
-        qputenv(v, valor);
-    }
-  }
 
   // The pupils' settings as the teacher prepares them from the example file.
   QByteArray ajustesAlumnos(bool oauth2) const {
@@ -165,7 +158,7 @@ class AutorizaEnvioEscritorioTest : public ::testing::TestWithParam<Caso> {
   Certificados certs_;
   QTemporaryDir equipo_;
   std::unique_ptr<ServidorOAuth> proveedor_;
-  std::vector<std::pair<const char*, QByteArray>> antes_;
+  VariablesEntorno entorno_;
   QStringList textos_, esperas_;
   std::vector<std::pair<QMessageBox::Icon, QString>> cajas_;  // the boxes after the first question
   int pedidos_ = 0;

@@ -61,11 +61,16 @@ class CarpetasAjustes {
 // Sets environment variables (nullptr: unset) for the life of the object.
 class VariablesEntorno {
  public:
-  void pon(const char* nombre, const char* valor) {
+  // Keeps the variable's value as it is now, to be put back at the end
+  // whatever the test sets it to meanwhile.
+  void guarda(const char* nombre) {
     if (!antes_.count(nombre)) {
       const char* v = std::getenv(nombre);
       antes_[nombre] = v ? std::optional<std::string>(v) : std::nullopt;
     }
+  }
+  void pon(const char* nombre, const char* valor) {
+    guarda(nombre);
     if (valor) {
       setenv(nombre, valor, 1);
     } else {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "AjustesPrueba.h"
 #include "AutorizaEnvio.h"
 #include "ClasePrueba.h"
 #include "ClienteSmtps.h"
@@ -95,22 +96,12 @@ class EnvioOAuthTest : public ::testing::Test {
                                               std::vector<std::pair<QString, QString>>{},
                                               OAuthImap{proveedor_->emisor(), proveedor_->carpetaClaves()});
     postfix_ = std::make_unique<ServidorPostfix>(certs_.cert(), certs_.clave(), *dovecot_);
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME"})
-      antes_.emplace_back(v, qgetenv(v));
-    qputenv("XDG_CONFIG_HOME", equipo_.filePath("usuario").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", equipo_.filePath("sistema").toUtf8());
-    qputenv("XDG_CACHE_HOME", equipo_.filePath("cache").toUtf8());
+    entorno_.pon("XDG_CONFIG_HOME", equipo_.filePath("usuario").toUtf8().constData());
+    entorno_.pon("XDG_CONFIG_DIRS", equipo_.filePath("sistema").toUtf8().constData());
+    entorno_.pon("XDG_CACHE_HOME", equipo_.filePath("cache").toUtf8().constData());
     QDir().mkpath(equipo_.filePath("sistema/telvio"));
   }
 
-  void TearDown() override {
-    for (const auto& [v, valor] : antes_) {
-      if (valor.isNull())
-        qunsetenv(v);
-      else
-        qputenv(v, valor);
-    }
-  }
 
   int puerto(Puerto p) const {
     return p == Puerto::Smtps ? postfix_->puertoSmtps() : postfix_->puertoSubmission();
@@ -218,7 +209,7 @@ class EnvioOAuthTest : public ::testing::Test {
   std::unique_ptr<ServidorOAuth> proveedor_;
   std::unique_ptr<ServidorImap> dovecot_;
   std::unique_ptr<ServidorPostfix> postfix_;
-  std::vector<std::pair<const char*, QByteArray>> antes_;
+  VariablesEntorno entorno_;
 };
 
 struct CasoEnvio {
